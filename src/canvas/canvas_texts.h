@@ -1,0 +1,24 @@
+#pragma once
+// The canvas module's own texts: file names, captions and messages, byte for byte.
+
+namespace koruvan::texts {
+
+inline constexpr char kAutosaveName[] = "koruvan.png";
+inline constexpr char kImpressionName[] = "koruvan-out.png";
+inline constexpr char kUnreadableAutosaveName[] = "koruvan-unreadable.png";
+inline constexpr char kPictureFilter[] = "PortableNetworkGraphic|*.png";
+
+inline constexpr char kForeignFile[] = "当アプリのファイルではありません";
+inline constexpr char kSavedAs[] = "として保存しました。";
+inline constexpr char kWhiteText[] = "白文"; // caption while the seal has a frame
+inline constexpr char kRedText[] = "朱文";   // caption while it has none
+
+// Messages of the program's own failure handling.
+inline constexpr char kCannotWrite[] = "ファイルを書き込めませんでした: %1\n%2";
+inline constexpr char kCannotRead[] = "ファイルを読み込めませんでした: %1";
+inline constexpr char kUnknownExtension[] =
+    "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
+inline constexpr char kAutosaveUnreadable[] =
+    "前回のデータ %1 を読み込めませんでした。空の印面で始めます。\n元のファイルは %2 に移しました。";
+
+} // namespace koruvan::texts

@@ -1,0 +1,158 @@
+#include "design_files.h"
+
+#include "canvas_texts.h"
+#include "platform.h"
+#include "seal_sizes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace koruvan {
+
+namespace {
+
+QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+void drawOnScratch(SealCanvas &canvas, const QImage &picture)
+{
+    canvas.BMP3 = makeCanvasImage(picture.width(), picture.height());
+    QPainter painter(&canvas.BMP3);
+    painter.drawImage(QPoint(0, 0), picture);
+}
+
+// Extension of a chosen name, lower-cased: "png", "bmp", "" for none, or the other suffix.
+QString extensionOf(const QString &path) { return QFileInfo(path).suffix().toLower(); }
+
+} // namespace
+
+FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
+{
+    const QImage &picture = canvas.BMP3;
+    const auto index = picture.width() == picture.height() ? sizeIndexForDesignSide(picture.width())
+                                                           : std::nullopt;
+    if (!index) {
+        platform().showMessage(text(texts::kForeignFile));
+        canvas.BMP3CLEAR();
+        canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+        return {};
+    }
+    canvas.sizeIndex = *index;
+    canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
+    {
+        QPainter painter(&canvas.BMP1);
+        painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
+    }
+    canvas.IMGTOARY3(canvas.BMP1);
+    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.snapshotNewDesign();
+    canvas.view.PREX = canvas.view.PREY = -1;
+    canvas.view.X00 = canvas.view.Y00 = -1;
+    return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText)};
+}
+
+FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display)
+{
+    drawOnScratch(canvas, picture);
+    return FILE_READ(canvas, display);
+}
+
+bool writeImageFile(const QImage &image, const QString &path, const char *format)
+{
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (!image.save(&file, format)) {
+        reason = file.errorString().isEmpty() ? QStringLiteral("encoder failed") : file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    platform().showMessage(text(texts::kCannotWrite).arg(path, reason));
+    return false;
+}
+
+QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }
+QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
+
+StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
+                        FileReadResult *result)
+{
+    const QString path = autosavePath();
+    if (!QFileInfo::exists(path)) {
+        composeDefault();
+        return StartupLoad::Composed;
+    }
+    QImageReader reader(path, "png");
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        // Keep the unreadable file for recovery; the next autosave would overwrite it.
+        QString aside = platform().homeDirectory() + QLatin1String(texts::kUnreadableAutosaveName);
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
+        QFile::rename(path, aside);
+        canvas.ARYTOIMG(canvas.BMP1);
+        canvas.snapshotNewDesign();
+        platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside));
+        return StartupLoad::Unreadable;
+    }
+    const FileReadResult read = readDesignPicture(canvas, picture);
+    if (result)
+        *result = read;
+    return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
+}
+
+FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
+{
+    FileReadResult result;
+    const QString path = platform().openFileName(text(texts::kPictureFilter));
+    if (!path.isEmpty()) {
+        const QString extension = extensionOf(path);
+        if (extension == QLatin1String("png") || extension == QLatin1String("bmp")) {
+            const QImage picture = QImageReader(path, extension.toLatin1()).read();
+            if (picture.isNull())
+                platform().showMessage(text(texts::kCannotRead).arg(path));
+            else
+                result = readDesignPicture(canvas, picture, display);
+        }
+    }
+    canvas.IMGTOARY(canvas.BMP1);
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    return result;
+}
+
+bool saveDesign(SealCanvas &canvas)
+{
+    QString path = platform().saveFileName(text(texts::kPictureFilter));
+    if (path.isEmpty())
+        return false;
+    QString extension = extensionOf(path);
+    if (extension.isEmpty()) {
+        path += QLatin1String(".png");
+        extension = QStringLiteral("png");
+    }
+    if (extension != QLatin1String("png") && extension != QLatin1String("bmp")) {
+        platform().showMessage(text(texts::kUnknownExtension).arg(path));
+        return false;
+    }
+    return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
+}
+
+bool writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
+
+bool writeImpressionPicture(const SealCanvas &canvas)
+{
+    const QString path = impressionPath();
+    if (!writeImageFile(canvas.BMP5, path, "PNG"))
+        return false;
+    platform().showMessage(path + text(texts::kSavedAs));
+    return true;
+}
+
+} // namespace koruvan

@@ -1,0 +1,50 @@
+#pragma once
+// Design files: the canvas bitmap itself as PNG (or BMP), recognised by its size and decoded
+// by the canvas colour code. Also the autosave, the impression picture and the start-up load.
+
+#include "seal_planes.h"
+
+#include <QString>
+#include <functional>
+
+namespace koruvan {
+
+struct FileReadResult
+{
+    bool accepted = false;
+    QString whiteRedCaption; // new caption of the white/red switch when accepted
+};
+
+// Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
+// is reported with a message and changes nothing but the scratch bitmap.
+FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = {});
+
+// Puts a picture into the scratch bitmap and runs FILE_READ.
+FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display = {});
+
+// Writes an image atomically; on failure shows a message naming the file and returns false.
+bool writeImageFile(const QImage &image, const QString &path, const char *format);
+
+QString autosavePath();
+QString impressionPath();
+
+enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
+
+// Start-up load: the autosave if there is one, otherwise composeDefault() builds a design.
+// An autosave that cannot be decoded is moved aside and the canvas starts empty.
+StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
+                        FileReadResult *result = nullptr);
+
+// Open ("開く"): runs the open dialog and reads the chosen design; the strokes are re-read
+// and the canvas re-rendered in every case.
+FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display = {});
+
+// Save ("保存"): runs the save dialog and writes the canvas bitmap; false if nothing was written.
+bool saveDesign(SealCanvas &canvas);
+
+bool writeAutosave(const SealCanvas &canvas);
+
+// Writes the preview bitmap to "koruvan-out.png" and says where.
+bool writeImpressionPicture(const SealCanvas &canvas);
+
+} // namespace koruvan

@@ -1,0 +1,136 @@
+#include "seal_planes.h"
+
+#include <QPainter>
+
+namespace koruvan {
+
+QImage makeCanvasImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+SealCanvas::SealCanvas()
+{
+    BMP1 = makeCanvasImage(250, 250);
+    BMP3 = makeCanvasImage(250, 250);
+    BMP1BAK = makeCanvasImage(250, 250);
+    BMP1PREBAK = makeCanvasImage(250, 250);
+    BMP5 = makeCanvasImage(250, 250);
+}
+
+void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
+{
+    const int w = width();
+    const int h = height();
+    QImage result(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        const uint8_t *stroke = planes.BMPARY1.row(y);
+        const uint8_t *mask = planes.BMPARY3.row(y);
+        const uint8_t *floating = planes.BMPARY4.row(y);
+        const uint8_t *frame = planes.BMPARYWAKU.row(y);
+        const uint8_t *face = planes.BMPARYINZAI.row(y);
+        for (int x = 0; x < w; ++x) {
+            int green = stroke[x] ? 240 : 7;
+            if (display.transformPanelShown && floating[x])
+                green = 128;
+            const int blue = face[x] ? 7 : 240;
+            const int red = frame[x] ? 240 : 3;
+            line[x] = (display.toolBarShown && mask[x]) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
+        }
+    }
+    target = result;
+}
+
+namespace {
+
+// Runs fn(x, y, r, g, b) over every pixel of the picture, clipped to the planes.
+template <typename Fn>
+void forEachPixel(const QImage &picture, Fn fn)
+{
+    const QImage rgb = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+                           ? picture
+                           : picture.convertToFormat(QImage::Format_RGB32);
+    const int w = std::min(rgb.width(), kPlaneSide);
+    const int h = std::min(rgb.height(), kPlaneSide);
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            fn(x, y, qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+    }
+}
+
+} // namespace
+
+void SealCanvas::IMGTOARY(const QImage &picture, int SIKIITI)
+{
+    forEachPixel(picture, [&](int x, int y, int, int g, int) {
+        planes.BMPARY1.at(x, y) = channelSet(g, SIKIITI);
+    });
+}
+
+void SealCanvas::IMGTOARY2(const QImage &picture, int SIKIITI)
+{
+    forEachPixel(picture, [&](int x, int y, int, int g, int) {
+        const bool v = channelSet(g, SIKIITI);
+        planes.BMPARY3.at(x, y) = v;
+        planes.BMPARY4.at(x, y) = v;
+    });
+}
+
+void SealCanvas::IMGTOARY3(const QImage &picture, int SIKIITI)
+{
+    forEachPixel(picture, [&](int x, int y, int r, int g, int b) {
+        planes.BMPARY1.at(x, y) = channelSet(g, SIKIITI);
+        if (channelSet(b, SIKIITI)) {
+            planes.BMPARYINZAI.at(x, y) = false;
+            planes.BMPARYWAKU.at(x, y) = false;
+        } else {
+            planes.BMPARYINZAI.at(x, y) = true;
+            planes.BMPARYWAKU.at(x, y) = channelSet(r, SIKIITI);
+        }
+    });
+}
+
+void SealCanvas::BMP1CLEAR()
+{
+    QPainter painter(&BMP1);
+    painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
+}
+
+void SealCanvas::BMP3CLEAR()
+{
+    if (BMP3.isNull())
+        return;
+    QPainter painter(&BMP3);
+    painter.fillRect(QRect(0, 0, width(), height()), Qt::black);
+}
+
+void SealCanvas::resizeCanvas(int side)
+{
+    if (BMP1.width() != side || BMP1.height() != side)
+        BMP1 = makeCanvasImage(side, side);
+}
+
+void SealCanvas::snapshotAfterEdit()
+{
+    BMP1BAK = BMP1PREBAK;
+    BMP1PREBAK = BMP1.copy();
+}
+
+void SealCanvas::snapshotNewDesign()
+{
+    BMP1BAK = BMP1.copy();
+    BMP1PREBAK = BMP1.copy();
+}
+
+void SealCanvas::undo(SelectionDisplay display)
+{
+    BMP1 = BMP1BAK.copy();
+    IMGTOARY(BMP1);
+    ARYTOIMG(BMP1, display);
+}
+
+} // namespace koruvan

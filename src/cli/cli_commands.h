@@ -1,0 +1,14 @@
+#pragma once
+// The commands of koruvan-cli; each returns the process exit status.
+// Exit status 2: bad usage or a file that is not a design / cannot be opened.
+
+#include <QStringList>
+
+namespace koruvan::cli {
+
+int runInfo(const QStringList &args);
+int runPreview(const QStringList &args);
+int runNc(const QStringList &args);
+int runStream(const QStringList &args);
+
+} // namespace koruvan::cli

@@ -1,0 +1,18 @@
+#pragma once
+// Loading a design file for a CLI command: the same decoding as the editor's Open, with the
+// program's messages going to stderr.
+
+#include "seal_planes.h"
+
+#include <QString>
+#include <memory>
+
+namespace koruvan::cli {
+
+// The design in the file, or nullptr after a message on stderr (foreign or unreadable).
+std::unique_ptr<SealCanvas> loadDesign(const QString &path);
+
+// Prints to stderr.
+void complain(const QString &message);
+
+} // namespace koruvan::cli

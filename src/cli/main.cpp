@@ -1,0 +1,49 @@
+// koruvan-cli: headless commands over the core.
+#include "cli_commands.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void usage()
+{
+    std::fputs("usage: koruvan-cli COMMAND ...\n"
+               "  info DESIGN                      size, shape, frame and plane counts of a design\n"
+               "  preview DESIGN -o OUT.png        render the impression of a design\n"
+               "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
+               "  stream FILE --port DEVICE [--ack | --wait-ms N]\n"
+               "                                   stream an NC program to the machine\n"
+               "Run a command with --help for its options.\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Images and fonts need a GUI application object, but never a display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.isEmpty()) {
+        usage();
+        return 2;
+    }
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("info"))
+        return koruvan::cli::runInfo(args);
+    if (command == QLatin1String("preview"))
+        return koruvan::cli::runPreview(args);
+    if (command == QLatin1String("nc"))
+        return koruvan::cli::runNc(args);
+    if (command == QLatin1String("stream"))
+        return koruvan::cli::runStream(args);
+    usage();
+    return 2;
+}

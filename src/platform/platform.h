@@ -1,0 +1,46 @@
+#pragma once
+// The few things that block or leave the process: messages, file dialogs, the browser, the
+// clipboard, waiting and the home directory. The program uses QtPlatform; tests install a
+// recording double, so no test ever blocks on a dialog or opens a browser.
+
+#include <QString>
+#include <QUrl>
+
+namespace koruvan {
+
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    virtual void showMessage(const QString &text) = 0;
+    // A chosen file name, or an empty string when the dialog was cancelled.
+    virtual QString openFileName(const QString &filter) = 0;
+    virtual QString saveFileName(const QString &filter) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual void setClipboardText(const QString &text) = 0;
+    virtual QString clipboardText() = 0;
+    // The user's home directory with a trailing separator.
+    virtual QString homeDirectory() = 0;
+    // Waits about ms milliseconds while the windows stay responsive.
+    virtual void wait(int ms) = 0;
+};
+
+// The platform in use; QtPlatform unless a test installed another.
+Platform &platform();
+void setPlatform(Platform *platform); // nullptr restores QtPlatform
+
+class QtPlatform : public Platform
+{
+public:
+    void showMessage(const QString &text) override;
+    QString openFileName(const QString &filter) override;
+    QString saveFileName(const QString &filter) override;
+    bool openUrl(const QUrl &url) override;
+    void setClipboardText(const QString &text) override;
+    QString clipboardText() override;
+    QString homeDirectory() override;
+    void wait(int ms) override;
+};
+
+} // namespace koruvan

@@ -1,0 +1,64 @@
+#include "platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace koruvan {
+
+namespace {
+Platform *installed = nullptr;
+}
+
+Platform &platform()
+{
+    static QtPlatform qtPlatform;
+    return installed ? *installed : qtPlatform;
+}
+
+void setPlatform(Platform *p) { installed = p; }
+
+void QtPlatform::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+QString QtPlatform::openFileName(const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), homeDirectory(),
+                                        QString(filter).replace(QLatin1Char('|'), QLatin1String(" (")) + ")");
+}
+
+QString QtPlatform::saveFileName(const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), homeDirectory(),
+                                        QString(filter).replace(QLatin1Char('|'), QLatin1String(" (")) + ")");
+}
+
+bool QtPlatform::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+void QtPlatform::setClipboardText(const QString &text) { QApplication::clipboard()->setText(text); }
+
+QString QtPlatform::clipboardText() { return QApplication::clipboard()->text(); }
+
+QString QtPlatform::homeDirectory() { return QDir::homePath() + QLatin1Char('/'); }
+
+void QtPlatform::wait(int ms)
+{
+    if (ms <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace koruvan

@@ -1,0 +1,38 @@
+#pragma once
+// Test double of the platform seam: records messages, URLs and clipboard text, returns
+// scripted file names, and waits without blocking on anything but the event loop.
+
+#include "platform.h"
+
+#include <QStringList>
+#include <QList>
+#include <QUrl>
+
+namespace koruvan::testing {
+
+class RecordingPlatform : public QtPlatform
+{
+public:
+    void showMessage(const QString &text) override { messages << text; }
+    QString openFileName(const QString &filter) override;
+    QString saveFileName(const QString &filter) override;
+    bool openUrl(const QUrl &url) override
+    {
+        openedUrls << url;
+        return true;
+    }
+    void setClipboardText(const QString &text) override { clipboard = text; }
+    QString clipboardText() override { return clipboard; }
+
+    QStringList messages;
+    QStringList openFileNames; // answers of the open dialog, in order; "" = cancelled
+    QStringList saveFileNames;
+    QStringList dialogFilters;
+    QList<QUrl> openedUrls;
+    QString clipboard;
+};
+
+// The recording platform installed for the current test (fresh per test).
+RecordingPlatform &recorder();
+
+} // namespace koruvan::testing

@@ -1,0 +1,52 @@
+// Shared main of every test executable: one QApplication on the offscreen platform, and
+// for each test a fresh HOME and a fresh recording platform.
+#include "recording_platform.h"
+#include "temp_home.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace koruvan::testing {
+
+namespace {
+std::unique_ptr<QTemporaryDir> home;
+std::unique_ptr<RecordingPlatform> recording;
+
+class FreshHome : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", home->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home->path() + "/.local/share").toLocal8Bit());
+        recording = std::make_unique<RecordingPlatform>();
+        setPlatform(recording.get());
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        setPlatform(nullptr);
+        recording.reset();
+        home.reset();
+    }
+};
+} // namespace
+
+QString testHome() { return QDir::homePath() + QLatin1Char('/'); }
+RecordingPlatform &recorder() { return *recording; }
+
+} // namespace koruvan::testing
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new koruvan::testing::FreshHome);
+    return RUN_ALL_TESTS();
+}
