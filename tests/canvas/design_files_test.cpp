@@ -1,0 +1,247 @@
+#include "canvas_texts.h"
+#include "design_files.h"
+#include "recording_platform.h"
+#include "seal_layout.h"
+#include "temp_home.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+using koruvan::testing::recorder;
+using koruvan::testing::testHome;
+
+namespace {
+
+QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// A framed design with a few strokes, laid out for a size list item.
+std::unique_ptr<SealCanvas> design(int sizeIndex)
+{
+    auto canvas = std::make_unique<SealCanvas>();
+    layOutSeal(*canvas, sizeIndex);
+    for (int i = 40; i < 90; ++i)
+        canvas->planes.BMPARY1[i][i] = canvas->planes.BMPARY1[i + 1][i] = true;
+    canvas->planes.BMPARY1[2][2] = true; // a stroke off the face survives too
+    canvas->ARYTOIMG(canvas->BMP1);
+    canvas->snapshotNewDesign();
+    return canvas;
+}
+
+void expectSameDesign(const SealCanvas &a, const SealCanvas &b)
+{
+    ASSERT_EQ(a.width(), b.width());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            ASSERT_EQ(a.planes.BMPARY1[x][y], b.planes.BMPARY1[x][y]) << x << "," << y;
+            ASSERT_EQ(a.planes.BMPARYWAKU[x][y], b.planes.BMPARYWAKU[x][y]) << x << "," << y;
+            ASSERT_EQ(a.planes.BMPARYINZAI[x][y], b.planes.BMPARYINZAI[x][y]) << x << "," << y;
+        }
+}
+
+} // namespace
+
+TEST(DesignFiles, RecognisesDesignsBySize)
+{
+    struct Case { int width, height; int index; };
+    const Case cases[] = {{220, 220, 7}, {240, 240, 0}, {250, 250, 1}, {280, 280, 2}, {310, 310, 3},
+                          {340, 340, 4}, {370, 370, 5}, {400, 400, 6}, {460, 460, 13}, {520, 520, 14},
+                          {300, 250, -1}, {251, 251, -1}, {600, 600, -1}};
+    for (const Case &c : cases) {
+        SealCanvas canvas;
+        canvas.sizeIndex = 9;
+        QImage picture(c.width, c.height, QImage::Format_RGB32);
+        picture.fill(qRgb(3, 240, 7));
+        const FileReadResult result = readDesignPicture(canvas, picture);
+        EXPECT_EQ(result.accepted, c.index >= 0) << c.width << "x" << c.height;
+        if (c.index >= 0) {
+            EXPECT_EQ(canvas.sizeIndex, c.index);
+            EXPECT_EQ(canvas.width(), c.width);
+            EXPECT_TRUE(canvas.planes.BMPARY1[c.width - 1][c.width - 1]);
+        } else {
+            EXPECT_EQ(canvas.sizeIndex, 9);
+            EXPECT_EQ(canvas.width(), 250) << "the canvas is unchanged";
+            EXPECT_FALSE(canvas.planes.BMPARY1[0][0]);
+            EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
+        }
+    }
+    EXPECT_EQ(recorder().messages, QStringList(3, msg(texts::kForeignFile)));
+}
+
+TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
+{
+    for (int sizeIndex : {0, 7, 4, 14}) {
+        const auto original = design(sizeIndex);
+        const QString path = testHome() + QStringLiteral("seal-%1.png").arg(sizeIndex);
+        recorder().saveFileNames << path;
+        ASSERT_TRUE(saveDesign(*original));
+
+        SealCanvas opened;
+        recorder().openFileNames << path;
+        const FileReadResult result = openDesign(opened);
+        ASSERT_TRUE(result.accepted) << sizeIndex;
+        EXPECT_EQ(result.whiteRedCaption, msg(texts::kWhiteText));
+        EXPECT_EQ(opened.sizeIndex, sizeIndex == 7 ? 7 : sizeIndex);
+        expectSameDesign(*original, opened);
+
+        // An edit, then undo: back to the opened design, not to the empty canvas before it.
+        opened.planes.BMPARY1[120][120] = !opened.planes.BMPARY1[120][120];
+        opened.ARYTOIMG(opened.BMP1);
+        opened.snapshotAfterEdit();
+        opened.undo({});
+        expectSameDesign(*original, opened);
+    }
+    EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().messages.join("|").toStdString();
+    EXPECT_EQ(recorder().dialogFilters.first(), msg(texts::kPictureFilter));
+}
+
+TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
+{
+    auto original = design(1);
+    original->planes.BMPARY4[60][70] = true;
+    original->planes.BMPARY3[61][70] = true;
+    original->planes.BMPARY1[61][70] = true;
+    original->ARYTOIMG(original->BMP1, {.transformPanelShown = true});
+    SealCanvas opened;
+    ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
+    EXPECT_TRUE(opened.planes.BMPARY1[60][70]);
+
+    original->ARYTOIMG(original->BMP1, {.toolBarShown = true});
+    ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
+    EXPECT_FALSE(opened.planes.BMPARY1[61][70]);
+    EXPECT_TRUE(opened.planes.BMPARYINZAI[61][70]);
+    EXPECT_FALSE(opened.planes.BMPARYWAKU[61][70]);
+}
+
+TEST(DesignFiles, UnframedDesignOpensWithRedTextCaption)
+{
+    auto original = design(2);
+    original->planes.BMPARYWAKU.fill(0);
+    original->ARYTOIMG(original->BMP1);
+    SealCanvas opened;
+    EXPECT_EQ(readDesignPicture(opened, original->BMP1).whiteRedCaption, msg(texts::kRedText));
+}
+
+TEST(DesignFiles, SaveNamesAndExtensions)
+{
+    const auto canvas = design(1);
+    struct Case { const char *name; const char *written; const char *format; bool ok; };
+    const Case cases[] = {
+        {"a.png", "a.png", "png", true},
+        {"b.PNG", "b.PNG", "png", true},
+        {"c.Bmp", "c.Bmp", "bmp", true},
+        {"d", "d.png", "png", true},
+        {"e.jpg", nullptr, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        recorder().messages.clear();
+        recorder().saveFileNames << testHome() + c.name;
+        EXPECT_EQ(saveDesign(*canvas), c.ok) << c.name;
+        if (c.written) {
+            QImageReader reader(testHome() + c.written);
+            EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
+            EXPECT_EQ(reader.read().pixel(0, 0), canvas->BMP1.pixel(0, 0));
+            EXPECT_TRUE(recorder().messages.isEmpty());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(testHome() + c.name));
+            ASSERT_EQ(recorder().messages.size(), 1);
+            EXPECT_TRUE(recorder().messages.first().contains(testHome() + c.name));
+        }
+    }
+    EXPECT_FALSE(saveDesign(*canvas)) << "a cancelled dialog writes nothing";
+}
+
+TEST(DesignFiles, OpenComparesExtensionsIgnoringCase)
+{
+    const auto original = design(3);
+    ASSERT_TRUE(writeImageFile(original->BMP1, testHome() + "upper.PNG", "PNG"));
+    ASSERT_TRUE(writeImageFile(original->BMP1, testHome() + "picture.BMP", "BMP"));
+    for (const char *name : {"upper.PNG", "picture.BMP"}) {
+        SealCanvas opened;
+        recorder().openFileNames << testHome() + name;
+        EXPECT_TRUE(openDesign(opened).accepted) << name;
+        expectSameDesign(*original, opened);
+    }
+    SealCanvas untouched;
+    recorder().openFileNames << testHome() + "notes.txt";
+    EXPECT_FALSE(openDesign(untouched).accepted);
+    EXPECT_EQ(untouched.width(), 250);
+}
+
+TEST(DesignFiles, FailedWritesSayWhereAndKeepTheOldFile)
+{
+    const auto canvas = design(1);
+    EXPECT_FALSE(writeImageFile(canvas->BMP1, testHome() + "missing-folder/x.png", "PNG"));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains("missing-folder/x.png"));
+
+    // A write that fails part-way leaves the earlier autosave whole.
+    ASSERT_TRUE(writeAutosave(*canvas));
+    const QByteArray before = [] { QFile f(autosavePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_FALSE(writeImageFile(QImage(), autosavePath(), "PNG"));
+    QFile after(autosavePath());
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST(DesignFiles, StartupRestoresTheAutosaveOfEverySize)
+{
+    for (int sizeIndex : {0, 7, 1, 13}) {
+        const auto original = design(sizeIndex);
+        ASSERT_TRUE(writeAutosave(*original));
+        SealCanvas started;
+        bool composed = false;
+        FileReadResult result;
+        EXPECT_EQ(startupLoad(started, [&] { composed = true; }, &result), StartupLoad::Restored);
+        EXPECT_FALSE(composed);
+        EXPECT_EQ(started.sizeIndex, sizeIndex);
+        expectSameDesign(*original, started);
+    }
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST(DesignFiles, StartupWithoutAutosaveComposes)
+{
+    SealCanvas started;
+    EXPECT_EQ(startupLoad(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Composed);
+    EXPECT_EQ(started.width(), 240);
+    EXPECT_TRUE(started.WAKU_HANBETSU());
+    EXPECT_FALSE(started.KAKUMARU_HANBETSU());
+}
+
+TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheCanvasStartsEmpty)
+{
+    {
+        QFile broken(autosavePath());
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n truncated");
+    }
+    SealCanvas started;
+    bool composed = false;
+    EXPECT_EQ(startupLoad(started, [&] { composed = true; }), StartupLoad::Unreadable);
+    EXPECT_FALSE(composed);
+    EXPECT_FALSE(QFileInfo::exists(autosavePath()));
+    QFile aside(testHome() + texts::kUnreadableAutosaveName);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll().endsWith("truncated"));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(texts::kUnreadableAutosaveName));
+    for (int y = 0; y < started.height(); ++y)
+        for (int x = 0; x < started.width(); ++x)
+            ASSERT_FALSE(started.planes.BMPARY1[x][y] || started.planes.BMPARYINZAI[x][y] ||
+                         started.planes.BMPARYWAKU[x][y]);
+    EXPECT_EQ(started.BMP1.pixel(0, 0), qRgb(3, 7, 240));
+}
+
+TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)
+{
+    SealCanvas canvas;
+    canvas.BMP5.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(writeImpressionPicture(canvas));
+    EXPECT_EQ(QImage(impressionPath()).pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(texts::kSavedAs)));
+    EXPECT_EQ(impressionPath(), testHome() + "koruvan-out.png");
+}

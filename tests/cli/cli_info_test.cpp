@@ -1,0 +1,76 @@
+#include "design_files.h"
+#include "seal_layout.h"
+#include "seal_sizes.h"
+#include "temp_home.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace koruvan;
+using koruvan::testing::testHome;
+
+namespace {
+
+struct CliRun { int status; QString out, err; };
+
+CliRun cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(KORUVAN_CLI), args);
+    process.waitForFinished(30000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(CliInfo, DescribesEverySize)
+{
+    for (int index = 0; index < kSizeCount; ++index) {
+        SealCanvas canvas;
+        layOutSeal(canvas, index);
+        canvas.BMP1CLEAR();
+        for (int i = 0; i < 30; ++i)
+            canvas.planes.BMPARY1[50 + i][60] = true;
+        canvas.ARYTOIMG(canvas.BMP1);
+        const QString path = testHome() + QStringLiteral("d%1.png").arg(index);
+        ASSERT_TRUE(writeImageFile(canvas.BMP1, path, "PNG"));
+
+        long frame = 0, face = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                frame += canvas.planes.BMPARYWAKU[x][y];
+                face += canvas.planes.BMPARYINZAI[x][y];
+            }
+        const int side = canvas.width();
+        // Round and square designs of one side share a file size: the index is the round one.
+        const std::map<int, int> sharedSides = {{8, 1}, {9, 2}, {10, 3}, {11, 4}, {12, 6}};
+        const int expectedIndex = sharedSides.count(index) ? sharedSides.at(index) : index;
+        const CliRun run = cli({"info", path});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("width: %1\nheight: %1\nsize-index: %2\nshape: %3\nframed: yes\n"
+                                          "strokes: 30\nframe: %4\nface: %5\n")
+                               .arg(side)
+                               .arg(expectedIndex)
+                               .arg(isSquareIndex(index) ? "square" : "round")
+                               .arg(frame)
+                               .arg(face))
+            << index;
+    }
+}
+
+TEST(CliInfo, ForeignPictureExitsWithStatusTwo)
+{
+    QImage picture(300, 250, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    ASSERT_TRUE(picture.save(testHome() + "photo.png"));
+    const CliRun foreign = cli({"info", testHome() + "photo.png"});
+    EXPECT_EQ(foreign.status, 2);
+    EXPECT_TRUE(foreign.out.isEmpty());
+    EXPECT_TRUE(foreign.err.contains(QString::fromUtf8("当アプリのファイルではありません")));
+
+    EXPECT_EQ(cli({"info", testHome() + "nothing.png"}).status, 2);
+    EXPECT_EQ(cli({"info"}).status, 2);
+}
