@@ -1,0 +1,421 @@
+// The simulated controller on a virtual clock: exact timing, no pty.
+
+#include "machine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using machinesim::Machine;
+using machinesim::MachineOptions;
+
+namespace {
+
+const std::string kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
+
+class Rig {
+public:
+    explicit Rig(MachineOptions options = {}) : m(options, 0.0), greeting(m.takeOutput())
+    {
+        m.setLogSink([this](const std::string& record) { log.push_back(record); });
+    }
+
+    std::string send(std::string_view bytes)
+    {
+        m.receive(bytes, t);
+        return m.takeOutput();
+    }
+    std::string at(double time)
+    {
+        t = time;
+        m.advance(t);
+        return m.takeOutput();
+    }
+    std::string status() { return send("?"); }
+    std::vector<std::string> accepted() const
+    {
+        std::vector<std::string> out;
+        for (const auto& r : log)
+            if (!r.starts_with("# "))
+                out.push_back(r);
+        return out;
+    }
+
+    Machine m;
+    std::string greeting;
+    std::vector<std::string> log;
+    double t = 0.0;
+};
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
+        ++n;
+    return n;
+}
+
+MachineOptions withSpeed(double speed)
+{
+    MachineOptions o;
+    o.speed = speed;
+    return o;
+}
+
+TEST(MachineModel, GreetsWithBanner)
+{
+    Rig rig;
+    EXPECT_EQ(rig.greeting, kBanner);
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+}
+
+TEST(MachineModel, MoveTakesLengthOverFeedDividedBySpeed)
+{
+    struct Case {
+        std::string line;
+        double speed;
+        double seconds;
+        std::string halfway;
+    };
+    const std::vector<Case> cases = {
+        {"G1 X10 F600", 1, 1.0, "5.000,0.000,0.000"},
+        {"G1 X10 F600", 4, 0.25, "5.000,0.000,0.000"},
+        {"G0 Z-5", 1, 0.3, "0.000,0.000,-2.500"},  // rapid rate 1000 mm/min
+        {"G1 X3 Y4 F300", 1, 1.0, "1.500,2.000,0.000"},
+        {"G20 G1 X1 F60", 1, 1.0, "12.700,0.000,0.000"},  // inches, feed in inch/min
+        {"G93 G1 X10 F30", 1, 2.0, "5.000,0.000,0.000"},  // inverse time: 1/30 min
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + " at speed " + std::to_string(c.speed));
+        Rig rig(withSpeed(c.speed));
+        EXPECT_EQ(rig.send(c.line + "\r"), "ok\r\n");
+        rig.at(c.seconds / 2);
+        EXPECT_TRUE(rig.status().starts_with("<Run|MPos:" + c.halfway));
+        rig.at(c.seconds * (1 - 1e-6));
+        EXPECT_TRUE(rig.status().starts_with("<Run|"));
+        rig.at(c.seconds * (1 + 1e-6));
+        EXPECT_TRUE(rig.status().starts_with("<Idle|"));
+    }
+}
+
+TEST(MachineModel, PositionFollowsDistanceModesAndOffsets)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        std::string expected;  // part of the final status report
+    };
+    const std::vector<Case> cases = {
+        {{"G90 G0 X5 Y5", "G91 G0 X1 Y-2", "G0 Z1"}, "MPos:6.000,3.000,1.000"},
+        {{"G91 G0 X1", "G0 X1", "G90 G0 X0.5"}, "MPos:0.500,0.000,0.000"},
+        {{"G20 G0 X1 Y-0.5"}, "MPos:25.400,-12.700,0.000"},
+        {{"G0 X10", "G92 X0", "G0 X5"}, "MPos:15.000,0.000,0.000|FS:0,0|WCO:10.000,0.000,0.000>"},
+        {{"G0 X10", "G92 X0", "G92.1", "G0 X5"}, "MPos:5.000,0.000,0.000|FS:0,0>"},
+        {{"G10 L2 P1 X2 Y3", "G0 X1 Y1"}, "MPos:3.000,4.000,0.000"},
+        {{"G0 X4 Y4", "G10 L20 P0 X0 Y0", "G0 X1"}, "MPos:5.000,4.000,0.000"},
+        {{"G10 L2 P2 X7", "G55 G0 X1", "G54 G0 Y1"}, "MPos:8.000,1.000,0.000"},
+        {{"G0 X10 Y10", "G92 X0 Y0", "G53 G0 X1"}, "MPos:1.000,10.000,0.000"},
+        {{"G2 X10 Y0 I5 J0 F600"}, "MPos:10.000,0.000,0.000"},
+        {{"G0 X1 Y1", "G3 X1 Y1 I1 J0 F600"}, "MPos:1.000,1.000,0.000"},
+        {{"G18 G2 X10 Z0 R5 F600"}, "MPos:10.000,0.000,0.000"},
+        {{"G0 X5 Y5", "G28"}, "MPos:0.000,0.000,0.000"},
+        {{"G0 X5", "G28.1", "G0 X9 Y2", "G28"}, "MPos:5.000,0.000,0.000"},
+        {{"G0 X3", "G91", "M2", "G0 X1"}, "MPos:1.000,0.000,0.000"},  // program end restores G90
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.back());
+        Rig rig(withSpeed(1000));
+        std::string out;
+        for (const auto& line : c.lines)
+            out += rig.send(line + "\r");
+        out += rig.at(1000.0);
+        EXPECT_EQ(count(out, "ok\r\n"), static_cast<int>(c.lines.size())) << out;
+        const std::string status = rig.status();
+        EXPECT_NE(status.find(c.expected), std::string::npos) << status;
+    }
+}
+
+TEST(MachineModel, AcknowledgesALineWhenItsBlockIsPlanned)
+{
+    MachineOptions o;
+    o.plannerBlocks = 4;
+    Rig rig(o);
+    std::string lines;
+    for (int i = 1; i <= 6; ++i)
+        lines += "G1 X" + std::to_string(i) + " F60\r";  // 1 mm each: one second per block
+    EXPECT_EQ(count(rig.send(lines), "ok"), 4);
+    EXPECT_EQ(rig.m.plannerFree(), 0u);
+    // The fifth line waits for the planner and still occupies the receive buffer, as does the sixth.
+    EXPECT_EQ(rig.m.rxFree(), 128u - 20u);
+    EXPECT_EQ(rig.at(0.999), "");
+    EXPECT_EQ(rig.at(1.001), "ok\r\n");
+    EXPECT_EQ(rig.at(2.001), "ok\r\n");
+    EXPECT_EQ(rig.m.rxFree(), 128u);
+    EXPECT_EQ(rig.at(6.001), "");
+    EXPECT_EQ(rig.m.plannerFree(), 4u);
+    EXPECT_EQ(rig.accepted().size(), 6u);
+}
+
+TEST(MachineModel, FullReceiveBufferDropsAndCountsBytes)
+{
+    MachineOptions o;
+    o.rxBufferSize = 32;
+    o.plannerBlocks = 1;
+    Rig rig(o);
+    std::string lines;
+    for (int i = 100; i < 110; ++i)
+        lines += "G1 X" + std::to_string(i) + " F1\r";  // 11 bytes each
+    EXPECT_EQ(rig.send(lines), "ok\r\n");
+    // Line 1 is planned, line 2 waits holding 11 bytes, 21 more bytes fit.
+    EXPECT_EQ(rig.m.droppedBytes(), 110u - 11u - 11u - 21u);
+    EXPECT_EQ(rig.m.rxFree(), 0u);
+
+    // Real-time commands still get through.
+    EXPECT_TRUE(rig.status().starts_with("<Run|"));
+
+    // The first move is 100 mm long, so it ends after 100 minutes.
+    EXPECT_EQ(rig.at(6000.001), "ok\r\n");
+    EXPECT_EQ(rig.accepted(), (std::vector<std::string>{"G1 X100 F1", "G1 X101 F1"}));
+
+    EXPECT_EQ(rig.send("\x18"), kBanner);
+    EXPECT_EQ(rig.m.rxFree(), 32u);
+    EXPECT_EQ(rig.send("G0 X1\r"), "ok\r\n");
+}
+
+TEST(MachineModel, LineEndings)
+{
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"G0X1\r", 1},   {"G0X1\n", 1},     {"G0X1\r\n", 1},
+        {"G0X1\n\r", 2}, {"G0X1\r\r", 2},   {"G0X1\r\n\r\n", 2},
+    };
+    for (const auto& [bytes, oks] : cases) {
+        Rig rig;
+        const std::string out = rig.send(bytes);
+        EXPECT_EQ(count(out, "ok\r\n"), oks) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(MachineModel, RealTimeBytesActInsideALineAndNeverReachIt)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G0 X1 (why?)\r"), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\nok\r\n");
+    // Bytes above 0x7f are GRBL's extended real-time commands, so UTF-8 text is eaten too.
+    EXPECT_EQ(rig.send("(\xe5\x8d\xb0)\r"), "ok\r\n");
+    EXPECT_EQ(rig.accepted(), (std::vector<std::string>{"G0 X1 (why)", "()"}));
+}
+
+TEST(MachineModel, ErrorCodes)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"G99", "error:20"},
+        {"M99", "error:20"},
+        {"A5", "error:20"},
+        {"G1.5 X1", "error:23"},
+        {"G17 G18", "error:21"},
+        {"G0 X1 X2", "error:25"},
+        {"G1 X5", "error:22"},  // no feed rate yet
+        {"G0 X", "error:2"},
+        {"G0 X1..5", "error:1"},
+        {"F-5", "error:4"},
+        {"G4", "error:28"},
+        {"G2 X5 Y5 R1 F100", "error:33"},
+        {"G0X" + std::string(76, '1'), "ok"},  // 79 significant characters fit the line buffer
+        {"G0X" + std::string(77, '1'), "error:11"},
+        {"G0 X1 (" + std::string(200, 'c') + ")", "ok"},  // comments do not count
+        {"$100=abc", "error:2"},
+        {"$999=1", "error:3"},
+        {"$Q", "error:3"},
+        {"$$$", "error:3"},
+    };
+    for (const auto& [line, answer] : cases) {
+        Rig rig;
+        EXPECT_EQ(rig.send(line + "\r"), answer + "\r\n") << line;
+        const bool accepted = answer == "ok";
+        EXPECT_EQ(rig.accepted().size(), accepted ? 1u : 0u) << line;
+    }
+}
+
+TEST(MachineModel, FeedHoldFreezesMotionUntilCycleStart)
+{
+    Rig rig;
+    rig.send("G1 X10 F600\r");
+    rig.at(0.5);
+    rig.send("!");
+    EXPECT_TRUE(rig.status().starts_with("<Hold:0|MPos:5.000,0.000,0.000|FS:0,"));
+    EXPECT_FALSE(rig.m.nextEvent().has_value());
+    rig.at(5.0);
+    EXPECT_TRUE(rig.status().starts_with("<Hold:0|MPos:5.000,"));
+    rig.send("~");
+    EXPECT_TRUE(rig.status().starts_with("<Run|MPos:5.000,0.000,0.000|FS:600,"));
+    rig.at(5.499);
+    EXPECT_TRUE(rig.status().starts_with("<Run|"));
+    rig.at(5.501);
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:10.000,"));
+    EXPECT_FALSE(rig.m.nextEvent().has_value());
+}
+
+TEST(MachineModel, SoftResetStopsMotionAndDiscardsUnreadInput)
+{
+    for (const bool alarms : {false, true}) {
+        SCOPED_TRACE(alarms ? "with alarms" : "without alarms");
+        MachineOptions o;
+        o.alarms = alarms;
+        Rig rig(o);
+        if (alarms)
+            rig.send("$X\r");
+        rig.send("G1 X10 F600\rG1 X20");
+        rig.at(0.5);
+        EXPECT_EQ(rig.send("\x18"), alarms ? "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n" : kBanner);
+        EXPECT_TRUE(rig.status().starts_with(alarms ? "<Alarm|MPos:5.000," : "<Idle|MPos:5.000,"));
+        EXPECT_EQ(rig.send("\r"), "ok\r\n");  // the half line before the reset is gone
+        if (alarms) {
+            EXPECT_EQ(rig.send("G0 X6\r"), "error:9\r\n");
+            EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
+        }
+        // The parser continues from where the machine stopped.
+        EXPECT_EQ(rig.send("G1 X6 F600\r"), "ok\r\n");
+        rig.at(0.601);
+        EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:6.000,"));
+        const std::vector<std::string> expected =
+            alarms ? std::vector<std::string>{"$X", "G1 X10 F600", "", "$X", "G1 X6 F600"}
+                   : std::vector<std::string>{"G1 X10 F600", "", "G1 X6 F600"};
+        EXPECT_EQ(rig.accepted(), expected);
+    }
+}
+
+TEST(MachineModel, SpindleChangeWaitsForQueuedMotion)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G1 X10 F600\rM3 S1000\rG1 X0\r"), "ok\r\n");
+    EXPECT_NE(rig.status().find("|FS:600,0>"), std::string::npos);
+    EXPECT_EQ(rig.at(1.001), "ok\r\nok\r\n");
+    EXPECT_NE(rig.status().find("|FS:600,1000>"), std::string::npos);
+    EXPECT_EQ(rig.send("M5\r"), "");
+    rig.at(2.002);
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+}
+
+TEST(MachineModel, DwellHoldsBackTheNextLine)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G1 X10 F600\rG4 P0.5\rG0 X0\r"), "ok\r\n");
+    EXPECT_EQ(rig.at(1.4), "");
+    EXPECT_EQ(rig.at(1.501), "ok\r\nok\r\n");
+}
+
+TEST(MachineModel, ProgramPauseAndEnd)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G1 X10 F600\rM0\rG0 X0\r"), "ok\r\n");
+    EXPECT_EQ(rig.at(1.001), "ok\r\nok\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Hold:0|MPos:10.000,"));
+    rig.send("~");
+    EXPECT_TRUE(rig.status().starts_with("<Run|"));
+    EXPECT_EQ(rig.send("M3 S500\rM30\r"), "");
+    EXPECT_EQ(rig.at(2.0), "ok\r\n[MSG:Pgm End]\r\nok\r\n");
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+}
+
+TEST(MachineModel, ArcOccupiesManyPlannerBlocks)
+{
+    Rig rig;
+    // A 10 mm circle at the default arc tolerance is 111 segments, far more than the planner holds.
+    EXPECT_EQ(rig.send("G2 X0 Y0 I5 J0 F600\r"), "");
+    EXPECT_EQ(rig.m.plannerFree(), 0u);
+    double okAt = -1;
+    double idleAt = -1;
+    for (int step = 1; step <= 400 && idleAt < 0; ++step) {
+        const double t = step * 0.01;
+        if (rig.at(t) == "ok\r\n")
+            okAt = t;
+        if (rig.m.state() == Machine::State::Idle)
+            idleAt = t;
+    }
+    // Full circle: 31.4 mm at 600 mm/min. The ok comes once only 16 segments are left.
+    EXPECT_NEAR(idleAt, 3.14, 0.011);
+    EXPECT_NEAR(okAt, 3.14 * (111 - 16) / 111.0, 0.02);
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:0.000,0.000,0.000|"));
+}
+
+TEST(MachineModel, Homing)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G0 X10\r"), "ok\r\n");
+    EXPECT_EQ(rig.send("$H\r"), "error:8\r\n");  // still moving
+    rig.at(1.0);
+    EXPECT_EQ(rig.send("$H\r"), "");
+    rig.at(2.0);
+    EXPECT_TRUE(rig.status().starts_with("<Home|MPos:5.000,"));
+    EXPECT_EQ(rig.at(3.001), "ok\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:0.000,0.000,0.000|"));
+
+    EXPECT_EQ(rig.send("$22=0\r$H\r"), "ok\r\nerror:5\r\n");
+}
+
+TEST(MachineModel, AlarmsOptionStartsLockedUntilHomed)
+{
+    MachineOptions o;
+    o.alarms = true;
+    Rig rig(o);
+    EXPECT_EQ(rig.greeting, kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Alarm|"));
+    EXPECT_EQ(rig.send("G0 X1\r"), "error:9\r\n");
+    EXPECT_EQ(rig.send("$$\r").substr(0, 7), "$0=10\r\n");
+    EXPECT_EQ(rig.send("$H\r"), "");
+    EXPECT_EQ(rig.at(2.001), "ok\r\n");
+    EXPECT_EQ(rig.send("G0 X1\r"), "ok\r\n");
+}
+
+TEST(MachineModel, JogRunsUntilCancelled)
+{
+    for (const char cancel : {'\x85', '!'}) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(cancel)));
+        Rig rig;
+        EXPECT_EQ(rig.send("$J=G91 X10 F600\r"), "ok\r\n");
+        EXPECT_TRUE(rig.status().starts_with("<Jog|MPos:0.000,"));
+        EXPECT_EQ(rig.send("G0 X1\r"), "error:9\r\n");
+        rig.at(0.5);
+        rig.send(std::string(1, cancel));
+        EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:5.000,"));
+        // The jog's G91 did not stick, and the parser knows where the jog stopped.
+        EXPECT_EQ(rig.send("G1 X6 F600\r"), "ok\r\n");
+        rig.at(0.601);
+        EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:6.000,"));
+    }
+}
+
+TEST(MachineModel, SettingsCanBeChangedAndShapeTheStatusReport)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("$100=400\r$10=3\r"), "ok\r\nok\r\n");
+    EXPECT_NE(rig.send("$$\r").find("\r\n$100=400.000\r\n"), std::string::npos);
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|Bf:16,128|FS:0,0>\r\n");
+    EXPECT_EQ(rig.send("$10=0\rG10 L2 P1 X1\r"), "ok\r\nok\r\n");
+    EXPECT_EQ(rig.status(), "<Idle|WPos:-1.000,0.000,0.000|FS:0,0|WCO:1.000,0.000,0.000>\r\n");
+    rig.send("G1 X10 F60\r");
+    EXPECT_EQ(rig.send("$$\r"), "error:8\r\n");
+}
+
+TEST(MachineModel, CheckModeParsesWithoutMoving)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("$C\r"), "[MSG:Enabled]\r\nok\r\n");
+    EXPECT_EQ(rig.send("G0 X10\rG99\r"), "ok\r\nerror:20\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Check|MPos:0.000,"));
+    EXPECT_EQ(rig.send("$C\r"), "[MSG:Disabled]\r\nok\r\n" + kBanner);
+    EXPECT_TRUE(rig.status().starts_with("<Idle|"));
+}
+
+TEST(MachineModel, ReportsAnEventOnlyWhileSomethingIsScheduled)
+{
+    Rig rig;
+    EXPECT_FALSE(rig.m.nextEvent().has_value());
+    rig.send("G1 X10 F600\r");
+    ASSERT_TRUE(rig.m.nextEvent().has_value());
+    EXPECT_NEAR(*rig.m.nextEvent(), 1.0, 1e-9);
+    rig.at(*rig.m.nextEvent());
+    EXPECT_EQ(rig.m.state(), Machine::State::Idle);
+    EXPECT_FALSE(rig.m.nextEvent().has_value());
+}
+
+}  // namespace

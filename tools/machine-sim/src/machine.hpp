@@ -1,0 +1,144 @@
+#pragma once
+
+#include "gcode.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace machinesim {
+
+struct MachineOptions {
+    std::size_t rxBufferSize = 128;
+    std::size_t plannerBlocks = 16;
+    double speed = 1.0;         // simulated seconds per real second
+    double rapidRate = 1000.0;  // mm/min
+    std::uint64_t errorOnLine = 0;  // 1-based; 0 = never
+    bool alarms = false;        // power up locked, reset during motion raises ALARM:3
+    double homingSeconds = 2.0; // simulated
+};
+
+// A GRBL 1.1 controller without the serial port: bytes go in with a time
+// stamp, answers come out. Time is in seconds on any monotonic clock and must
+// not go backwards. Everything is single threaded.
+class Machine {
+public:
+    enum class State { Idle, Run, Jog, Hold, Home, Alarm, Check };
+
+    Machine(const MachineOptions& options, double now);
+
+    // Feeds bytes received from the serial line at time now. Real-time bytes
+    // act at once; the rest goes into the receive buffer or, when it is full,
+    // is dropped and counted.
+    void receive(std::string_view bytes, double now);
+
+    // Lets simulated time run up to now.
+    void advance(double now);
+
+    // The earliest time at which advance() will change something, or nothing
+    // while the machine only waits for input.
+    std::optional<double> nextEvent() const;
+
+    // Answers produced so far, removed from the machine.
+    std::string takeOutput();
+
+    // Called with each log record: an accepted line exactly as received, or
+    // an annotation starting with "# ".
+    void setLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+
+    std::uint64_t droppedBytes() const { return dropped_; }
+    std::uint64_t linesReceived() const { return lines_; }
+    State state() const;
+    Vec3 machinePosition() const;
+    std::size_t plannerFree() const { return options_.plannerBlocks - planner_.size(); }
+    std::size_t rxFree() const;
+    std::string statusReport() const;
+
+private:
+    struct Block {
+        Vec3 from;
+        Vec3 to;
+        double duration = 0.0;  // real seconds
+        double feed = 0.0;
+        bool jog = false;
+    };
+
+    struct Pending {
+        enum class Stage { SyncBefore, Busy, Moves, SyncAfter };
+        LineProgram program;
+        std::string raw;
+        std::size_t heldBytes = 0;
+        Stage stage = Stage::SyncBefore;
+        std::size_t nextMove = 0;
+        bool jog = false;
+        bool homing = false;
+    };
+
+    struct LineAssembly {
+        std::string raw;
+        std::string clean;
+        bool inParenComment = false;
+        bool inSemicolonComment = false;
+        bool overflow = false;
+    };
+
+    void handleRealtime(unsigned char c);
+    void softReset();
+    void feedHold();
+    void cycleStart();
+    void jogCancel();
+    void runProtocol();
+    void consume(char c);
+    void finishLine();
+    void executeSystemCommand(const std::string& raw, std::string_view cmd);
+    void executeGcode(const std::string& raw, const std::string& clean);
+    bool progress(Pending& p);
+    void completeHeadBlock();
+    void finishBusy();
+    void reply(int code, const std::string& raw);
+    void acceptLine(const std::string& raw);
+    void send(std::string_view text);
+    void writeLog(const std::string& record);
+    void syncParserPosition();
+    bool motionActive() const { return !planner_.empty() && !hold_; }
+    bool isIdleForSystemCommand() const;
+    std::string settingsReport() const;
+    std::string parserStateReport() const;
+    std::string parametersReport() const;
+
+    MachineOptions options_;
+    std::map<int, double> settings_;
+    std::map<int, std::string> startupLines_;
+    ParserState parser_;
+    Offsets offsets_;
+
+    double now_ = 0.0;
+    std::deque<Block> planner_;
+    double headElapsed_ = 0.0;
+    Vec3 position_;  // at the start of the head block, or where the machine rests
+    double busyRemaining_ = 0.0;
+    Vec3 homingFrom_;
+    bool hold_ = false;
+    bool alarm_ = false;
+    bool checkMode_ = false;
+    bool spindleOn_ = false;
+    double spindleRpm_ = 0.0;
+
+    std::deque<char> rx_;
+    LineAssembly line_;
+    bool lastWasCr_ = false;
+    std::optional<Pending> pending_;
+    std::uint64_t lines_ = 0;
+    std::uint64_t dropped_ = 0;
+
+    std::string output_;
+    std::function<void(const std::string&)> log_;
+};
+
+const char* stateName(Machine::State state);
+
+}  // namespace machinesim
