@@ -1,13 +1,117 @@
 #include "cli_commands.h"
+#include "cli_design.h"
+
+#include "nc_program.h"
+#include "numbers.h"
+#include "seal_sizes.h"
+#include "toolpath_summary.h"
 
 #include <cstdio>
+#include <map>
 
 namespace koruvan::cli {
 
-int runNc(const QStringList &)
+namespace {
+
+void usage()
 {
-    std::fputs("koruvan-cli nc: not available yet\n", stderr);
-    return 2;
+    std::fputs("usage: koruvan-cli nc DESIGN [options] [-o FILE]\n"
+               "Writes the NC program (\"tyokokudata.nc\") of a design, to stdout without -o.\n"
+               "Each value is taken as the text the panel's box would hold:\n"
+               "  --diameter TEXT       seal diameter in mm (default: the design's own size)\n"
+               "  --outline-depth TEXT  outline carving depth (0.25)\n"
+               "  --main-depth TEXT     main carving depth (0.65)\n"
+               "  --outline-feed TEXT   outline carving feed (150)\n"
+               "  --main-feed TEXT      main carving feed (250)\n"
+               "  --return-feed TEXT    head and return feed (400)\n"
+               "  --spindle TEXT        spindle speed (850)\n"
+               "  --angle TEXT          engraving angle in degrees (0)\n"
+               "  --back-and-forth      cut every trace again backwards\n"
+               "  --flip                left-right flip\n"
+               "  --summary             print a toolpath summary on stderr\n",
+               stderr);
+}
+
+} // namespace
+
+int runNc(const QStringList &args)
+{
+    EngravingTexts texts;
+    std::optional<QString> diameter;
+    QString design, output;
+    bool summary = false;
+
+    const std::map<QString, std::optional<QString> *> valueOptions = {
+        {"--outline-depth", &texts.outlineDepth}, {"--main-depth", &texts.mainDepth},
+        {"--outline-feed", &texts.outlineFeed},   {"--main-feed", &texts.mainFeed},
+        {"--return-feed", &texts.returnFeed},     {"--spindle", &texts.spindle},
+        {"--angle", &texts.angle},                {"--diameter", &diameter},
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const auto option = valueOptions.find(arg);
+        if (option != valueOptions.end() || arg == QLatin1String("-o")) {
+            if (i + 1 >= args.size()) {
+                complain(QStringLiteral("nc: %1 needs a value").arg(arg));
+                return 2;
+            }
+            const QString value = args[++i];
+            if (option != valueOptions.end())
+                *option->second = value;
+            else
+                output = value;
+        } else if (arg == QLatin1String("--back-and-forth")) {
+            texts.backAndForth = true;
+        } else if (arg == QLatin1String("--flip")) {
+            texts.flip = true;
+        } else if (arg == QLatin1String("--summary")) {
+            summary = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            usage();
+            return 0;
+        } else if (arg.startsWith(QLatin1Char('-')) || !design.isEmpty()) {
+            usage();
+            return 2;
+        } else {
+            design = arg;
+        }
+    }
+    if (design.isEmpty()) {
+        usage();
+        return 2;
+    }
+
+    const auto canvas = loadDesign(design);
+    if (!canvas)
+        return 2;
+    texts.diameter = diameter.value_or(formatReal(mmForCanvasSide(canvas->width())));
+
+    const NcProgram program = generateNcProgram(*canvas, texts);
+    if (!program.ok()) {
+        complain(program.failure);
+        return 1;
+    }
+    if (output.isEmpty()) {
+        for (const QString &line : program.lines) {
+            const QByteArray bytes = line.toUtf8();
+            std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
+            std::fputc('\n', stdout);
+        }
+        if (std::fflush(stdout) != 0) {
+            complain(QStringLiteral("nc: cannot write to stdout"));
+            return 1;
+        }
+    } else if (!writeTextLines(program.lines, output)) {
+        return 1;
+    }
+
+    if (summary) {
+        const ToolpathSummary s = summarizeToolpath(program.lines);
+        std::fprintf(stderr, "traces: %d\nplunges: %d\ncutting: %s mm\nrapid: %s mm\ntime: %s s\n", s.traces,
+                     s.plunges, qPrintable(QString::number(s.cuttingMm, 'f', 3)),
+                     qPrintable(QString::number(s.rapidMm, 'f', 3)), qPrintable(QString::number(s.seconds, 'f', 1)));
+    }
+    return 0;
 }
 
 } // namespace koruvan::cli

@@ -1,0 +1,67 @@
+#pragma once
+// The NC program's own texts: G-code words, markers, file names, captions and messages,
+// byte for byte.
+
+namespace koruvan::nc_texts {
+
+// Program head and tail (the S and F words are followed by the chosen items).
+inline constexpr char kSpindleWord[] = "S";
+inline constexpr char kFeedWord[] = "F";
+inline constexpr char kHeadLift[] = "G0 Z1";
+inline constexpr char kSpindleOn[] = "M3";
+inline constexpr char kTailLift[] = "G0 Z1";
+inline constexpr char kTailHome[] = "G0 X0Y0";
+inline constexpr char kSpindleOff[] = "M5";
+
+// Trace lines.
+inline constexpr char kMainMarker[] = "(1honbori-1)";
+inline constexpr char kMainReturnMarker[] = "(2honbori-2)";
+inline constexpr char kOutlineMarker[] = "(3rinkaku-1)";
+inline constexpr char kOutlineReturnMarker[] = "(4rinkaku-2)";
+inline constexpr char kRapidX[] = "G00 X";
+inline constexpr char kCutX[] = "G01 X";
+inline constexpr char kY[] = " Y";
+inline constexpr char kPlungeZ[] = "G01 Z-";
+inline constexpr char kSpaceFeed[] = " F";
+inline constexpr char kTraceLift[] = "G00 Z1.0 F1000";
+
+// Set-up program.
+inline constexpr const char *kSetupProgram[] = {"$H", "G92 X-20.0 Y-20.0 Z2.0", "G0X0Y0", "G0Z0"};
+
+// Files in the home directory.
+inline constexpr char kProgramName[] = "tyokokudata.nc";
+inline constexpr char kSetupName[] = "inzaiset.nc";
+
+// Messages after writing.
+inline constexpr char kProgramSaved[] = "NCCode:";
+inline constexpr char kSetupSaved[] = "inzaiset:";
+
+// Panel captions.
+inline constexpr char kDiameterCaption[] = "直径";
+inline constexpr char kDepthCaption[] = "彫り深さ";
+inline constexpr char kRangeCaption[] = "～";
+inline constexpr char kSpeedCaption[] = "彫刻速度";
+inline constexpr char kOpenParen[] = "（";
+inline constexpr char kCloseParen[] = "）";
+inline constexpr char kSpindleCaption[] = "スピンドル";
+inline constexpr char kAngleCaption[] = "彫刻角度";
+inline constexpr char kBackAndForthCaption[] = "往復彫刻";
+inline constexpr char kFlipCaption[] = "左右反転";
+inline constexpr char kSaveCodeCaption[] = "コード保存";
+inline constexpr char kUnusedComboText[] = "ComboBox1";
+
+// Failure messages of a generation run that cannot start; %1 names the box.
+inline constexpr char kNoItem[] = "%1: 項目が選択されていません";
+inline constexpr char kNotANumber[] = "%1: \"%2\" は数値ではありません";
+inline constexpr char kLineBreakInValue[] = "改行を含む値はNCコードに書けません: \"%1\"";
+inline constexpr char kCannotWrite[] = "ファイルを書き込めませんでした: %1\n%2";
+
+// Names of the boxes in those messages.
+inline constexpr char kDiameterBox[] = "直径";
+inline constexpr char kOutlineDepthBox[] = "彫り深さ（輪郭）";
+inline constexpr char kMainDepthBox[] = "彫り深さ（本彫り）";
+inline constexpr char kReturnFeedBox[] = "彫刻速度（戻り）";
+inline constexpr char kSpindleBox[] = "スピンドル";
+inline constexpr char kAngleBox[] = "彫刻角度";
+
+} // namespace koruvan::nc_texts

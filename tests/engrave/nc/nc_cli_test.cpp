@@ -1,0 +1,109 @@
+#include "design_files.h"
+#include "nc_program.h"
+#include "seal_layout.h"
+#include "temp_home.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+using koruvan::testing::testHome;
+
+namespace {
+
+struct CliRun
+{
+    int exitCode;
+    QByteArray out, err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(KORUVAN_CLI), QStringList{QStringLiteral("nc")} + args);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+// A framed 10.5 mm round seal with a cross of strokes, saved as a design file.
+QString writeCrossDesign(SealCanvas &canvas)
+{
+    composeEmptySeal(canvas, 1);
+    for (int i = 60; i < 190; ++i)
+        for (int k = 0; k < 6; ++k)
+            canvas.planes.BMPARY1[i][120 + k] = canvas.planes.BMPARY1[120 + k][i] = true;
+    canvas.ARYTOIMG(canvas.BMP1);
+    const QString path = testHome() + "cross.png";
+    EXPECT_TRUE(writeImageFile(canvas.BMP1, path, "PNG"));
+    SealCanvas reread;
+    EXPECT_TRUE(readDesignPicture(reread, canvas.BMP1).accepted);
+    canvas.planes = reread.planes;
+    return path;
+}
+
+QByteArray fileText(const QStringList &lines) { return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
+
+} // namespace
+
+TEST(NcCli, WritesTheProgramOfTheDesignAtItsOwnSize)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    EngravingTexts texts;
+    texts.diameter = QStringLiteral("10.5");
+    const NcProgram expected = generateNcProgram(canvas, texts);
+    ASSERT_TRUE(expected.ok());
+    ASSERT_GT(expected.lines.size(), 7);
+
+    const CliRun stdoutRun = runCli({design});
+    EXPECT_EQ(stdoutRun.exitCode, 0) << stdoutRun.err.constData();
+    EXPECT_EQ(stdoutRun.out, fileText(expected.lines));
+
+    const QString output = testHome() + "out.nc";
+    const CliRun fileRun = runCli({design, "-o", output, "--summary"});
+    EXPECT_EQ(fileRun.exitCode, 0);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), fileText(expected.lines));
+    EXPECT_TRUE(fileRun.out.isEmpty());
+    EXPECT_TRUE(fileRun.err.contains("traces: ")) << fileRun.err.constData();
+}
+
+TEST(NcCli, OptionsAreTheTextsOfTheBoxes)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    EngravingTexts texts;
+    texts.diameter = QStringLiteral("12");
+    texts.mainDepth = QStringLiteral("0.5"); // not an item of the box, taken as typed
+    texts.spindle = QStringLiteral("1000");
+    texts.angle = QStringLiteral("45");
+    texts.backAndForth = texts.flip = true;
+    const NcProgram expected = generateNcProgram(canvas, texts);
+    const CliRun run = runCli({design, "--diameter", "12", "--main-depth", "0.5", "--spindle", "1000", "--angle", "45",
+                            "--back-and-forth", "--flip"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.out, fileText(expected.lines));
+    EXPECT_TRUE(run.out.contains("G01 Z-0.5 F250\n"));
+}
+
+TEST(NcCli, RefusesForeignDesignsAndBadNumbers)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    const CliRun bad = runCli({design, "--diameter", "ten"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.out.isEmpty());
+
+    QImage foreign(300, 250, QImage::Format_RGB32);
+    foreign.fill(Qt::white);
+    const QString path = testHome() + "foreign.png";
+    ASSERT_TRUE(foreign.save(path));
+    const CliRun run = runCli({path});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(run.err.isEmpty());
+}

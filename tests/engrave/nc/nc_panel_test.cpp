@@ -1,0 +1,220 @@
+#include "nc_panel.h"
+#include "nc_test_support.h"
+#include "recording_platform.h"
+#include "temp_home.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+using namespace koruvan::nctest;
+using koruvan::testing::recorder;
+using koruvan::testing::testHome;
+
+namespace {
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromUtf8(file.readAll());
+}
+
+struct PanelFixture
+{
+    explicit PanelFixture(bool framed = true) : canvas(designCutting({{60, 63, 100, 102}}, framed))
+    {
+        parent.resize(800, 600);
+        panel = new NcPanel(*canvas, &parent);
+        panel->Edit4->setText(QStringLiteral("10.5"));
+        parent.show();
+    }
+    std::unique_ptr<SealCanvas> canvas;
+    QWidget parent;
+    NcPanel *panel;
+};
+
+const char kWholeFile[] = "S850\nF400\nG0 Z1\nM3\n"
+                          "(1honbori-1)\nG00 X3.175 Y1.175\nG01 Z-0.65 F250\n"
+                          "G01 X3.175 Y1.175\nG01 X3.125 Y1.175\nG01 X3.175 Y1.175\nG00 Z1.0 F1000\n"
+                          "(3rinkaku-1)\nG00 X3.225 Y1.225\nG01 Z-0.25 F150\n"
+                          "G01 X3.225 Y1.225\nG01 X3.075 Y1.225\nG01 X3.075 Y1.125\nG01 X3.225 Y1.125\n"
+                          "G01 X3.225 Y1.225\nG00 Z1.0 F1000\n"
+                          "G0 Z1\nG0 X0Y0\nM5\n";
+
+} // namespace
+
+TEST(NcPanel, ControlsItemsAndInitialValues)
+{
+    SealCanvas canvas;
+    QWidget parent;
+    NcPanel panel(canvas, &parent);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("Panel5"));
+    EXPECT_TRUE(panel.isHidden());
+
+    const QStringList feeds = {"50", "100", "150", "200", "250", "300", "400", "500"};
+    struct Box { const char *name; QStringList items; const char *initial; };
+    const Box boxes[] = {
+        {"ComboBox6", {"0", "0.15", "0.2", "0.25", "0.3", "0.45", "0.6", "0.65", "0.7"}, "0.25"},
+        {"ComboBox7", {"0", "0.25", "0.45", "0.6", "0.65", "0.7"}, "0.65"},
+        {"ComboBox8", feeds, "150"},
+        {"ComboBox9", feeds, "250"},
+        {"ComboBox10", feeds, "400"},
+        {"ComboBox11", {"100", "200", "300", "500", "700", "850", "1000"}, "850"},
+        {"ComboBox12", {"-90", "-45", "0", "45", "90"}, "0"},
+    };
+    for (const Box &b : boxes) {
+        auto *box = panel.findChild<QComboBox *>(QString::fromLatin1(b.name));
+        ASSERT_NE(box, nullptr) << b.name;
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        EXPECT_EQ(items, b.items) << b.name;
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(b.initial)) << b.name;
+    }
+    EXPECT_EQ(panel.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("10"));
+    EXPECT_EQ(panel.findChild<QComboBox *>("ComboBox1")->currentText(), QStringLiteral("ComboBox1"));
+    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox2")->text(), u("往復彫刻"));
+    EXPECT_FALSE(panel.findChild<QCheckBox *>("CheckBox2")->isChecked());
+    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox3")->text(), u("左右反転"));
+    EXPECT_FALSE(panel.findChild<QCheckBox *>("CheckBox3")->isChecked());
+    EXPECT_EQ(panel.findChild<QPushButton *>("Button30")->text(), u("コード保存"));
+    QStringList captions;
+    for (const QLabel *label : panel.findChildren<QLabel *>())
+        captions << label->text();
+    for (const char *caption : {"直径", "彫り深さ", "～", "彫刻速度", "（", "）", "スピンドル", "彫刻角度"})
+        EXPECT_TRUE(captions.contains(u(caption))) << caption;
+}
+
+TEST(NcPanel, Button31ShowsThePanelAtTheTopLeft)
+{
+    PanelFixture f;
+    f.panel->move(30, 40);
+    f.panel->Button30->setText(QStringLiteral("x"));
+    f.panel->Button31Click();
+    EXPECT_TRUE(f.panel->isVisible());
+    EXPECT_EQ(f.panel->pos(), QPoint(0, 0));
+    EXPECT_EQ(f.panel->Button30->text(), u("コード保存"));
+}
+
+TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
+{
+    PanelFixture f;
+    QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+    f.panel->Button31Click();
+    QTest::mouseClick(f.panel->Button30, Qt::LeftButton);
+
+    const QString program = testHome() + "tyokokudata.nc", setup = testHome() + "inzaiset.nc";
+    EXPECT_EQ(readFile(program), QString::fromLatin1(kWholeFile));
+    EXPECT_EQ(readFile(setup), QStringLiteral("$H\nG92 X-20.0 Y-20.0 Z2.0\nG0X0Y0\nG0Z0\n"));
+    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program, "inzaiset:" + setup}));
+    EXPECT_FALSE(f.panel->isVisible());
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+}
+
+TEST(NcPanel, ExistingSetUpProgramIsKept)
+{
+    PanelFixture f;
+    const QString setup = testHome() + "inzaiset.nc";
+    {
+        QFile file(setup);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my own\n");
+    }
+    f.panel->Button30Click();
+    EXPECT_EQ(readFile(setup), QStringLiteral("my own\n"));
+    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + testHome() + "tyokokudata.nc"}));
+}
+
+TEST(NcPanel, UnframedDesignKeepsTheTypedDiameter)
+{
+    PanelFixture f(false);
+    QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+    f.panel->Button30Click();
+    EXPECT_EQ(f.panel->Edit4->text(), QStringLiteral("10.5"));
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+    // Carved at 11.6052631578947 mm: column 60 lies 3.564 mm from the centre.
+    EXPECT_TRUE(readFile(testHome() + "tyokokudata.nc").contains(QStringLiteral("G00 X3.564 ")));
+}
+
+TEST(NcPanel, FailureWritesNothingAndStaysInTheEditor)
+{
+    struct Case { const char *name; std::function<void(NcPanel &)> change; };
+    const Case cases[] = {
+        {"diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("1O")); }},
+        {"outline depth", [](NcPanel &p) { p.ComboBox6->setCurrentIndex(-1); }},
+        {"main depth", [](NcPanel &p) { p.ComboBox7->setCurrentIndex(-1); }},
+        {"head feed", [](NcPanel &p) { p.ComboBox10->setCurrentIndex(-1); }},
+        {"spindle", [](NcPanel &p) { p.ComboBox11->setCurrentIndex(-1); }},
+        {"angle", [](NcPanel &p) { p.ComboBox12->setCurrentIndex(-1); }},
+    };
+    for (const Case &c : cases) {
+        PanelFixture f;
+        recorder().messages.clear();
+        c.change(*f.panel);
+        const QString typed = f.panel->Edit4->text();
+        QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+        f.panel->Button31Click();
+        f.panel->Button30Click();
+        EXPECT_EQ(recorder().messages.size(), 1) << c.name;
+        EXPECT_TRUE(requested.isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(testHome() + "tyokokudata.nc")) << c.name;
+        EXPECT_FALSE(QFile::exists(testHome() + "inzaiset.nc")) << c.name;
+        EXPECT_FALSE(f.panel->isVisible()) << c.name;
+        EXPECT_EQ(f.panel->Edit4->text(), typed) << c.name;
+    }
+}
+
+TEST(NcPanel, MissingPassFeedStillSaves)
+{
+    PanelFixture f;
+    f.panel->ComboBox8->setCurrentIndex(-1);
+    QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+    f.panel->Button30Click();
+    EXPECT_EQ(requested.size(), 1);
+    EXPECT_TRUE(readFile(testHome() + "tyokokudata.nc").endsWith("(3rinkaku-1)\nG00 X3.225 Y1.225\nG0 Z1\nG0 X0Y0\nM5\n"));
+}
+
+TEST(NcPanel, UnwritableProgramStopsBeforeTheSetUpFile)
+{
+    PanelFixture f;
+    ASSERT_TRUE(QDir(testHome()).mkdir(QStringLiteral("tyokokudata.nc")));
+    QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+    f.panel->Button30Click();
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages[0].contains(testHome() + "tyokokudata.nc"));
+    EXPECT_FALSE(recorder().messages[0].startsWith(QStringLiteral("NCCode:")));
+    EXPECT_FALSE(QFile::exists(testHome() + "inzaiset.nc"));
+    EXPECT_TRUE(requested.isEmpty());
+}
+
+TEST(NcPanel, CheckBoxesAndItemsReachTheProgram)
+{
+    PanelFixture f;
+    f.panel->CheckBox2->setChecked(true);
+    f.panel->CheckBox3->setChecked(true);
+    f.panel->ComboBox11->setCurrentText(QStringLiteral("1000"));
+    const EngravingTexts texts = f.panel->engravingTexts();
+    EXPECT_TRUE(texts.backAndForth);
+    EXPECT_TRUE(texts.flip);
+    EXPECT_EQ(texts.spindle, QStringLiteral("1000"));
+    f.panel->Button30Click();
+    const QString program = readFile(testHome() + "tyokokudata.nc");
+    EXPECT_TRUE(program.startsWith(QStringLiteral("S1000\n")));
+    EXPECT_TRUE(program.contains(QStringLiteral("(4rinkaku-2)\n")));
+    EXPECT_TRUE(program.contains(QStringLiteral("G00 X-3.225 Y1.225\n"))); // flipped
+}
