@@ -1,10 +1,12 @@
+// Koruvan: design a seal impression, engrave it or order it.
+#include "app_windows.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Koruvan"));
-    label.show();
+    koruvan::AppWindows windows;
+    windows.start();
     return app.exec();
 }

@@ -1,13 +1,37 @@
 #include "cli_commands.h"
+#include "cli_design.h"
+
+#include "design_files.h"
+#include "preview.h"
 
 #include <cstdio>
 
 namespace koruvan::cli {
 
-int runPreview(const QStringList &)
+int runPreview(const QStringList &args)
 {
-    std::fputs("koruvan-cli preview: not available yet\n", stderr);
-    return 2;
+    QString design, out;
+    bool usageError = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
+            out = args.at(++i);
+        else if (!arg.startsWith(QLatin1Char('-')) && design.isEmpty())
+            design = arg;
+        else
+            usageError = true;
+    }
+    if (usageError || design.isEmpty() || out.isEmpty()) {
+        std::fputs("usage: koruvan-cli preview DESIGN -o OUT.png\n"
+                   "Renders the impression of a design file (no selection shown) as PNG.\n",
+                   stderr);
+        return 2;
+    }
+    const auto canvas = loadDesign(design);
+    if (!canvas)
+        return 2;
+    PREVIEW(*canvas, canvas->BMP5);
+    return writeImageFile(canvas->BMP5, out, "PNG") ? 0 : 1;
 }
 
 } // namespace koruvan::cli

@@ -1,0 +1,59 @@
+#include "app_windows.h"
+
+#include "app_texts.h"
+#include "editor_window.h"
+#include "launcher_window.h"
+#include "machine_window.h"
+#include "name_entry_window.h"
+#include "picture_import_window.h"
+#include "seal_material_window.h"
+
+#include <QApplication>
+
+namespace koruvan {
+
+AppWindows::AppWindows()
+{
+    QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(app_texts::kApplicationName));
+    // The program ends only through the launcher.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Form5 = std::make_unique<TForm5>();
+    Form1 = std::make_unique<TForm1>();
+    Form2 = std::make_unique<TForm2>();
+    Form3 = std::make_unique<TForm3>();
+    Form4 = std::make_unique<TForm4>();
+    Form6 = std::make_unique<TForm6>();
+    wire();
+}
+
+AppWindows::~AppWindows() = default;
+
+void AppWindows::wire()
+{
+    Form5->setWindows(Form1.get(), Form2.get(), Form3.get(), Form4.get());
+    QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);
+    QObject::connect(Form1.get(), &TForm1::nameEntryRequested, Form4.get(), &QWidget::show);
+    QObject::connect(Form1.get(), &TForm1::machineWindowRequested, Form6.get(), [this](const QString &size) {
+        Form6->setInzaiSize(size);
+        Form6->show();
+        Form1->hide();
+    });
+    QObject::connect(Form6.get(), &TForm6::returnToEditor, Form1.get(), [this] {
+        Form1->show();
+        Form6->hide();
+    });
+    for (WorkingWindow *window : {static_cast<WorkingWindow *>(Form2.get()), static_cast<WorkingWindow *>(Form3.get()),
+                                  static_cast<WorkingWindow *>(Form4.get())})
+        QObject::connect(window, &WorkingWindow::launcherRequested, Form5.get(), &QWidget::show);
+}
+
+void AppWindows::start()
+{
+    Form5->show();
+}
+
+} // namespace koruvan

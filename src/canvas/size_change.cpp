@@ -1,0 +1,86 @@
+#include "size_change.h"
+
+#include "canvas_texts.h"
+#include "platform.h"
+#include "preview_texts.h"
+#include "seal_sizes.h"
+
+#include <QPainter>
+
+namespace koruvan {
+
+namespace {
+
+void layOutFrame(SealCanvas &canvas, bool square, double mm)
+{
+    if (square)
+        canvas.KAKUWAKU(mm, mm, kFrameMm);
+    else
+        canvas.MARUWAKU(mm, mm, kFrameMm);
+}
+
+} // namespace
+
+void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    const int side = canvasSideForMm(size.mm);
+    canvas.BMP3 = makeCanvasImage(side, side);
+
+    if (canvas.width() != side) {
+        constexpr int border = 30;
+        const int oldWidth = canvas.width();
+        QImage temporary = makeCanvasImage(canvas.width() - 2 * border, canvas.height() - 2 * border);
+        {
+            // The old canvas lands one pixel smaller than itself, its border cropped.
+            QPainter painter(&temporary);
+            painter.drawImage(QRect(-border, -border, temporary.width() + 2 * border - 1,
+                                    temporary.height() + 2 * border - 1),
+                              canvas.BMP1);
+        }
+        {
+            QPainter painter(&canvas.BMP3);
+            painter.drawImage(QRect(border, border, side - 2 * border - 1, side - 2 * border - 1),
+                              temporary);
+        }
+        platform().showMessage(QString::fromUtf8(texts::kSizeChangedBefore) + QString::number(oldWidth) +
+                               QString::fromUtf8(texts::kSizeChangedFrom) + QString::number(side) +
+                               QString::fromUtf8(texts::kSizeChangedAfter));
+        canvas.BMP1 = canvas.BMP3.copy();
+    }
+
+    canvas.sizeIndex = sizeIndex;
+    layOutFrame(canvas, size.square, size.mm);
+    canvas.IMGTOARY(canvas.BMP1);
+    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.snapshotNewDesign();
+}
+
+QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisplay display)
+{
+    const int w = std::min(canvas.width(), kPlaneSide);
+    const int h = std::min(canvas.height(), kPlaneSide);
+    SealPlanes &p = canvas.planes;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *frame = p.BMPARYWAKU.row(y);
+        uint8_t *face = p.BMPARYINZAI.row(y);
+        for (int x = 0; x < w; ++x) {
+            if (frame[x]) {
+                frame[x] = false;
+                face[x] = false;
+            }
+        }
+    }
+    QString next;
+    if (caption == QString::fromUtf8(texts::kWhiteText)) {
+        next = QString::fromUtf8(texts::kRedText);
+    } else {
+        next = QString::fromUtf8(texts::kWhiteText);
+        layOutFrame(canvas, canvas.KAKUMARU_HANBETSU(), mmForCanvasSide(canvas.width()));
+    }
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    return next;
+}
+
+} // namespace koruvan

@@ -1,0 +1,50 @@
+#pragma once
+// Captions and messages of the editor window, byte for byte.
+
+namespace koruvan::editor_texts {
+
+inline constexpr char kTitle[] = "Koruvan";
+
+// Top bar
+inline constexpr char kCtrl[] = "Ctrl";
+inline constexpr char kZoomIn[] = "拡大";
+inline constexpr char kZoomOut[] = "縮小";
+inline constexpr char kUndo[] = "取消";
+inline constexpr char kMenu[] = "三";
+
+// Tool bar
+inline constexpr char kScroll[] = "スクロール";
+inline constexpr char kPen[] = "ペン";
+inline constexpr char kFill[] = "塗り";
+inline constexpr char kLine[] = "直線";
+inline constexpr char kSelect[] = "選択";
+inline constexpr char kRectSelect[] = "四角で選択";
+inline constexpr char kRoundCorner[] = "角丸";
+inline constexpr char kRightAngle[] = "直角";
+inline constexpr char kLineWidth[] = "線の太さ";
+
+// Bottom bar
+inline constexpr char kBack[] = "戻る";
+inline constexpr char kOrder[] = "彫刻申込";
+
+// Menu
+inline constexpr char kFileMenu[] = "ファイル";
+inline constexpr char kSelectMenu[] = "選択";
+inline constexpr char kEditMenu[] = "編集";
+inline constexpr char kEngraveMenu[] = "彫刻";
+inline constexpr char kNameEntry[] = "文字入れ";
+inline constexpr char kOpen[] = "開く";
+inline constexpr char kSave[] = "保存";
+inline constexpr char kNcSave[] = "NCコード保存";
+inline constexpr char kSelectAll[] = "全てを選択";
+inline constexpr char kReselect[] = "再選択";
+inline constexpr char kDelete[] = "削除";
+inline constexpr char kDuplicate[] = "複製";
+inline constexpr char kDuplicateMirror[] = "複製ー鏡像";
+inline constexpr char kInvertSelection[] = "選択の反転";
+inline constexpr char kPreview[] = "プレビュー";
+
+inline constexpr char kThinLineWarning[] =
+    "彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。";
+
+} // namespace koruvan::editor_texts

@@ -1,0 +1,185 @@
+#pragma once
+// The editor window: the seal canvas on a zoomable, scrollable drawing surface, the tool bar,
+// the menu panel with its sub-panels, and the commands that act on the whole design (files,
+// preview, size change, white/red switch). The window owns the design for the whole run.
+
+#include "seal_planes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWindow>
+#include <QWidget>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPaintEvent;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWheelEvent;
+
+namespace koruvan {
+
+class NcPanel;
+
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    // FormCreate: fields and planes cleared, bitmaps created, the start-up load run
+    // (Button57), the scroll tool selected.
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    SealCanvas &canvas() { return canvas_; }
+    const SealCanvas &canvas() const { return canvas_; }
+
+    // How a selection is pictured: by the transform panel or the tool bar being shown.
+    SelectionDisplay selectionDisplay() const;
+
+    // Sizes the drawing surface to the canvas times BAI and repaints it.
+    void repaintSurface();
+    // Selects the size list item of the canvas (after a design was opened or composed).
+    void syncSizeList();
+    // Checks none of the tool radio buttons.
+    void uncheckTools();
+
+    // Handlers.
+    void FormActivate();
+    void Button12Click(); // zoom in
+    void Button11Click(); // zoom out
+    void Button9Click();  // undo
+    void SpeedButton1Click();
+    void Button20Click();
+    void Button21Click();
+    void Button22Click();
+    void Button33Click();
+    void Button10Click(); // name entry
+    void Button13Click(); // open
+    void Button14Click(); // save
+    void Button31Click(); // engraving parameter panel
+    void Button34Click();
+    void Button23Click();
+    void Button24Click();
+    void Button38Click(); // white/red switch
+    void Button2Click();  // preview
+    void Button35Click(); // order preview
+    void Button29Click(); // back
+    void Button28Click(); // size change to the ComboBox2 item
+    bool Button36Click(); // autosave; false after a failure was reported
+    void Button37Click(); // impression picture
+    void Button57Click(); // start-up load
+
+    // Top bar
+    QFrame *Panel1;
+    QCheckBox *CheckBox1;
+    QPushButton *Button12;
+    QPushButton *Button11;
+    QPushButton *Button9;
+    QLabel *Label11;
+    QToolButton *SpeedButton1;
+    QPushButton *Button57;
+    QPushButton *Button36;
+    QPushButton *Button37;
+    QPushButton *Button28;
+
+    // Work area
+    QFrame *Panel2;
+    QWidget *PaintBox1;
+    QFrame *PanelAllMenu;
+    QFrame *PanelMainMenu;
+    QPushButton *Button20;
+    QPushButton *Button21;
+    QPushButton *Button22;
+    QPushButton *Button33;
+    QFrame *PanelFileMenu;
+    QPushButton *Button10;
+    QPushButton *Button13;
+    QPushButton *Button14;
+    QPushButton *Button31;
+    QFrame *PanelSentakuMenu;
+    QPushButton *Button8;
+    QPushButton *Button34;
+    QPushButton *Button18;
+    QFrame *PanelHensyuMenu;
+    QPushButton *Button38;
+    QPushButton *Button23;
+    QPushButton *Button24;
+    QFrame *PanelKakoMenu;
+    QPushButton *Button19;
+    QPushButton *Button16;
+    QPushButton *Button25;
+    QPushButton *Button17;
+    QFrame *PanelTyokokuMenu;
+    QPushButton *Button2;
+    QPushButton *Button35;
+    QFrame *Panel6;       // name composition inputs, never shown
+    QComboBox *ComboBox2; // the seal size list
+    NcPanel *Panel5;      // engraving parameters
+
+    // Tool bar
+    QFrame *Panel3;
+    QRadioButton *RadioButton1;
+    QRadioButton *RadioButton2;
+    QRadioButton *RadioButton3;
+    QRadioButton *RadioButton7;
+    QRadioButton *RadioButton9;
+    QRadioButton *RadioButton10;
+    QRadioButton *RadioButton13;
+    QRadioButton *RadioButton14;
+    QLabel *LabelLineWidth;
+    QComboBox *ComboBox4;
+
+    // Transform panel
+    QFrame *Panel4;
+
+    // Bottom bar
+    QFrame *Panel7;
+    QPushButton *Button29;
+    QPushButton *Button15;
+
+signals:
+    // The launcher is to be shown (back, close box); the editor hides itself.
+    void launcherRequested();
+    // The file menu's "文字入れ": the name entry window is to be shown beside the editor.
+    void nameEntryRequested();
+    // The engraving parameter panel finished writing the NC program.
+    void machineWindowRequested(const QString &inzaiSize);
+    // The order button of the order preview.
+    void orderRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildTopBar();
+    void buildWorkArea();
+    void buildMenu();
+    void buildToolBar();
+    void buildBottomBars();
+    void layOutWorkArea();
+    void hideMenu();
+    void showSubPanel(QFrame *panel);
+    void setZoom(int bai);
+    int toCanvas(int screen) const; // Round(screen / BAI), halves to even
+
+    void PaintBox1Paint(QPaintEvent *event);
+    void PaintBox1MouseDown(QMouseEvent *event);
+    void PaintBox1MouseMove(QMouseEvent *event);
+    void PaintBox1MouseUp(QMouseEvent *event);
+    void Panel2MouseDown(QMouseEvent *event);
+    void Panel2MouseUp(QMouseEvent *event);
+    void Panel2MouseWheel(QWheelEvent *event);
+
+    SealCanvas canvas_;
+    QButtonGroup *tools_ = nullptr;
+    int wheelSteps_ = 0;           // wheel angle not yet turned into a zoom step
+    QPointer<QWindow> lastFocusWindow_;
+};
+
+} // namespace koruvan

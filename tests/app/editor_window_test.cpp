@@ -1,0 +1,257 @@
+#include "app_test_support.h"
+
+#include "preview.h"
+#include "recording_platform.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+using namespace koruvan;
+using namespace koruvan::testing;
+
+namespace {
+
+// The program started with the editor shown (launcher's "データを加工する").
+struct EditorFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        windows = startProgram();
+        click(windows->launcher(), "Button11");
+        QApplication::processEvents();
+    }
+    TForm1 &editor() { return windows->editor(); }
+    int bai() { return editor().canvas().view.BAI; }
+
+    void wheel(QWidget *target, int angle)
+    {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    std::unique_ptr<AppWindows> windows;
+};
+
+} // namespace
+
+TEST_F(EditorFixture, ActivationCentresTheSurface)
+{
+    const QWidget *area = editor().Panel2;
+    const QWidget *surface = editor().PaintBox1;
+    EXPECT_EQ(surface->size(), QSize(240, 240));
+    EXPECT_EQ(surface->x(), static_cast<int>(std::lrint(area->width() * 0.5 - 120)));
+    EXPECT_EQ(surface->y(), static_cast<int>(std::lrint(area->height() * 0.5 - 120)));
+}
+
+TEST_F(EditorFixture, ZoomStopsAtOneAndTen)
+{
+    const QPoint corner = editor().PaintBox1->pos();
+    for (int i = 0; i < 11; ++i)
+        click(editor(), "Button12");
+    EXPECT_EQ(bai(), 10);
+    EXPECT_EQ(editor().PaintBox1->size(), QSize(2400, 2400));
+    EXPECT_EQ(editor().PaintBox1->pos(), corner); // the top-left corner stays
+
+    editor().RadioButton2->setChecked(true);
+    for (int i = 0; i < 12; ++i)
+        click(editor(), "Button11");
+    EXPECT_EQ(bai(), 1);
+    EXPECT_TRUE(editor().RadioButton1->isChecked()); // zooming selects the scroll tool
+    click(editor(), "Button11");
+    EXPECT_EQ(bai(), 1);
+}
+
+TEST_F(EditorFixture, WheelDownZoomsIn)
+{
+    wheel(editor().Panel2, -120);
+    EXPECT_EQ(bai(), 2);
+    wheel(editor().PaintBox1, -240); // over the surface too, one step per notch
+    EXPECT_EQ(bai(), 4);
+    wheel(editor().Panel2, 120);
+    EXPECT_EQ(bai(), 3);
+    wheel(editor().Panel2, 60); // half a notch waits for the other half
+    EXPECT_EQ(bai(), 3);
+    wheel(editor().Panel2, 60);
+    EXPECT_EQ(bai(), 2);
+}
+
+TEST_F(EditorFixture, DraggingTheBackgroundScrollsByWholeZoomSteps)
+{
+    struct Case { int zoom; QPoint press, release; QPoint moved; };
+    const Case cases[] = {
+        {1, {11, 100}, {31, 130}, {20, 30}},
+        {2, {21, 100}, {9, 60}, {2 * (4 - 10), 2 * (30 - 50)}}, // Round(10.5) = 10, Round(4.5) = 4
+        {3, {40, 40}, {47, 47}, {3 * (16 - 13), 3 * (16 - 13)}},
+        {2, {1, 100}, {40, 140}, {0, 0}}, // starts in column 0 (Round(0.5) = 0): no scroll
+    };
+    for (const Case &c : cases) {
+        editor().FormActivate();
+        for (int i = 1; i < c.zoom; ++i)
+            editor().Button12Click();
+        const QPoint before = editor().PaintBox1->pos();
+        QTest::mousePress(editor().Panel2, Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(editor().Panel2, Qt::LeftButton, {}, c.release);
+        EXPECT_EQ(editor().PaintBox1->pos() - before, c.moved) << c.zoom << " " << c.press.x();
+        EXPECT_EQ(editor().canvas().view.PREX2, -1);
+    }
+
+    // Only with the scroll tool.
+    editor().FormActivate();
+    editor().RadioButton2->setChecked(true);
+    const QPoint before = editor().PaintBox1->pos();
+    QTest::mousePress(editor().Panel2, Qt::LeftButton, {}, QPoint(11, 100));
+    QTest::mouseRelease(editor().Panel2, Qt::LeftButton, {}, QPoint(51, 140));
+    EXPECT_EQ(editor().PaintBox1->pos(), before);
+}
+
+TEST_F(EditorFixture, DraggingTheSurfaceScrollsIt)
+{
+    editor().Button12Click();
+    editor().Button12Click(); // BAI 3
+    QWidget *surface = editor().PaintBox1;
+    const QPoint before = surface->pos();
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(30, 30));     // pixel 10
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(61, 14));   // pixels 20, 5
+    EXPECT_EQ(surface->pos() - before, QPoint(30, -15));
+    EXPECT_EQ(editor().canvas().view.PREX, -1);
+
+    // Re-activation centres it again and resets the zoom.
+    editor().hide();
+    editor().show();
+    EXPECT_EQ(bai(), 1);
+    EXPECT_EQ(surface->x(), static_cast<int>(std::lrint(editor().Panel2->width() * 0.5 - 120)));
+}
+
+TEST_F(EditorFixture, MenuShowsOneSubPanelAtATime)
+{
+    TForm1 &e = editor();
+    EXPECT_TRUE(e.PanelAllMenu->isHidden());
+    click(e, "SpeedButton1");
+    EXPECT_TRUE(e.PanelAllMenu->isVisible());
+    EXPECT_TRUE(e.PanelMainMenu->isVisible());
+    EXPECT_EQ(e.PanelAllMenu->height(), 160);
+    EXPECT_EQ(e.Button33->height(), 40);
+
+    struct Case { const char *button; QFrame *panel; int height; };
+    const Case cases[] = {{"Button20", e.PanelFileMenu, 160},
+                          {"Button21", e.PanelSentakuMenu, 120},
+                          {"Button22", e.PanelHensyuMenu, 120},
+                          {"Button33", e.PanelTyokokuMenu, 120}};
+    for (const Case &c : cases) {
+        if (e.PanelAllMenu->isVisible())
+            click(e, "SpeedButton1"); // closes
+        EXPECT_TRUE(e.PanelAllMenu->isHidden());
+        click(e, "SpeedButton1");
+        click(e, c.button);
+        EXPECT_TRUE(e.PanelMainMenu->isHidden()) << c.button;
+        EXPECT_TRUE(c.panel->isVisible()) << c.button;
+        EXPECT_EQ(e.PanelAllMenu->height(), c.height) << c.button;
+        int shown = 0;
+        for (QFrame *sub : {e.PanelMainMenu, e.PanelFileMenu, e.PanelSentakuMenu, e.PanelHensyuMenu,
+                            e.PanelKakoMenu, e.PanelTyokokuMenu})
+            shown += sub->isVisible();
+        EXPECT_EQ(shown, 1) << c.button;
+    }
+
+    // While a transform is in progress the selection edit menu opens instead.
+    click(e, "SpeedButton1");
+    e.Panel3->hide();
+    e.Panel4->show();
+    click(e, "SpeedButton1");
+    EXPECT_TRUE(e.PanelKakoMenu->isVisible());
+    EXPECT_TRUE(e.PanelMainMenu->isHidden());
+    EXPECT_EQ(e.PanelAllMenu->height(), 160);
+}
+
+TEST_F(EditorFixture, BackReturnsToTheLauncherWithoutAutosave)
+{
+    click(editor(), "Button29");
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_TRUE(windows->launcher().isVisible());
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan.png"));
+
+    // The close box writes the autosave and shows the launcher.
+    click(windows->launcher(), "Button11");
+    editor().close();
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_TRUE(windows->launcher().isVisible());
+    EXPECT_TRUE(QFileInfo::exists(testHome() + "koruvan.png"));
+}
+
+TEST_F(EditorFixture, PreviewCommands)
+{
+    TForm1 &e = editor();
+    // Button2 toggles the preview; back leaves it first.
+    click(e, "SpeedButton1");
+    click(e, "Button33");
+    click(e, "Button2");
+    EXPECT_TRUE(e.PanelAllMenu->isHidden());
+    EXPECT_TRUE(e.canvas().view.PREVIEWMODE);
+    EXPECT_EQ(e.Panel2->palette().color(QPalette::Window), QColor(Qt::white));
+    e.Button2Click();
+    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_EQ(e.Panel2->palette().color(QPalette::Window), QColor(0, 0, 255));
+
+    // Button35: preview with the warning and the order button; back hides both.
+    e.Button35Click();
+    EXPECT_TRUE(e.canvas().view.PREVIEWMODE);
+    EXPECT_EQ(recorder().messages.size(), 1);
+    EXPECT_FALSE(e.Button15->isHidden());
+    e.Button35Click(); // leaves the preview, the order button stays
+    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_FALSE(e.Button15->isHidden());
+    e.Button35Click();
+    click(e, "Button29");
+    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_TRUE(e.Button15->isHidden());
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(recorder().messages.size(), 2);
+}
+
+TEST_F(EditorFixture, SurfaceShowsEachPixelAsAZoomBlock)
+{
+    TForm1 &e = editor();
+    e.Button12Click();
+    e.Button12Click(); // BAI 3
+    ASSERT_EQ(e.PaintBox1->size(), QSize(720, 720));
+    for (const bool preview : {false, true}) {
+        if (preview)
+            e.Button2Click();
+        const QImage &picture = preview ? e.canvas().BMP5 : e.canvas().BMP1;
+        // A region across the top of the ring, painted on its own.
+        const QRect region(330, 45, 50, 60);
+        const QImage shown = e.PaintBox1->grab(region).toImage();
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x) {
+                const int sx = (region.x() + x) / 3, sy = (region.y() + y) / 3;
+                ASSERT_EQ(shown.pixel(x, y) | 0xff000000, picture.pixel(sx, sy)) << preview << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
+{
+    TForm1 &e = editor();
+    e.ComboBox2->setCurrentIndex(2);
+    e.Button28Click();
+    EXPECT_EQ(recorder().messages, QStringList{msg("画像サイズを240から280に変更しました。")});
+    EXPECT_EQ(e.canvas().width(), 280);
+    EXPECT_EQ(e.PaintBox1->size(), QSize(280, 280));
+    EXPECT_TRUE(e.RadioButton2->isChecked());
+
+    click(e, "SpeedButton1");
+    click(e, "Button22");
+    click(e, "Button38");
+    EXPECT_TRUE(e.PanelAllMenu->isHidden());
+    EXPECT_EQ(e.Button38->text(), msg("朱文"));
+    EXPECT_FALSE(e.canvas().WAKU_HANBETSU());
+    e.Button38Click();
+    EXPECT_EQ(e.Button38->text(), msg("白文"));
+    EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
+}

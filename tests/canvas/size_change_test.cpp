@@ -1,0 +1,145 @@
+#include "canvas_texts.h"
+#include "recording_platform.h"
+#include "seal_layout.h"
+#include "size_change.h"
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+using koruvan::testing::recorder;
+
+namespace {
+
+QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// A framed seal of a size list item with its canvas bitmap rendered.
+std::unique_ptr<SealCanvas> seal(int sizeIndex)
+{
+    auto canvas = std::make_unique<SealCanvas>();
+    composeEmptySeal(*canvas, sizeIndex);
+    return canvas;
+}
+
+void addStroke(SealCanvas &canvas, int left, int top, int width, int height)
+{
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            canvas.planes.BMPARY1[x][y] = true;
+    canvas.ARYTOIMG(canvas.BMP1);
+}
+
+bool sameFaceAndFrame(const SealCanvas &a, const SealCanvas &b)
+{
+    if (a.width() != b.width())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.planes.BMPARYWAKU[x][y] != b.planes.BMPARYWAKU[x][y] ||
+                a.planes.BMPARYINZAI[x][y] != b.planes.BMPARYINZAI[x][y])
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
+{
+    auto canvas = seal(1); // 10.5 mm round, 250 pixels
+    addStroke(*canvas, 30, 120, 190, 10); // spans the whole area inside the 30-pixel border
+    addStroke(*canvas, 5, 5, 20, 20);     // inside the border: cropped away
+    changeSealSize(*canvas, 2);            // 12 mm round, 280 pixels
+
+    EXPECT_EQ(recorder().messages, QStringList{msg("画像サイズを250から280に変更しました。")});
+    ASSERT_EQ(canvas->width(), 280);
+    EXPECT_EQ(canvas->BMP3.size(), QSize(280, 280));
+    EXPECT_EQ(canvas->sizeIndex, 2);
+
+    // The 190 pixels across become about 219, starting at the border.
+    int first = -1, last = -1;
+    for (int x = 0; x < 280; ++x)
+        if (canvas->planes.BMPARY1[x][139]) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    EXPECT_EQ(first, 30);
+    EXPECT_NEAR(last - first + 1, 219, 1);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_FALSE(canvas->planes.BMPARY1[x][y]) << x << "," << y;
+
+    // A 12 mm ring, the pen's new reference for undo.
+    EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(2)));
+    EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
+    EXPECT_EQ(canvas->BMP1PREBAK, canvas->BMP1);
+}
+
+TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
+{
+    struct Case { int from, to; };
+    const Case cases[] = {
+        {1, 1}, // same size: a frame removed by the switch comes back
+        {2, 9}, // 12 mm round to 12 mm square: no rescaling, square face
+        {9, 2},
+    };
+    for (const Case &c : cases) {
+        recorder().messages.clear();
+        auto canvas = seal(c.from);
+        addStroke(*canvas, 60, 70, 40, 7);
+        switchWhiteRed(*canvas, msg(texts::kWhiteText));
+        ASSERT_FALSE(canvas->WAKU_HANBETSU());
+        const SealPlane strokes = canvas->planes.BMPARY1;
+
+        changeSealSize(*canvas, c.to);
+        EXPECT_TRUE(recorder().messages.isEmpty()) << c.from << "->" << c.to;
+        EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.to))) << c.from << "->" << c.to;
+        EXPECT_EQ(canvas->KAKUMARU_HANBETSU(), c.to >= 7);
+        EXPECT_TRUE(canvas->planes.BMPARY1 == strokes);
+        EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
+    }
+}
+
+TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
+{
+    auto canvas = seal(1);
+    addStroke(*canvas, 120, 22, 5, 5); // a stroke on the ring
+    const QImage undo = canvas->BMP1BAK;
+
+    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kWhiteText)), msg(texts::kRedText));
+    for (int y = 20; y < 30; ++y) {
+        EXPECT_FALSE(canvas->planes.BMPARYWAKU[124][y]) << y;
+        EXPECT_FALSE(canvas->planes.BMPARYINZAI[124][y]) << y;
+    }
+    EXPECT_TRUE(canvas->planes.BMPARYINZAI[124][30]);
+    EXPECT_FALSE(canvas->WAKU_HANBETSU());
+    EXPECT_FALSE(canvas->KAKUMARU_HANBETSU());
+    EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);       // strokes never change
+    EXPECT_EQ(qBlue(canvas->BMP1.pixel(124, 25)), 240); // re-rendered: off the face
+    EXPECT_EQ(canvas->BMP1BAK, undo);
+
+    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kRedText)), msg(texts::kWhiteText));
+    EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
+    EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);
+}
+
+TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
+{
+    struct Case { int sizeIndex; int face; };
+    for (const Case &c : {Case{13, 420}, Case{14, 480}}) {
+        auto canvas = seal(c.sizeIndex);
+        switchWhiteRed(*canvas, msg(texts::kWhiteText));
+        ASSERT_TRUE(canvas->KAKUMARU_HANBETSU());
+        switchWhiteRed(*canvas, msg(texts::kRedText));
+        EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.sizeIndex))) << c.face;
+        const int middle = 20 + c.face / 2;
+        EXPECT_TRUE(canvas->planes.BMPARYWAKU[20 + c.face - 1][middle]);
+        EXPECT_FALSE(canvas->planes.BMPARYINZAI[20 + c.face][middle]);
+    }
+}
+
+TEST(WhiteRedSwitch, ComposedSealWithRedCaptionGetsItsFrameBackAtOnce)
+{
+    auto canvas = seal(1);
+    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kRedText)), msg(texts::kWhiteText));
+    EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
+}
