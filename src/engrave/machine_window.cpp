@@ -1,19 +1,497 @@
 #include "machine_window.h"
 
+#include "machine_lines.h"
+#include "machine_texts.h"
+#include "numbers.h"
+#include "platform.h"
+
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace koruvan {
 
-TForm6::TForm6(QWidget *parent) : QWidget(parent)
+namespace {
+
+constexpr int kTrackSide = 300;
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+template <typename T> T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *edit(const char *name, const QString &text)
+{
+    auto *box = named(new QLineEdit(text), name);
+    return box;
+}
+
+QPushButton *button(const char *name, const char *caption)
+{
+    return named(new QPushButton(QString::fromUtf8(caption)), name);
+}
+
+// The lines of a text as a list of lines holds them: no empty line after a final line end.
+QStringList linesOf(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
 {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(QStringLiteral("彫刻"));
+    setWindowTitle(utf8(texts::kMachineCaption));
+    m_track = QImage(kTrackSide, kTrackSide, QImage::Format_RGB32);
+    m_track.fill(Qt::white);
+    buildControls();
+
+    m_streamer.setLineCheck([this](int index, const QString &line) { return processLine(index, line); });
+    connect(&m_streamer, &NcStreamer::logged, this, &TForm6::log);
+    connect(&m_streamer, &NcStreamer::sendListChanged, this, [this] {
+        soshin_naiyo->clear();
+        soshin_naiyo->addItems(m_streamer.sendList());
+    });
+    connect(&m_streamer, &NcStreamer::lineDone, this, [this] {
+        const long counted = parseInteger(Soshin_gyobango->text()).value_or(0);
+        Soshin_gyobango->setText(QString::number(counted + 1));
+        m_progress.lineDone();
+        updateProgress(false);
+    });
+    connect(&m_streamer, &NcStreamer::pausedChanged, this, [this](bool paused) {
+        pauseButton->setText(utf8(paused ? texts::kResume : texts::kPause));
+        if (paused)
+            progressLabel->setText(utf8(texts::kProgressPaused));
+    });
+    connect(&m_link, &SerialLink::deviceLost, this, [this](const QString &message) {
+        log(message);
+        platform().showMessage(message);
+    });
+}
+
+void TForm6::buildControls()
+{
+    ComboBox1 = named(new QComboBox, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems(portChoices(systemSerialDevices()));
+    ComboBox1->setCurrentText(QString::fromLatin1(texts::kPortChoices[0]));
+    Button3 = button("Button3", texts::kConnect);
+    Button9 = button("Button9", texts::kDisconnect);
+    Button5 = button("Button5", texts::kReceive);
+    Button7 = button("Button7", texts::kCalibrate);
+    soshin_wait = edit("soshin_wait", QStringLiteral("100"));
+    soshin_wait0 = edit("soshin_wait0", QStringLiteral("soshin_wait0"));
+    ackModeCheckBox = named(new QCheckBox(utf8(texts::kAcknowledged)), "ackModeCheckBox");
+    Memo1 = named(new QPlainTextEdit(QStringLiteral("Memo1")), "Memo1");
+    Memo2 = named(new QPlainTextEdit(QStringLiteral("Memo2")), "Memo2");
+    Memo2->setReadOnly(true);
+    Button13 = button("Button13", texts::kHome);
+    Button4 = button("Button4", texts::kMountBlank);
+    Edit1 = edit("Edit1", QStringLiteral("20"));
+    Edit2 = edit("Edit2", QStringLiteral("20"));
+    Edit3 = edit("Edit3", QStringLiteral("1"));
+    Button6 = button("Button6", texts::kEngrave);
+    Button1 = button("Button1", texts::kEngrave);
+    Button8 = button("Button8", texts::kStop);
+    Button12 = button("Button12", texts::kDone);
+    pauseButton = button("pauseButton", texts::kPause);
+    soshin_naiyo = named(new QListWidget, "soshin_naiyo");
+    Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("Soshin_gyobango"));
+    Edit36 = edit("Edit36", QStringLiteral("Edit36"));
+    Edit37 = edit("Edit37", QStringLiteral("Edit37"));
+    Edit38 = edit("Edit38", QStringLiteral("Edit38"));
+    Edit39 = edit("Edit39", QStringLiteral("Edit39"));
+    Edit40 = edit("Edit40", QStringLiteral("Edit40"));
+    kakudo = edit("kakudo", QStringLiteral("0"));
+    inzai_size = edit("inzai_size", QStringLiteral("inzai_size"));
+    Edit33 = edit("Edit33", QStringLiteral("Edit33"));
+    Image1 = named(new QLabel, "Image1");
+    Image1->setFixedSize(kTrackSide, kTrackSide);
+    Image1->setPixmap(QPixmap::fromImage(m_track));
+    progressBar = named(new QProgressBar, "progressBar");
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressLabel = named(new QLabel, "progressLabel");
+
+    auto *connection = new QGroupBox;
+    auto *connectionLayout = new QGridLayout(connection);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelPort)), 0, 0);
+    connectionLayout->addWidget(ComboBox1, 0, 1, 1, 2);
+    connectionLayout->addWidget(Button3, 1, 0);
+    connectionLayout->addWidget(Button9, 1, 1);
+    connectionLayout->addWidget(Button5, 1, 2);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitPercent)), 2, 0);
+    connectionLayout->addWidget(soshin_wait, 2, 1);
+    connectionLayout->addWidget(Button7, 2, 2);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitCount)), 3, 0);
+    connectionLayout->addWidget(soshin_wait0, 3, 1);
+    connectionLayout->addWidget(ackModeCheckBox, 3, 2);
+
+    auto *setup = new QGroupBox;
+    auto *setupLayout = new QGridLayout(setup);
+    setupLayout->addWidget(new QLabel(utf8(texts::kLabelOffsets)), 0, 0);
+    setupLayout->addWidget(Edit1, 0, 1);
+    setupLayout->addWidget(Edit2, 0, 2);
+    setupLayout->addWidget(Edit3, 0, 3);
+    setupLayout->addWidget(Button13, 1, 0, 1, 2);
+    setupLayout->addWidget(Button4, 1, 2, 1, 2);
+
+    auto *jobs = new QGroupBox;
+    auto *jobsLayout = new QGridLayout(jobs);
+    jobsLayout->addWidget(Button6, 0, 0);
+    jobsLayout->addWidget(Button8, 0, 1);
+    jobsLayout->addWidget(pauseButton, 0, 2);
+    jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
+    jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
+    jobsLayout->addWidget(Button12, 3, 2);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(connection);
+    left->addWidget(setup);
+    left->addWidget(jobs);
+    left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
+    left->addWidget(Memo1, 1);
+
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(new QLabel(utf8(texts::kLabelSendList)));
+    middle->addWidget(soshin_naiyo, 1);
+    auto *lineRow = new QHBoxLayout;
+    lineRow->addWidget(new QLabel(utf8(texts::kLabelLineCount)));
+    lineRow->addWidget(Soshin_gyobango);
+    lineRow->addWidget(Button1);
+    middle->addLayout(lineRow);
+    middle->addWidget(new QLabel(utf8(texts::kLabelLog)));
+    middle->addWidget(Memo2, 1);
+
+    auto *readouts = new QFormLayout;
+    readouts->addRow(QStringLiteral("X"), Edit36);
+    readouts->addRow(QStringLiteral("Y"), Edit37);
+    readouts->addRow(QStringLiteral("Z"), Edit38);
+    readouts->addRow(QStringLiteral("F"), Edit39);
+    readouts->addRow(utf8(texts::kLabelFeedSum), Edit40);
+    readouts->addRow(utf8(texts::kLabelAngle), kakudo);
+    readouts->addRow(utf8(texts::kLabelSealSize), inzai_size);
+    readouts->addRow(QString(), Edit33);
+    auto *right = new QVBoxLayout;
+    right->addWidget(Image1);
+    right->addLayout(readouts);
+    right->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addLayout(middle, 3);
+    layout->addLayout(right, 0);
+
+    connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm6::Button9Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm6::Button5Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm6::Button7Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm6::Button6Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm6::Button4Click);
+    connect(Button13, &QPushButton::clicked, this, &TForm6::Button13Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm6::Button8Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm6::Button12Click);
+    connect(pauseButton, &QPushButton::clicked, this, &TForm6::pauseClick);
+}
+
+void TForm6::setInzaiSize(const QString &text) { inzai_size->setText(text); }
+
+void TForm6::setTimings(const MachineTimings &timings)
+{
+    m_timings = timings;
+    m_streamer.setSilenceTimeoutMs(timings.silenceTimeoutMs);
+}
+
+void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
+
+void TForm6::conversionError(const QString &text, const QString &where)
+{
+    platform().showMessage(utf8(texts::kNotANumber).arg(text, where));
+}
+
+void TForm6::FormActivate()
+{
+    const QString path = platform().homeDirectory() + QLatin1String(texts::kNcProgramName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Reported once: the message box itself re-activates the window.
+        if (!m_missingProgramReported) {
+            m_missingProgramReported = true;
+            platform().showMessage(utf8(texts::kCannotReadProgram).arg(path));
+        }
+        return;
+    }
+    m_missingProgramReported = false;
+    Memo1->setPlainText(linesOf(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
+}
+
+void TForm6::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TForm6::hideEvent(QHideEvent *event)
+{
+    m_missingProgramReported = false;
+    QWidget::hideEvent(event);
+}
+
+void TForm6::Button3Click()
+{
+    if (!m_link.isOpen() && !m_link.open(ComboBox1->currentText())) {
+        log(m_link.lastError());
+        platform().showMessage(m_link.lastError());
+    }
+    platform().wait(m_timings.openSettleMs);
+    m_link.configure();
+    platform().wait(m_timings.configureSettleMs);
+    m_link.readBlock(128, m_timings.readTimeoutMs); // whatever the machine sent on being opened
+    Button7Click();
+    if (m_link.isOpen()) {
+        if (ackModeCheckBox->isChecked()) {
+            const NcStreamer::Outcome outcome = m_streamer.request(QString::fromLatin1(texts::kSettingsRequest));
+            if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent) {
+                platform().showMessage(m_streamer.lastFailureMessage());
+                return;
+            }
+        } else {
+            m_link.send(QByteArray(texts::kSettingsRequest));
+            m_link.send(QByteArray(1, texts::kLineEnd));
+            m_link.discardLineBuffer();
+            qint64 waiting = m_link.bytesWaiting();
+            while (waiting > 0) {
+                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs);
+                waiting = m_link.bytesWaiting();
+                log(receivedLogEntry(line, waiting));
+            }
+        }
+    }
+    Button13Click();
+}
+
+void TForm6::Button9Click()
+{
+    m_link.close();
+    emit m_streamer.wake();
+}
+
+void TForm6::Button5Click() { m_streamer.readAndLog(); }
+
+void TForm6::Button7Click()
+{
+    const auto percent = parseInteger(soshin_wait->text());
+    if (!percent) {
+        conversionError(soshin_wait->text(), soshin_wait->objectName());
+        return;
+    }
+    // Turns of the message loop in the calibration time; the product with the percentage is
+    // later turned back into a duration, so the streaming wait does not spin.
+    QElapsedTimer clock;
+    clock.start();
+    long long turns = 0;
+    while (clock.elapsed() < m_timings.calibrationMs) {
+        QCoreApplication::processEvents();
+        ++turns;
+    }
+    m_turnsPerSecond = static_cast<double>(turns) * 1000.0 / std::max(1, m_timings.calibrationMs);
+    soshin_wait0->setText(QString::number(waitCountFor(turns, *percent)));
+}
+
+int TForm6::lineWaitMsFor(long waitCount) const
+{
+    if (waitCount <= 0 || m_turnsPerSecond <= 0.0)
+        return 0;
+    return static_cast<int>(roundHalfEven(static_cast<double>(waitCount) * 1000.0 / m_turnsPerSecond));
+}
+
+void TForm6::Button1Click()
+{
+    Edit36->setText(QStringLiteral("0"));
+    Edit37->setText(QStringLiteral("0"));
+    Edit38->setText(QStringLiteral("0"));
+    Edit39->setText(QStringLiteral("200"));
+    Edit40->setText(QStringLiteral("0"));
+    Soshin_gyobango->setText(QStringLiteral("0"));
+    const auto waitCount = parseInteger(soshin_wait0->text());
+    if (!waitCount) {
+        conversionError(soshin_wait0->text(), soshin_wait0->objectName());
+        return;
+    }
+    m_streamer.setLineWaitMs(lineWaitMsFor(*waitCount));
+    m_streamer.setMode(ackModeCheckBox->isChecked() ? NcStreamer::Mode::Acknowledged
+                                                    : NcStreamer::Mode::FixedWait);
+    startProgress();
+    const NcStreamer::Outcome outcome = m_streamer.run();
+    if (outcome != NcStreamer::Outcome::Refused)
+        Soshin_gyobango->setText(QStringLiteral("0"));
+    finishProgress(outcome);
+    if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent)
+        platform().showMessage(m_streamer.lastFailureMessage());
+}
+
+void TForm6::Button6Click()
+{
+    m_streamer.setSendList(linesOf(Memo1->toPlainText()));
+    Button1Click();
+}
+
+void TForm6::Button4Click()
+{
+    m_streamer.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
+    Button1Click();
+}
+
+void TForm6::Button13Click()
+{
+    m_streamer.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+    Button1Click();
+}
+
+void TForm6::Button8Click() { m_streamer.stop(); }
+
+void TForm6::Button12Click()
+{
+    hide();
+    emit returnToEditor();
+}
+
+void TForm6::pauseClick()
+{
+    if (m_streamer.isPaused())
+        m_streamer.resume();
+    else
+        m_streamer.pause();
 }
 
 void TForm6::closeEvent(QCloseEvent *event)
 {
     event->accept();
     emit returnToEditor();
+}
+
+bool TForm6::processLine(int index, const QString &line)
+{
+    soshin_naiyo->setCurrentRow(index);
+    MachinePosition before;
+    QLineEdit *const readouts[] = {Edit36, Edit37, Edit38, Edit39};
+    double *const values[] = {&before.x, &before.y, &before.z, &before.feed};
+    for (int i = 0; i < 4; ++i) {
+        const auto value = parseReal(readouts[i]->text());
+        if (!value) {
+            conversionError(readouts[i]->text(), readouts[i]->objectName());
+            return false;
+        }
+        *values[i] = *value;
+    }
+    const ParsedLine parsed = parseMachineLine(line, before);
+    if (parsed.error) {
+        conversionError(parsed.error->text, line);
+        return false;
+    }
+    if (line.startsWith(QLatin1Char('('))) {
+        if (const auto colour = trackColourFor(line))
+            m_penColour = *colour;
+    }
+    if (parsed.after.z < 0 && !drawTrackSegment(before, parsed.after))
+        return false;
+    const auto feedSum = parseReal(Edit40->text());
+    if (!feedSum) {
+        conversionError(Edit40->text(), Edit40->objectName());
+        return false;
+    }
+    Edit40->setText(formatReal(*feedSum + before.feed));
+    Edit36->setText(formatReal(parsed.after.x));
+    Edit37->setText(formatReal(parsed.after.y));
+    Edit38->setText(formatReal(parsed.after.z));
+    Edit39->setText(formatReal(parsed.after.feed));
+    return true;
+}
+
+bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition &to)
+{
+    const auto size = parseReal(inzai_size->text());
+    if (!size) {
+        conversionError(inzai_size->text(), inzai_size->objectName());
+        return false;
+    }
+    const double sealMm = *size == 0.0 ? 10.0 : *size;
+    if (kakudo->text().isEmpty())
+        kakudo->setText(QStringLiteral("0"));
+    const auto angle = parseReal(kakudo->text());
+    if (!angle) {
+        conversionError(kakudo->text(), kakudo->objectName());
+        return false;
+    }
+    const int side = m_track.height();
+    const QPoint start = trackPixel(from.x, from.y, side, sealMm, *angle);
+    const QPoint end = trackPixel(to.x, to.y, side, sealMm, *angle);
+    if (m_track.rect().contains(start))
+        m_track.setPixelColor(start, trackStartColour());
+    if (end != start) {
+        QPainter painter(&m_track);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(m_penColour, 1));
+        painter.drawLine(start, end);
+    }
+    Image1->setPixmap(QPixmap::fromImage(m_track));
+    return true;
+}
+
+void TForm6::startProgress()
+{
+    m_progress.start(m_streamer.sendList(), m_streamer.mode(), m_streamer.lineWaitMs(), m_link.isOpen());
+    m_progressShown.invalidate();
+    progressBar->setRange(0, std::max(1, m_progress.total()));
+    updateProgress(true);
+}
+
+void TForm6::updateProgress(bool force)
+{
+    progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
+    if (m_streamer.isPaused() && m_progress.sending())
+        return;
+    // The estimate reads the program again; a few times a second is enough.
+    if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
+        return;
+    m_progressShown.start();
+    progressLabel->setText(m_progress.text());
+}
+
+void TForm6::finishProgress(NcStreamer::Outcome outcome)
+{
+    if (outcome == NcStreamer::Outcome::Superseded)
+        return; // the job that ran inside this one shows its own end
+    updateProgress(true);
+    if (m_progress.sending() && outcome != NcStreamer::Outcome::Finished)
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
 }
 
 } // namespace koruvan

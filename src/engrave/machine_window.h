@@ -1,9 +1,39 @@
 #pragma once
-// The machine window ("彫刻"). Placeholder until the serial link and streaming are built.
+// The machine window ("彫刻"): the serial link to the engraving machine, the program view,
+// the communication log, the job buttons (engrave, mount a seal blank, home, stop, done),
+// the position readouts and the track preview. Handlers are named after their controls;
+// streaming itself is NcStreamer's.
 
+#include "machine_lines.h"
+#include "nc_streamer.h"
+#include "serial_link.h"
+#include "stream_progress.h"
+
+#include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
 namespace koruvan {
+
+// How long the connect sequence sleeps and waits; the defaults are the machine's. Tests
+// shorten them.
+struct MachineTimings
+{
+    int openSettleMs = 500;
+    int configureSettleMs = 300;
+    int readTimeoutMs = 500;
+    int calibrationMs = 1000;
+    int silenceTimeoutMs = NcStreamer::kSilenceTimeoutMs;
+};
 
 class TForm6 : public QWidget
 {
@@ -11,12 +41,96 @@ class TForm6 : public QWidget
 public:
     explicit TForm6(QWidget *parent = nullptr);
 
+    // The seal size in millimetres for the track preview (the editor's diameter text).
+    void setInzaiSize(const QString &text);
+
+    void setTimings(const MachineTimings &timings);
+    NcStreamer &streamer() { return m_streamer; }
+    SerialLink &link() { return m_link; }
+    // The track preview as drawn so far.
+    const QImage &trackImage() const { return m_track; }
+
+    // Handlers.
+    void FormActivate();  // loads the NC program into the program view
+    void Button3Click();  // "通信開始"
+    void Button9Click();  // "通信停止"
+    void Button5Click();  // "受信"
+    void Button7Click();  // "ウエイト時間計算"
+    void Button1Click();  // "彫刻" under the send list
+    void Button6Click();  // "彫刻" beside "停止"
+    void Button4Click();  // "印材取り付け"
+    void Button13Click(); // "原点"
+    void Button8Click();  // "停止"
+    void Button12Click(); // "完了"
+    void pauseClick();    // "一時停止" / "再開"
+
 signals:
     // "完了" or the close box: the editor takes over again.
     void returnToEditor();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildControls();
+    bool processLine(int index, const QString &line);
+    bool drawTrackSegment(const MachinePosition &from, const MachinePosition &to);
+    void log(const QString &entry);
+    void conversionError(const QString &text, const QString &where);
+    int lineWaitMsFor(long waitCount) const;
+    void startProgress();
+    void updateProgress(bool force);
+    void finishProgress(NcStreamer::Outcome outcome);
+
+    SerialLink m_link;
+    NcStreamer m_streamer;
+    MachineTimings m_timings;
+    double m_turnsPerSecond = 1000.0; // until calibrated, a typed wait count is milliseconds
+    QImage m_track;
+    QColor m_penColour = Qt::black;
+    bool m_missingProgramReported = false;
+
+    StreamProgress m_progress;
+    QElapsedTimer m_progressShown;
+
+public:
+    // Controls, named as the window's definition names them.
+    QComboBox *ComboBox1 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QPushButton *Button9 = nullptr;
+    QPushButton *Button5 = nullptr;
+    QPushButton *Button7 = nullptr;
+    QLineEdit *soshin_wait = nullptr;
+    QLineEdit *soshin_wait0 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
+    QPushButton *Button13 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QPushButton *Button6 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button8 = nullptr;
+    QPushButton *Button12 = nullptr;
+    QListWidget *soshin_naiyo = nullptr;
+    QLineEdit *Soshin_gyobango = nullptr;
+    QLineEdit *Edit36 = nullptr;
+    QLineEdit *Edit37 = nullptr;
+    QLineEdit *Edit38 = nullptr;
+    QLineEdit *Edit39 = nullptr;
+    QLineEdit *Edit40 = nullptr;
+    QLineEdit *kakudo = nullptr;
+    QLineEdit *inzai_size = nullptr;
+    QLabel *Image1 = nullptr;
+    QLineEdit *Edit33 = nullptr;
+    // Beyond the window's definition: acknowledged streaming, pause and progress.
+    QCheckBox *ackModeCheckBox = nullptr;
+    QPushButton *pauseButton = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QLabel *progressLabel = nullptr;
 };
 
 } // namespace koruvan

@@ -74,3 +74,28 @@ TEST(CliInfo, ForeignPictureExitsWithStatusTwo)
     EXPECT_EQ(cli({"info", testHome() + "nothing.png"}).status, 2);
     EXPECT_EQ(cli({"info"}).status, 2);
 }
+
+TEST(CliPreview, WritesTheImpressionOfADesign)
+{
+    SealCanvas canvas;
+    layOutSeal(canvas, 1); // framed 10.5 mm round
+    for (int y = 60; y < 190; ++y)
+        for (int x = 100; x < 106; ++x)
+            canvas.planes.BMPARY1[x][y] = true; // a 6-pixel stroke prints 3 pixels wide
+    canvas.ARYTOIMG(canvas.BMP1);
+    ASSERT_TRUE(writeImageFile(canvas.BMP1, testHome() + "seal.png", "PNG"));
+
+    const CliRun run = cli({"preview", testHome() + "seal.png", "-o", testHome() + "out.png"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QImage impression(testHome() + "out.png");
+    ASSERT_EQ(impression.size(), QSize(250, 250));
+    const auto red = [&](int x, int y) { return impression.pixel(x, y) == qRgb(240, 0, 0); };
+    // The stamp takes two pixels from the left of a stroke and one from its right.
+    EXPECT_FALSE(red(100, 120));
+    EXPECT_TRUE(red(101, 120) && red(102, 120) && red(103, 120));
+    EXPECT_FALSE(red(104, 120));
+    EXPECT_FALSE(red(2, 2)) << "off the face is paper";
+
+    EXPECT_EQ(cli({"preview", testHome() + "seal.png"}).status, 2);
+    EXPECT_EQ(cli({"preview", testHome() + "none.png", "-o", testHome() + "x.png"}).status, 2);
+}

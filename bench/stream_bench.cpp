@@ -1,0 +1,99 @@
+// Streams a 2,000-line NC program to machine-sim --speed 20 in acknowledged mode and
+// reports the job's wall time over the simulated motion time (goal: at most 1.05). The
+// stand-in moves without acceleration, so a sender that keeps its planner fed needs no
+// more wall time than the moves take.
+#include "nc_streamer.h"
+#include "serial_link.h"
+#include "toolpath_summary.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+constexpr double kSpeed = 20.0;
+
+// Head, traces of short cuts as the carving passes write them, tail: 2,000 lines. The
+// head's F is the stand-in's rapid rate, so the summary times rapids as it moves them.
+QStringList benchProgram()
+{
+    QStringList lines{"S850", "F1000", "G0 Z1", "M3"};
+    int step = 0;
+    while (lines.size() < 2000 - 3) {
+        lines << "(1honbori-1)"
+              << QStringLiteral("G00 X%1 Y-2.0").arg(QString::number(-2.0 + (step % 40) * 0.1, 'f', 3))
+              << "G01 Z-0.65 F250";
+        for (int i = 0; i < 40 && lines.size() < 2000 - 4; ++i, ++step)
+            lines << QStringLiteral("G01 X%1 Y%2")
+                         .arg(QString::number(std::sin(step * 0.21) * 2.0, 'f', 3),
+                              QString::number(std::cos(step * 0.13) * 2.0, 'f', 3));
+        lines << "G00 Z1.0 F1000";
+    }
+    lines << "G0 Z1" << "G0 X0Y0" << "M5";
+    return lines;
+}
+
+void BM_StreamAcknowledged(benchmark::State &state)
+{
+    static int argc = 1;
+    static char name[] = "stream_bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    const QStringList program = benchProgram();
+    const double motionSeconds = koruvan::summarizeToolpath(program).seconds / kSpeed;
+
+    QProcess sim;
+    sim.start(QStringLiteral(KORUVAN_MACHINE_SIM), {QStringLiteral("--speed"), QString::number(kSpeed)});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        state.SkipWithError("machine-sim did not start");
+        return;
+    }
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    koruvan::SerialLink link;
+    if (!link.open(device) || !link.configure()) {
+        state.SkipWithError(qPrintable(link.lastError()));
+        return;
+    }
+    koruvan::NcStreamer streamer(link);
+    streamer.setMode(koruvan::NcStreamer::Mode::Acknowledged);
+
+    double wall = 0.0;
+    for (auto _ : state) {
+        streamer.setSendList(program);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = streamer.run();
+        // The last "ok" comes when the last block enters the planner; the job ends when
+        // the machine is idle again.
+        for (;;) {
+            link.send(QByteArray("?"));
+            QByteArray status;
+            while (!status.startsWith('<'))
+                status = link.readLine(1000);
+            if (status.startsWith("<Idle"))
+                break;
+        }
+        wall = clock.nsecsElapsed() / 1e9;
+        if (outcome != koruvan::NcStreamer::Outcome::Finished)
+            state.SkipWithError("the job did not finish");
+        state.SetIterationTime(wall);
+    }
+    state.counters["lines"] = program.size();
+    state.counters["motion_s"] = motionSeconds;
+    state.counters["wall_s"] = wall;
+    state.counters["wall_over_motion"] = wall / motionSeconds;
+
+    link.close();
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
+BENCHMARK(BM_StreamAcknowledged)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace

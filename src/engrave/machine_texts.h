@@ -1,0 +1,69 @@
+#pragma once
+// The machine window's own texts: captions, file names, machine commands and messages,
+// byte for byte.
+
+namespace koruvan::texts {
+
+inline constexpr char kMachineCaption[] = "彫刻";
+inline constexpr char kNcProgramName[] = "tyokokudata.nc";
+
+// Serial device choices offered before the devices the system reports.
+inline constexpr const char *kPortChoices[] = {"/dev/ttyS0", "COM1", "COM2", "COM3", "COM4", "COM5"};
+
+// Captions of the window's controls.
+inline constexpr char kConnect[] = "通信開始";
+inline constexpr char kDisconnect[] = "通信停止";
+inline constexpr char kReceive[] = "受信";
+inline constexpr char kCalibrate[] = "ウエイト時間計算";
+inline constexpr char kHome[] = "原点";
+inline constexpr char kMountBlank[] = "印材取り付け";
+inline constexpr char kEngrave[] = "彫刻";
+inline constexpr char kStop[] = "停止";
+inline constexpr char kDone[] = "完了";
+inline constexpr char kAcknowledged[] = "応答待ち";
+inline constexpr char kPause[] = "一時停止";
+inline constexpr char kResume[] = "再開";
+
+// Captions beside the controls.
+inline constexpr char kLabelPort[] = "ポート";
+inline constexpr char kLabelWaitPercent[] = "ウエイト (%)";
+inline constexpr char kLabelWaitCount[] = "ウエイト回数";
+inline constexpr char kLabelOffsets[] = "X / Y / Z";
+inline constexpr char kLabelProgram[] = "NCプログラム";
+inline constexpr char kLabelSendList[] = "送信リスト";
+inline constexpr char kLabelLineCount[] = "送信行";
+inline constexpr char kLabelLog[] = "通信ログ";
+inline constexpr char kLabelFeedSum[] = "F合計";
+inline constexpr char kLabelAngle[] = "角度";
+inline constexpr char kLabelSealSize[] = "印材 (mm)";
+
+// What is sent to the machine.
+inline constexpr char kSettingsRequest[] = "$$";
+inline constexpr char kHomingCommand[] = "$H";
+inline constexpr char kLineEnd = '\r';
+inline constexpr char kResetByte = 0x18;
+inline constexpr char kFeedHold = '!';
+inline constexpr char kCycleResume = '~';
+
+// Messages.
+inline constexpr char kCannotOpenDevice[] = "デバイス %1 を開けませんでした: %2";
+inline constexpr char kDialoutHint[] =
+    "このデバイスを使う権限がありません。ユーザーを dialout グループに加えてから、"
+    "ログインし直してください (sudo adduser $USER dialout)。";
+inline constexpr char kDeviceLost[] = "デバイス %1 との通信が途切れました: %2\n彫刻を中止しました。";
+inline constexpr char kDeviceGone[] = "デバイスが見つかりません (取り外されたか、相手が終了しました)";
+inline constexpr char kNotANumber[] = "\"%1\" は数値ではありません (%2)";
+inline constexpr char kCannotReadProgram[] = "ファイルを読み込めませんでした: %1";
+inline constexpr char kMachineError[] = "機械がエラーを返したため彫刻を停止しました。\n%1 行目: %2\nerror:%3 %4";
+inline constexpr char kMachineAlarm[] = "機械がアラームを出したため彫刻を停止しました。\n%1 行目: %2\nALARM:%3 %4";
+inline constexpr char kMachineSilent[] =
+    "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
+
+// The communication log and the progress line.
+inline constexpr char kNothingSentLog[] = "(ポートが開いていません。何も送信していません)";
+inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開いていません)";
+inline constexpr char kProgress[] = "%1 / %2 行  経過 %3  残り %4";
+inline constexpr char kProgressStopped[] = "停止しました";
+inline constexpr char kProgressPaused[] = "一時停止中";
+
+} // namespace koruvan::texts

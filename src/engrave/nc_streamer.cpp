@@ -1,0 +1,337 @@
+#include "nc_streamer.h"
+
+#include "machine_lines.h"
+#include "machine_texts.h"
+#include "serial_link.h"
+
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace koruvan {
+
+namespace {
+
+// What QEventLoop::exec() returns once the application is quitting: no loop runs any more,
+// so a job would race through its lines unpaced. It is stopped instead.
+constexpr int kQuitting = -1;
+
+QString lineNumberText(int index) { return index >= 0 ? QString::number(index + 1) : QStringLiteral("-"); }
+
+// The code of an "error:N" or "ALARM:N" answer in `text`, with which of the two it is.
+struct MachineAnswer
+{
+    bool alarm = false;
+    int code = -1;
+};
+std::optional<MachineAnswer> findMachineFailure(const QByteArray &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("(error|ALARM):(\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
+    if (!match.hasMatch())
+        return std::nullopt;
+    return MachineAnswer{match.captured(1) == QLatin1String("ALARM"), match.captured(2).toInt()};
+}
+
+} // namespace
+
+NcStreamer::NcStreamer(SerialLink &link, QObject *parent) : QObject(parent), m_link(link)
+{
+    m_lastHeard.start();
+}
+
+void NcStreamer::setSendList(const QStringList &lines)
+{
+    m_sendList = lines;
+    emit sendListChanged();
+}
+
+NcStreamer::Outcome NcStreamer::run()
+{
+    const int generation = ++m_generation;
+    const int stopCount = m_stopCount;
+    ++m_depth;
+    const Outcome outcome = m_mode == Mode::Acknowledged ? runAcknowledged(generation, stopCount)
+                                                         : runFixed(generation, stopCount);
+    --m_depth;
+    emit wake(); // a job this one ran inside may go on now
+    return outcome;
+}
+
+NcStreamer::Outcome NcStreamer::endOf(int generation, int stopCount) const
+{
+    if (m_stopCount != stopCount)
+        return m_stopReason;
+    if (generation != m_generation)
+        return Outcome::Superseded;
+    return Outcome::Finished;
+}
+
+NcStreamer::Outcome NcStreamer::runFixed(int generation, int stopCount)
+{
+    const bool failedBefore = m_link.hasFailed();
+    if (!m_link.isOpen())
+        emit logged(QString::fromUtf8(texts::kNothingSentLog));
+    int index = 0;
+    while (index < m_sendList.size()) {
+        const QString line = m_sendList.at(index);
+        emit lineStarted(index);
+        if (m_check && !m_check(index, line))
+            return Outcome::Refused;
+        if (m_link.isOpen()) {
+            while (m_paused && m_stopCount == stopCount && m_link.isOpen()) {
+                if (!waitOnEventLoop(200, true))
+                    stop();
+            }
+            if (m_stopCount != stopCount)
+                return m_stopReason; // stopped while paused: this line is not sent
+        }
+        if (m_link.isOpen()) {
+            // The line and its carriage return go as two writes.
+            if (m_link.send(line.toUtf8()) && m_link.send(QByteArray(1, texts::kLineEnd))) {
+                m_lastSentIndex = index;
+                m_lastSentLine = line;
+                if (!waitOnEventLoop(m_lineWaitMs, false))
+                    stop();
+                emit logged(line);
+                const QByteArray received = readAndLog();
+                if (m_stopOnMachineErrorInFixedMode)
+                    checkFixedModeAnswer(received, index, line);
+            }
+        }
+        if (!failedBefore && m_link.hasFailed())
+            return Outcome::DeviceLost;
+        ++index;
+        emit lineDone(index - 1);
+        if (generation != m_generation || m_stopCount != stopCount)
+            return endOf(generation, stopCount);
+    }
+    return endOf(generation, stopCount);
+}
+
+NcStreamer::Outcome NcStreamer::runAcknowledged(int generation, int stopCount)
+{
+    if (!m_link.isOpen())
+        return runFixed(generation, stopCount); // nothing can answer: the readouts still move
+    int index = 0;
+    for (;;) {
+        if (m_stopCount != stopCount || generation != m_generation)
+            return endOf(generation, stopCount);
+        if (!m_link.isOpen())
+            return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
+        while (!m_paused && index < m_sendList.size()) {
+            const QString line = m_sendList.at(index);
+            const qsizetype bytes = line.toUtf8().size() + 1;
+            // A line longer than the buffer still goes when nothing else is outstanding.
+            if (!m_inFlight.empty() && m_inFlightBytes + bytes > kReceiveBufferBytes)
+                break;
+            emit lineStarted(index);
+            if (m_check && !m_check(index, line))
+                return Outcome::Refused;
+            if (!sendTracked(index, line, generation))
+                return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
+            ++index;
+        }
+        if (index >= m_sendList.size() && m_inFlight.empty())
+            return endOf(generation, stopCount);
+        waitForAnswers();
+        takeAnswers();
+        if (m_stopCount == stopCount && !m_paused && !m_inFlight.empty()
+            && m_lastHeard.elapsed() >= m_silenceTimeoutMs) {
+            const InFlight &oldest = m_inFlight.front();
+            failJob(Outcome::MachineSilent, QString::fromUtf8(texts::kMachineSilent)
+                                                .arg(m_silenceTimeoutMs / 1000)
+                                                .arg(lineNumberText(oldest.index), oldest.line));
+        }
+    }
+}
+
+NcStreamer::Outcome NcStreamer::request(const QString &command)
+{
+    if (!m_link.isOpen())
+        return Outcome::Finished;
+    const int stopCount = m_stopCount;
+    if (!sendTracked(-1, command, m_generation))
+        return Outcome::DeviceLost;
+    const quint64 serial = m_nextSerial - 1;
+    auto outstanding = [&] {
+        return std::any_of(m_inFlight.begin(), m_inFlight.end(),
+                           [serial](const InFlight &entry) { return entry.serial == serial; });
+    };
+    while (outstanding()) {
+        if (m_stopCount != stopCount)
+            return m_stopReason;
+        if (!m_link.isOpen())
+            return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
+        waitForAnswers();
+        takeAnswers();
+        if (m_stopCount == stopCount && !m_paused && outstanding()
+            && m_lastHeard.elapsed() >= m_silenceTimeoutMs)
+            failJob(Outcome::MachineSilent, QString::fromUtf8(texts::kMachineSilent)
+                                                .arg(m_silenceTimeoutMs / 1000)
+                                                .arg(lineNumberText(-1), command));
+    }
+    return m_stopCount != stopCount ? m_stopReason : Outcome::Finished;
+}
+
+bool NcStreamer::sendTracked(int index, const QString &line, int generation)
+{
+    QByteArray bytes = line.toUtf8();
+    bytes += texts::kLineEnd;
+    if (m_inFlight.empty())
+        m_lastHeard.restart(); // silence counts from the first unanswered line
+    if (!m_link.send(bytes))
+        return false;
+    m_inFlight.push_back({index, line, bytes.size(), generation, m_nextSerial++});
+    m_inFlightBytes += bytes.size();
+    m_lastSentIndex = index;
+    m_lastSentLine = line;
+    emit logged(line);
+    return true;
+}
+
+void NcStreamer::waitForAnswers()
+{
+    if (m_link.bytesWaiting() > 0 || !m_link.isOpen())
+        return;
+    QEventLoop loop;
+    connect(&m_link, &SerialLink::readyRead, &loop, &QEventLoop::quit);
+    connect(&m_link, &SerialLink::deviceLost, &loop, &QEventLoop::quit);
+    connect(this, &NcStreamer::wake, &loop, &QEventLoop::quit);
+    int ms = 1000;
+    if (!m_paused && !m_inFlight.empty())
+        ms = static_cast<int>(std::clamp<qint64>(m_silenceTimeoutMs - m_lastHeard.elapsed(), 1, 1000));
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (loop.exec() == kQuitting)
+        stop();
+}
+
+bool NcStreamer::waitOnEventLoop(int ms, bool untilWoken)
+{
+    QEventLoop loop;
+    if (untilWoken)
+        connect(this, &NcStreamer::wake, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::max(0, ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    return loop.exec() != kQuitting;
+}
+
+void NcStreamer::takeAnswers()
+{
+    const QByteArray data = m_link.readAll();
+    if (data.isEmpty())
+        return;
+    m_lastHeard.restart();
+    m_received += data;
+    qsizetype end;
+    while ((end = m_received.indexOf('\n')) >= 0) {
+        const QByteArray answer = m_received.left(end).trimmed();
+        m_received.remove(0, end + 1);
+        if (answer.isEmpty())
+            continue;
+        const bool ok = answer == "ok";
+        const bool error = answer.startsWith("error:");
+        const bool alarm = answer.startsWith("ALARM:");
+        if (!ok)
+            emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
+        if (alarm) {
+            const int code = answer.mid(6).toInt();
+            const int index = m_inFlight.empty() ? m_lastSentIndex : m_inFlight.front().index;
+            const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
+            failJob(Outcome::MachineError, QString::fromUtf8(texts::kMachineAlarm)
+                                               .arg(lineNumberText(index), line)
+                                               .arg(code)
+                                               .arg(grblAlarmText(code)));
+            return;
+        }
+        if (!ok && !error)
+            continue; // banners, settings, status reports, messages
+        if (m_inFlight.empty())
+            continue; // the answer to something sent before counting began
+        const InFlight answered = m_inFlight.front();
+        m_inFlight.pop_front();
+        m_inFlightBytes -= answered.bytes;
+        if (error) {
+            const int code = answer.mid(6).toInt();
+            failJob(Outcome::MachineError, QString::fromUtf8(texts::kMachineError)
+                                               .arg(lineNumberText(answered.index), answered.line)
+                                               .arg(code)
+                                               .arg(grblErrorText(code)));
+            return;
+        }
+        if (answered.index >= 0 && answered.generation == m_generation)
+            emit lineDone(answered.index);
+    }
+}
+
+void NcStreamer::checkFixedModeAnswer(const QByteArray &received, int index, const QString &line)
+{
+    const auto failure = findMachineFailure(received);
+    if (!failure)
+        return;
+    const char *text = failure->alarm ? texts::kMachineAlarm : texts::kMachineError;
+    const QString meaning = failure->alarm ? grblAlarmText(failure->code) : grblErrorText(failure->code);
+    failJob(Outcome::MachineError,
+            QString::fromUtf8(text).arg(lineNumberText(index), line).arg(failure->code).arg(meaning));
+}
+
+void NcStreamer::failJob(Outcome outcome, const QString &message)
+{
+    m_failureMessage = message;
+    stop();
+    m_stopReason = outcome;
+}
+
+void NcStreamer::stop()
+{
+    m_sendList.clear();
+    emit sendListChanged();
+    ++m_stopCount;
+    m_stopReason = Outcome::Stopped;
+    m_link.discardLineBuffer();
+    if (m_link.isOpen())
+        m_link.send(QByteArray(1, texts::kResetByte));
+    // The reset empties the machine's buffers: nothing sent is outstanding any more.
+    m_inFlight.clear();
+    m_inFlightBytes = 0;
+    m_received.clear();
+    if (m_paused) {
+        m_paused = false;
+        emit pausedChanged(false);
+    }
+    readAndLog();
+    emit wake();
+}
+
+void NcStreamer::pause()
+{
+    if (m_paused)
+        return;
+    m_paused = true;
+    if (m_link.isOpen())
+        m_link.send(QByteArray(1, texts::kFeedHold));
+    emit pausedChanged(true);
+}
+
+void NcStreamer::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (m_link.isOpen())
+        m_link.send(QByteArray(1, texts::kCycleResume));
+    m_lastHeard.restart();
+    emit pausedChanged(false);
+    emit wake();
+}
+
+QByteArray NcStreamer::readAndLog()
+{
+    const qint64 waiting = m_link.bytesWaiting();
+    const QByteArray text = m_link.readWaiting(waiting);
+    emit logged(receivedLogEntry(text, waiting));
+    return text;
+}
+
+} // namespace koruvan

@@ -1,0 +1,69 @@
+#pragma once
+// The serial link to the engraving machine: 115200 baud, 8 data bits, no parity, one stop
+// bit, no flow control, with the few blocking operations and time-outs the machine window
+// uses. A device that fails while open (unplugged, stand-in gone) closes the link and is
+// reported once through deviceLost().
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSerialPort;
+
+namespace koruvan {
+
+class SerialLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SerialLink(QObject *parent = nullptr);
+    ~SerialLink() override;
+
+    // Opens the device named `name` ("COMn" or a device path); on failure lastError() holds
+    // the message for the user (device name, the system's reason, and for a permission
+    // problem the dialout hint). Opening an open link does nothing.
+    bool open(const QString &name);
+    bool isOpen() const;
+    void close();
+    QString lastError() const { return m_lastError; }
+    QString deviceName() const { return m_device; }
+    // True from a device failure until the next open().
+    bool hasFailed() const { return m_failed; }
+
+    // 115200 8N1, no software or hardware flow control.
+    bool configure();
+
+    // Up to maxBytes bytes, waiting at most timeoutMs for the first of them.
+    QByteArray readBlock(int maxBytes, int timeoutMs);
+    // Writes all bytes at once; false (and the link closed) when the device failed.
+    bool send(const QByteArray &bytes);
+    // Drops bytes received but not yet taken as a line.
+    void discardLineBuffer();
+    // Bytes received and ready to read, without waiting.
+    qint64 bytesWaiting();
+    // One line ended by CR LF, without them, waiting at most timeoutMs; empty on time-out
+    // (the bytes read so far stay for the next read).
+    QByteArray readLine(int timeoutMs);
+    // Up to `count` bytes of those already waiting, without waiting.
+    QByteArray readWaiting(qint64 count);
+    // Everything waiting.
+    QByteArray readAll() { return readWaiting(bytesWaiting()); }
+
+signals:
+    // New bytes may be waiting (delivered by the event loop).
+    void readyRead();
+    // The open device failed; the link is closed. `message` is for the user.
+    void deviceLost(const QString &message);
+
+private:
+    void pull(int timeoutMs);
+    void fail(const QString &reason);
+
+    QSerialPort *m_port = nullptr;
+    QByteArray m_buffer; // received, not yet read
+    QString m_device;
+    QString m_lastError;
+    bool m_failed = false;
+};
+
+} // namespace koruvan

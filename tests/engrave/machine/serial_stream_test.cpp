@@ -1,0 +1,266 @@
+// Streaming to machine-sim on a pseudo-terminal: what arrives, stop, connecting, machine
+// errors, a vanishing device, and why the acknowledged mode exists.
+#include "machine_window.h"
+#include "nc_streamer.h"
+#include "serial_link.h"
+#include "sim_process.h"
+
+#include "recording_platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace koruvan {
+namespace {
+
+using testing::recorder;
+using testing::SimProcess;
+using testing::syncWith;
+
+// A zigzag NC program of about `moves` lines: short moves, as the carving passes write them.
+QStringList zigzagProgram(int moves, const char *feed)
+{
+    QStringList lines{"S850", "F400", "G0 Z1", "M3", "(1honbori-1)", "G00 X-1.5 Y-1.5",
+                      QStringLiteral("G01 Z-0.65 F%1").arg(QLatin1String(feed))};
+    for (int i = 0; i < moves; ++i)
+        lines << QStringLiteral("G01 X%1 Y%2")
+                     .arg(QString::number(std::sin(i * 0.37) * 1.5, 'f', 3), QString::number((i % 7) * 0.05 - 1.5, 'f', 3));
+    lines << "G00 Z1.0 F1000" << "G0 Z1" << "G0 X0Y0" << "M5";
+    return lines;
+}
+
+struct Streaming : ::testing::Test
+{
+    void SetUp() override
+    {
+        SKIP_WITHOUT_SIM();
+    }
+    bool connect(const QStringList &options)
+    {
+        return sim.start(options) && link.open(sim.device()) && link.configure();
+    }
+    SimProcess sim;
+    SerialLink link;
+};
+
+TEST_F(Streaming, AcknowledgedModeDeliversEveryLineInOrderWithoutLoss)
+{
+    ASSERT_TRUE(connect({"--speed", "2000"}));
+    const QStringList program = zigzagProgram(400, "5000");
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    streamer.setSendList(program);
+    QSignalSpy done(&streamer, &NcStreamer::lineDone);
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    EXPECT_EQ(done.size(), program.size());
+    ASSERT_TRUE(syncWith(link));
+    EXPECT_EQ(sim.acceptedLines(), program);
+    EXPECT_EQ(sim.droppedBytes(), 0);
+}
+
+TEST_F(Streaming, AFixedWaitShorterThanTheMovesOverflowsTheMachinesBuffer)
+{
+    ASSERT_TRUE(connect({"--speed", "1"}));
+    const QStringList program = zigzagProgram(60, "50");
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::FixedWait);
+    streamer.setLineWaitMs(1);
+    streamer.setSendList(program);
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished); // the sender cannot tell
+    ASSERT_TRUE(syncWith(link));
+    EXPECT_GT(sim.droppedBytes(), 0);
+    EXPECT_NE(sim.acceptedLines(), program.mid(0, sim.acceptedLines().size()));
+}
+
+TEST_F(Streaming, StopSendsTheResetAtOnceAndNoLineAfterIt)
+{
+    ASSERT_TRUE(connect({"--speed", "1"}));
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::FixedWait);
+    streamer.setLineWaitMs(150);
+    streamer.setSendList(zigzagProgram(20, "50"));
+    QStringList logged;
+    QObject::connect(&streamer, &NcStreamer::logged, [&](const QString &entry) { logged << entry; });
+    // Stop in the middle of the third line's wait; the wait runs out, the line is logged.
+    QTimer::singleShot(2 * 150 + 75, &streamer, [&] {
+        streamer.stop();
+        ASSERT_TRUE(syncWith(link));
+        EXPECT_EQ(sim.records().last(), QStringLiteral("# reset")); // before the wait ends
+    });
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Stopped);
+    ASSERT_TRUE(syncWith(link));
+    const QStringList records = sim.records();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(records.last(), QStringLiteral("# reset"));
+    EXPECT_EQ(sim.acceptedLines(), zigzagProgram(20, "50").mid(0, 3));
+    EXPECT_TRUE(logged.contains(QStringLiteral("G0 Z1")));
+    EXPECT_FALSE(logged.contains(QStringLiteral("M3")));
+    EXPECT_TRUE(streamer.sendList().isEmpty());
+}
+
+TEST_F(Streaming, StopInAcknowledgedModeEndsTheJob)
+{
+    ASSERT_TRUE(connect({"--speed", "1"}));
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    streamer.setSendList(zigzagProgram(200, "50"));
+    QTimer::singleShot(200, &streamer, [&] { streamer.stop(); });
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Stopped);
+    ASSERT_TRUE(syncWith(link));
+    EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
+    EXPECT_LT(sim.acceptedLines().size(), 200);
+}
+
+TEST_F(Streaming, PausedJobsSendNothingUntilResumed)
+{
+    ASSERT_TRUE(connect({"--speed", "2000"}));
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    const QStringList program = zigzagProgram(100, "5000");
+    streamer.setSendList(program);
+    int acceptedWhilePaused = -1;
+    QObject::connect(&streamer, &NcStreamer::lineDone, [&](int index) {
+        if (index != 20)
+            return;
+        streamer.pause();
+        QTimer::singleShot(300, &streamer, [&] {
+            syncWith(link);
+            acceptedWhilePaused = static_cast<int>(sim.acceptedLines().size());
+            QTimer::singleShot(200, &streamer, [&] {
+                EXPECT_EQ(sim.acceptedLines().size(), acceptedWhilePaused);
+                streamer.resume();
+            });
+        });
+    });
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    EXPECT_GT(acceptedWhilePaused, 20);
+    EXPECT_LT(acceptedWhilePaused, 60); // at most 128 bytes were ahead
+    ASSERT_TRUE(syncWith(link));
+    EXPECT_EQ(sim.acceptedLines(), program);
+}
+
+struct WindowStreaming : Streaming
+{
+    WindowStreaming()
+    {
+        MachineTimings timings;
+        timings.openSettleMs = 0;
+        timings.configureSettleMs = 0;
+        timings.readTimeoutMs = 50;
+        timings.calibrationMs = 30;
+        timings.silenceTimeoutMs = 2000;
+        form.setTimings(timings);
+        form.setInzaiSize(QStringLiteral("10"));
+    }
+    bool connectWindow(const QStringList &options, bool acknowledged)
+    {
+        if (!sim.start(options))
+            return false;
+        form.ackModeCheckBox->setChecked(acknowledged);
+        form.ComboBox1->setCurrentText(sim.device());
+        form.Button3Click();
+        return form.link().isOpen();
+    }
+    TForm6 form;
+};
+
+TEST_F(WindowStreaming, ConnectingAsksForSettingsThenHomes)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "$H"}));
+    form.Button9Click();
+    EXPECT_FALSE(form.link().isOpen());
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    // Both were answered before Button3Click returned: nothing is left to read but "ok"s.
+    EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "$H"}));
+    const QString log = form.Memo2->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(">>$0="))) << qPrintable(log); // the settings
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(WindowStreaming, AJobStartedDuringAJobRunsInsideItAndTheOuterOneEnds)
+{
+    form.findChild<QLineEdit *>(QStringLiteral("soshin_wait"))->setText(QStringLiteral("300"));
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    const QStringList program{"G21", "G90", "G94", "G17", "G21", "G90", "G94", "G17"};
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    // "印材取り付け" during the second line's wait: its four lines go once, and the engraving
+    // job does not go on with them from its own index.
+    QTimer::singleShot(130, &form, [&] { form.Button4Click(); });
+    form.Button6Click();
+    ASSERT_TRUE(syncWith(form.link()));
+    QStringList accepted = sim.acceptedLines();
+    accepted = accepted.mid(2); // "$$" and "$H" of connecting
+    ASSERT_FALSE(accepted.isEmpty());
+    const QStringList setup{"$H", "G92 X-20 Y-20Z1", "G0 X0 Y0", "G0 Z0"};
+    ASSERT_GE(accepted.size(), setup.size());
+    EXPECT_EQ(accepted.mid(accepted.size() - setup.size()), setup);
+    accepted = accepted.mid(0, accepted.size() - setup.size());
+    EXPECT_GE(accepted.size(), 1);
+    EXPECT_LT(accepted.size(), program.size());
+    EXPECT_EQ(accepted, program.mid(0, accepted.size()));
+    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
+}
+
+TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
+{
+    // Lines 1 and 2 are "$$" and "$H"; the program's third line is the fifth received.
+    ASSERT_TRUE(connectWindow({"--speed", "1000", "--error-on-line", "5"}, true));
+    form.Memo1->setPlainText(QStringLiteral("G0 Z1\nG01 X1 F500\nG01 X2\nG01 X3\nG01 X4\n"));
+    form.Button6Click();
+    ASSERT_EQ(recorder().messages.size(), 1);
+    const QString message = recorder().messages.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("3 行目: G01 X2"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("error:20"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("Unsupported or invalid g-code command"))) << qPrintable(message);
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
+    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
+}
+
+TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "10"}, true));
+    QStringList program = zigzagProgram(100, "50");
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    QTimer::singleShot(300, &form, [&] { sim.kill(); });
+    form.Button6Click();
+    EXPECT_FALSE(form.link().isOpen());
+    for (int i = 0; i < 30 && recorder().messages.isEmpty(); ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("途切れました")))
+        << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")));
+    // The window goes on: a job now runs with the port closed.
+    form.Button13Click();
+    EXPECT_EQ(form.progressLabel->text(), QStringLiteral("送信なし (ポートが開いていません)"));
+}
+
+TEST_F(WindowStreaming, AMachineThatFallsSilentStopsTheJob)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "10"}, true));
+    // A dwell of a minute holds the answer to the next line back.
+    form.Memo1->setPlainText(QStringLiteral("G4 P60\nG0 X1\n"));
+    form.Button6Click();
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("応答がない"))) << qPrintable(recorder().messages.first());
+}
+
+} // namespace
+} // namespace koruvan

@@ -1,0 +1,97 @@
+// koruvan-cli stream against machine-sim: exit statuses and what reaches the machine.
+#include "sim_process.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace koruvan {
+namespace {
+
+using testing::SimProcess;
+
+struct StreamCommand : ::testing::Test
+{
+    void SetUp() override
+    {
+#ifndef KORUVAN_CLI
+        GTEST_SKIP() << "koruvan-cli is not built";
+#endif
+        SKIP_WITHOUT_SIM();
+    }
+    QString writeProgram(const QStringList &lines)
+    {
+        const QString path = dir.filePath(QStringLiteral("program.nc"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        return path;
+    }
+    void start(const QStringList &args)
+    {
+#ifdef KORUVAN_CLI
+        cli.start(QStringLiteral(KORUVAN_CLI), QStringList{QStringLiteral("stream")} + args);
+#endif
+        ASSERT_TRUE(cli.waitForStarted(5000));
+    }
+    int finish()
+    {
+        EXPECT_TRUE(cli.waitForFinished(20000));
+        stderrText = QString::fromUtf8(cli.readAllStandardError());
+        return cli.exitCode();
+    }
+    QTemporaryDir dir;
+    SimProcess sim;
+    QProcess cli;
+    QString stderrText;
+};
+
+TEST_F(StreamCommand, SendsEveryLineAndSucceeds)
+{
+    ASSERT_TRUE(sim.start({"--speed", "1000"}));
+    const QStringList program{"S850", "F400", "G0 Z1", "M3", "G01 Z-0.5 F300", "G01 X1 Y1", "G0 Z1", "M5"};
+    start({writeProgram(program), "--port", sim.device()});
+    EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("line 8/8"))) << qPrintable(stderrText);
+    EXPECT_EQ(sim.acceptedLines(), program);
+}
+
+TEST_F(StreamCommand, AnErrorAnswerExitsWithThree)
+{
+    ASSERT_TRUE(sim.start({"--speed", "1000", "--error-on-line", "2"}));
+    start({writeProgram({"G0 Z1", "G99", "G0 Z2"}), "--port", sim.device(), "--ack"});
+    EXPECT_EQ(finish(), 3);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("2 行目: G99"))) << qPrintable(stderrText);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("Unsupported or invalid g-code"))) << qPrintable(stderrText);
+}
+
+TEST_F(StreamCommand, CtrlCResetsTheMachineAndExitsWith130)
+{
+    ASSERT_TRUE(sim.start({"--speed", "1"}));
+    QStringList program;
+    for (int i = 0; i < 40; ++i)
+        program << QStringLiteral("G01 X%1 F60").arg(i % 2 * 5);
+    start({writeProgram(program), "--port", sim.device(), "--wait-ms", "20"});
+    for (int i = 0; i < 250 && sim.acceptedLines().isEmpty(); ++i)
+        QThread::msleep(20); // until the first line has arrived
+    ASSERT_FALSE(sim.acceptedLines().isEmpty());
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    EXPECT_EQ(finish(), 130);
+    for (int i = 0; i < 50 && !sim.records().contains(QStringLiteral("# reset")); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(sim.records().contains(QStringLiteral("# reset")));
+}
+
+TEST_F(StreamCommand, ADeviceThatCannotBeOpenedExitsWithTwo)
+{
+    start({writeProgram({"G0 Z1"}), "--port", dir.filePath(QStringLiteral("no-such-tty"))});
+    EXPECT_EQ(finish(), 2);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("no-such-tty"))) << qPrintable(stderrText);
+}
+
+} // namespace
+} // namespace koruvan
