@@ -77,10 +77,11 @@ void TYOKOKUDATA(SealCanvas &canvas)
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 {
     NcProgram program;
-    const std::optional<QString> all[] = {texts.diameter,   texts.outlineDepth, texts.mainDepth,
-                                          texts.outlineFeed, texts.mainFeed,     texts.returnFeed,
-                                          texts.spindle,     texts.angle};
-    for (const std::optional<QString> &value : all) {
+    // Only the texts copied into program lines are checked; the diameter and the angle are
+    // read as numbers, and surrounding blanks of a number are allowed.
+    const std::optional<QString> verbatim[] = {texts.outlineDepth, texts.mainDepth, texts.outlineFeed,
+                                               texts.mainFeed,     texts.returnFeed, texts.spindle};
+    for (const std::optional<QString> &value : verbatim) {
         if (value && hasControlCharacter(*value)) {
             program.failure = text(nc_texts::kLineBreakInValue).arg(*value);
             return program;

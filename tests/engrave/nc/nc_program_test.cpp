@@ -178,6 +178,19 @@ TEST(OutlinePass, IsolatedPixelsFirstAndLaterInThePass)
     }
 }
 
+TEST(OutlinePass, MovesOfTheMainPassDoNotCountForTheOutlinePass)
+{
+    // The main pass moves inside the block; the outline pass then starts with the isolated
+    // pixel in the first tile, which is still its own first trace and writes no cut line.
+    EXPECT_EQ(body(generate({{30, 30, 20, 20}, {60, 63, 100, 102}})),
+              lines("(1honbori-1)\nG00 X3.175 Y1.175\nG01 Z-0.65 F250\n"
+                    "G01 X3.175 Y1.175\nG01 X3.125 Y1.175\nG01 X3.175 Y1.175\nG00 Z1.0 F1000\n"
+                    "(3rinkaku-1)\nG00 X4.725 Y5.225\nG01 Z-0.25 F150\nG00 Z1.0 F1000\n"
+                    "(3rinkaku-1)\nG00 X3.225 Y1.225\nG01 Z-0.25 F150\n"
+                    "G01 X3.225 Y1.225\nG01 X3.075 Y1.225\nG01 X3.075 Y1.125\nG01 X3.225 Y1.125\n"
+                    "G01 X3.225 Y1.225\nG00 Z1.0 F1000"));
+}
+
 TEST(CarvingPasses, TilesAreVisitedInSerpentineOrder)
 {
     // Tile row 1 is scanned right to left: the pixel in tile (4,1) starts the first trace
@@ -189,6 +202,17 @@ TEST(CarvingPasses, TilesAreVisitedInSerpentineOrder)
     EXPECT_EQ(outline.indexOf(QStringLiteral("G00 X4.225 Y3.225")) - 1,
               outline.indexOf(QStringLiteral("(3rinkaku-1)"), 1));
     EXPECT_EQ(outline[outline.indexOf(QStringLiteral("(3rinkaku-1)"), 1) - 1], QStringLiteral("G00 Z1.0 F1000"));
+}
+
+TEST(CarvingPasses, TileBoundsOnA250Canvas)
+{
+    // Tiles span rows and columns Round(50 q) + 1 .. Round(50 (q + 1)): row 50 closes tile
+    // row 0 and row 51 opens tile row 1; column 50 closes tile column 0, so (51, 60) lies in
+    // tile (1,1) and is reached before (50, 55) in tile (0,1).
+    const QStringList outline =
+        outlinePass(body(generate({{40, 40, 50, 50}, {210, 210, 51, 51}, {51, 51, 60, 60}, {50, 50, 55, 55}})));
+    EXPECT_EQ(outline.filter(QStringLiteral("G00 X")),
+              QStringList({"G00 X4.225 Y3.725", "G00 X-4.275 Y3.675", "G00 X3.675 Y3.225", "G00 X3.725 Y3.475"}));
 }
 
 TEST(CarvingPasses, RunEndingOnTheCentreOfAnOddCanvasIsWritten)
@@ -281,6 +305,23 @@ TEST(NcProgram, FailuresStopTheRun)
         EXPECT_TRUE(program.lines.isEmpty()) << c.name;
         EXPECT_TRUE(program.failure.contains(QString::fromUtf8(c.box))) << c.name << ": "
                                                                          << program.failure.toStdString();
+    }
+}
+
+TEST(NcProgram, NumbersReadFromTextsMayCarryBlanks)
+{
+    // The diameter and the angle are only read as numbers: a pasted tab or line feed around
+    // them is a blank, not a line break in the program.
+    const NcProgram reference = generate({{60, 63, 100, 102}});
+    ASSERT_TRUE(reference.ok());
+    for (const bool framed : {true, false}) {
+        EngravingTexts texts = texts105();
+        texts.diameter = QStringLiteral("\t10.5\n");
+        texts.angle = QStringLiteral("0\t");
+        const NcProgram program = generate({{60, 63, 100, 102}}, texts, framed);
+        ASSERT_TRUE(program.ok()) << framed << ": " << program.failure.toStdString();
+        if (framed)
+            EXPECT_EQ(program.lines, reference.lines);
     }
 }
 
