@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -51,7 +52,12 @@ NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(
 {
     setObjectName(QStringLiteral("Panel5"));
     setFrameShape(QFrame::StyledPanel);
+    // Its own background: the work area it floats on is blue, which would swallow the captions.
     setAutoFillBackground(true);
+    QPalette ownPalette = palette();
+    ownPalette.setColor(QPalette::Window, QColor(192, 192, 192));
+    ownPalette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(ownPalette);
 
     Edit4 = new QLineEdit(QStringLiteral("10"), this);
     Edit4->setObjectName(QStringLiteral("Edit4"));
