@@ -14,8 +14,9 @@ namespace koruvan {
 
 AppWindows::AppWindows()
 {
+    // The name only: a display name would be appended to every window caption by the platform
+    // ("印材の選択 — Koruvan").
     QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(app_texts::kApplicationName));
     // The program ends only through the launcher.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -21,6 +21,11 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
 {
     auto windows = startProgram();
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Koruvan"));
+    // No display name is set (an unset one follows the name): the platform would append it to
+    // every window caption, "印材の選択 — Koruvan".
+    QApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    QApplication::setApplicationName(QStringLiteral("Koruvan"));
     EXPECT_TRUE(windows->launcher().isVisible());
     EXPECT_EQ(windows->launcher().windowTitle(), QStringLiteral("Koruvan"));
     EXPECT_EQ(windows->editor().windowTitle(), QStringLiteral("Koruvan"));
