@@ -21,7 +21,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace koruvan {
 
@@ -270,11 +273,14 @@ void TForm6::Button3Click()
         log(m_link.lastError());
         platform().showMessage(m_link.lastError());
     }
-    platform().wait(m_timings.openSettleMs);
+    // Plain sleeps: no click is handled meanwhile, so the connect sequence cannot be entered
+    // again halfway.
+    QThread::msleep(static_cast<unsigned long>(std::max(0, m_timings.openSettleMs)));
     m_link.configure();
-    platform().wait(m_timings.configureSettleMs);
+    QThread::msleep(static_cast<unsigned long>(std::max(0, m_timings.configureSettleMs)));
     m_link.readBlock(128, m_timings.readTimeoutMs); // whatever the machine sent on being opened
-    Button7Click();
+    if (!calibrate())
+        return; // a bad percentage ends the connect sequence: no "$$", no homing
     if (m_link.isOpen()) {
         if (ackModeCheckBox->isChecked()) {
             const NcStreamer::Outcome outcome = m_streamer.request(QString::fromLatin1(texts::kSettingsRequest));
@@ -288,9 +294,14 @@ void TForm6::Button3Click()
             m_link.discardLineBuffer();
             qint64 waiting = m_link.bytesWaiting();
             while (waiting > 0) {
-                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs);
+                bool timedOut = false;
+                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs, &timedOut);
                 waiting = m_link.bytesWaiting();
                 log(receivedLogEntry(line, waiting));
+                // Bytes that never end in CR LF would keep this loop (and the window) busy
+                // for ever.
+                if (timedOut)
+                    break;
             }
         }
     }
@@ -305,12 +316,14 @@ void TForm6::Button9Click()
 
 void TForm6::Button5Click() { m_streamer.readAndLog(); }
 
-void TForm6::Button7Click()
+void TForm6::Button7Click() { calibrate(); }
+
+bool TForm6::calibrate()
 {
     const auto percent = parseInteger(soshin_wait->text());
     if (!percent) {
         conversionError(soshin_wait->text(), soshin_wait->objectName());
-        return;
+        return false;
     }
     // Turns of the message loop in the calibration time; the product with the percentage is
     // later turned back into a duration, so the streaming wait does not spin.
@@ -323,6 +336,7 @@ void TForm6::Button7Click()
     }
     m_turnsPerSecond = static_cast<double>(turns) * 1000.0 / std::max(1, m_timings.calibrationMs);
     soshin_wait0->setText(QString::number(waitCountFor(turns, *percent)));
+    return true;
 }
 
 int TForm6::lineWaitMsFor(long waitCount) const

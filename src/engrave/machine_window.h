@@ -75,6 +75,8 @@ protected:
 
 private:
     void buildControls();
+    // The calibration; false (after the conversion message) when soshin_wait is no integer.
+    bool calibrate();
     bool processLine(int index, const QString &line);
     bool drawTrackSegment(const MachinePosition &from, const MachinePosition &to);
     void log(const QString &entry);

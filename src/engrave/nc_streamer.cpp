@@ -115,6 +115,8 @@ NcStreamer::Outcome NcStreamer::runAcknowledged(int generation, int stopCount)
 {
     if (!m_link.isOpen())
         return runFixed(generation, stopCount); // nothing can answer: the readouts still move
+    if (m_inFlight.empty())
+        logUnsolicitedAnswers();
     int index = 0;
     for (;;) {
         if (m_stopCount != stopCount || generation != m_generation)
@@ -153,6 +155,8 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
     if (!m_link.isOpen())
         return Outcome::Finished;
     const int stopCount = m_stopCount;
+    if (m_inFlight.empty())
+        logUnsolicitedAnswers();
     if (!sendTracked(-1, command, m_generation))
         return Outcome::DeviceLost;
     const quint64 serial = m_nextSerial - 1;
@@ -262,6 +266,20 @@ void NcStreamer::takeAnswers()
         }
         if (answered.index >= 0 && answered.generation == m_generation)
             emit lineDone(answered.index);
+    }
+}
+
+void NcStreamer::logUnsolicitedAnswers()
+{
+    // With nothing outstanding, what waits answers no line of the coming job: the "ALARM:3"
+    // and banner that follow a reset in motion, or late "ok"s of a fixed-wait job. Counted,
+    // they would fail the job or free its lines early.
+    const QByteArray waiting = m_received + m_link.readAll();
+    m_received.clear();
+    for (const QByteArray &line : waiting.split('\n')) {
+        const QByteArray answer = line.trimmed();
+        if (!answer.isEmpty())
+            emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
     }
 }
 

@@ -114,6 +114,7 @@ private:
     // the application is quitting.
     bool waitOnEventLoop(int ms, bool untilWoken);
     void takeAnswers();
+    void logUnsolicitedAnswers();
     void failJob(Outcome outcome, const QString &message);
     void checkFixedModeAnswer(const QByteArray &received, int index, const QString &line);
 

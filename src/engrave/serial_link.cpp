@@ -8,10 +8,25 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <cerrno>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace koruvan {
+
+namespace {
+
+// True when the device behind `fd` has hung up or gone.
+bool hungUp(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 0) < 0)
+        return errno != EINTR;
+    return (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+} // namespace
 
 SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
 
@@ -32,13 +47,22 @@ bool SerialLink::open(const QString &name)
     connect(m_port, &QSerialPort::readyRead, this, &SerialLink::readyRead);
     QSerialPort *port = m_port;
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-        if (port != m_port)
+        if (port != m_port || !port->isOpen())
             return;
-        // After a hang-up the system's reason is often a stale one; say what happened.
-        if (error == QSerialPort::ResourceError)
-            fail(QString::fromUtf8(texts::kDeviceGone));
-        else if (error == QSerialPort::ReadError || error == QSerialPort::WriteError)
+        if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+            if (hungUp(port->handle())) {
+                // After a hang-up the system's reason is often a stale one; say what happened.
+                fail(QString::fromUtf8(texts::kDeviceGone));
+            } else {
+                // The port's read notification came after a handler had already taken the
+                // bytes, and its read found none (the reason it reports is a stale one). The
+                // device is fine; make sure the port goes on notifying.
+                port->clearError();
+                port->setReadBufferSize(port->readBufferSize());
+            }
+        } else if (error == QSerialPort::WriteError) {
             fail(port->errorString());
+        }
     });
     if (m_port->open(QIODevice::ReadWrite))
         return true;
@@ -145,8 +169,10 @@ qint64 SerialLink::bytesWaiting()
     return m_buffer.size();
 }
 
-QByteArray SerialLink::readLine(int timeoutMs)
+QByteArray SerialLink::readLine(int timeoutMs, bool *timedOut)
 {
+    if (timedOut)
+        *timedOut = false;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -157,12 +183,18 @@ QByteArray SerialLink::readLine(int timeoutMs)
             return line;
         }
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || !isOpen())
+        if (left <= 0 || !isOpen()) {
+            if (timedOut)
+                *timedOut = true;
             return {};
+        }
         const qsizetype before = m_buffer.size();
         pull(static_cast<int>(left));
-        if (m_buffer.size() == before && clock.elapsed() >= timeoutMs)
+        if (m_buffer.size() == before && clock.elapsed() >= timeoutMs) {
+            if (timedOut)
+                *timedOut = true;
             return {};
+        }
     }
 }
 

@@ -42,8 +42,8 @@ public:
     // Bytes received and ready to read, without waiting.
     qint64 bytesWaiting();
     // One line ended by CR LF, without them, waiting at most timeoutMs; empty on time-out
-    // (the bytes read so far stay for the next read).
-    QByteArray readLine(int timeoutMs);
+    // (the bytes read so far stay for the next read), and then *timedOut is set.
+    QByteArray readLine(int timeoutMs, bool *timedOut = nullptr);
     // Up to `count` bytes of those already waiting, without waiting.
     QByteArray readWaiting(qint64 count);
     // Everything waiting.

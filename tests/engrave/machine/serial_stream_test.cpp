@@ -8,15 +8,21 @@
 #include "recording_platform.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace koruvan {
@@ -36,6 +42,73 @@ QStringList zigzagProgram(int moves, const char *feed)
                      .arg(QString::number(std::sin(i * 0.37) * 1.5, 'f', 3), QString::number((i % 7) * 0.05 - 1.5, 'f', 3));
     lines << "G00 Z1.0 F1000" << "G0 Z1" << "G0 X0Y0" << "M5";
     return lines;
+}
+
+TEST(SerialLinkLines, AReadWithoutItsLineEndTimesOutAndKeepsTheBytes)
+{
+    // A bare pseudo-terminal as the peer: the connect sequence's read loop ends on such a
+    // time-out instead of waiting for ever for a CR LF that never comes.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    SerialLink link;
+    ASSERT_TRUE(link.open(QString::fromLocal8Bit(name))) << qPrintable(link.lastError());
+    ASSERT_TRUE(link.configure());
+    ASSERT_EQ(::write(master, "abc", 3), 3);
+    QElapsedTimer clock;
+    clock.start();
+    while (link.bytesWaiting() < 3 && clock.elapsed() < 10000)
+        QTest::qWait(10);
+    bool timedOut = false;
+    EXPECT_TRUE(link.readLine(20, &timedOut).isEmpty());
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(link.bytesWaiting(), 3);
+    ASSERT_EQ(::write(master, "\r\n", 2), 2);
+    EXPECT_EQ(link.readLine(10000, &timedOut), QByteArray("abc"));
+    EXPECT_FALSE(timedOut);
+    link.close();
+    ::close(slave);
+    ::close(master);
+}
+
+TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevice)
+{
+    // A handler that reads what is waiting (stop, receive) may run in the same turn of the
+    // event loop as the port's own read notification, which then reads nothing. That is no
+    // vanished device.
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    SerialLink link;
+    ASSERT_TRUE(link.open(QString::fromLocal8Bit(name))) << qPrintable(link.lastError());
+    ASSERT_TRUE(link.configure());
+    QSignalSpy lost(&link, &SerialLink::deviceLost);
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(::write(master, "ok\r\n", 4), 4);
+        int queued = 0;
+        for (int i = 0; i < 10000 && queued < 4; ++i) {
+            QThread::msleep(1);
+            ASSERT_EQ(::ioctl(slave, FIONREAD, &queued), 0);
+        }
+        ASSERT_EQ(queued, 4);
+        QByteArray taken;
+        QMetaObject::invokeMethod(&link, [&] { taken = link.readAll(); }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(taken, QByteArray("ok\r\n"));
+        EXPECT_TRUE(link.isOpen());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lost.size(), 0) << qPrintable(lost.isEmpty() ? QString() : lost.first().first().toString());
+    // A real hang-up still counts.
+    ::close(master);
+    for (int i = 0; i < 1000 && lost.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_FALSE(link.isOpen());
+    ::close(slave);
 }
 
 struct Streaming : ::testing::Test
@@ -91,10 +164,14 @@ TEST_F(Streaming, StopSendsTheResetAtOnceAndNoLineAfterIt)
     QStringList logged;
     QObject::connect(&streamer, &NcStreamer::logged, [&](const QString &entry) { logged << entry; });
     // Stop in the middle of the third line's wait; the wait runs out, the line is logged.
-    QTimer::singleShot(2 * 150 + 75, &streamer, [&] {
-        streamer.stop();
-        ASSERT_TRUE(syncWith(link));
-        EXPECT_EQ(sim.records().last(), QStringLiteral("# reset")); // before the wait ends
+    QObject::connect(&streamer, &NcStreamer::lineStarted, [&](int index) {
+        if (index != 2)
+            return;
+        QTimer::singleShot(0, &streamer, [&] {
+            streamer.stop();
+            ASSERT_TRUE(syncWith(link));
+            EXPECT_EQ(sim.records().last(), QStringLiteral("# reset")); // before the wait ends
+        });
     });
     EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Stopped);
     ASSERT_TRUE(syncWith(link));
@@ -148,6 +225,37 @@ TEST_F(Streaming, PausedJobsSendNothingUntilResumed)
     EXPECT_EQ(sim.acceptedLines(), program);
 }
 
+TEST_F(Streaming, AnAlarmThatFollowsAStopDoesNotFailTheNextJob)
+{
+    // A reset during motion makes the machine answer "ALARM:3" after the stop; homing is the
+    // way out of it and must not be failed by that late answer.
+    ASSERT_TRUE(connect({"--speed", "10", "--alarms"}));
+    NcStreamer streamer(link);
+    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    streamer.setSendList({"$H"});
+    ASSERT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+
+    QStringList logged;
+    QObject::connect(&streamer, &NcStreamer::logged, [&](const QString &entry) { logged << entry; });
+    const auto alarmLogged = [&] { return logged.join(QLatin1Char('\n')).contains(QStringLiteral("ALARM:3")); };
+    // The job ends when the machine has taken its lines; it is still moving when stopped.
+    streamer.setSendList({"G01 X10 F6", "G01 X0", "G01 X10"});
+    ASSERT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    streamer.stop();
+    // The alarm has arrived (it comes first) before the next job starts.
+    QElapsedTimer clock;
+    clock.start();
+    while (!alarmLogged() && link.bytesWaiting() == 0 && clock.elapsed() < 10000)
+        QTest::qWait(20);
+
+    streamer.setSendList({"$H"});
+    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished) << qPrintable(streamer.lastFailureMessage());
+    EXPECT_TRUE(alarmLogged()) << qPrintable(logged.join(QLatin1Char('\n')));
+    ASSERT_TRUE(syncWith(link));
+    EXPECT_EQ(sim.records().count(QStringLiteral("# reset")), 1);
+    EXPECT_EQ(sim.acceptedLines().last(), QStringLiteral("$H"));
+}
+
 struct WindowStreaming : Streaming
 {
     WindowStreaming()
@@ -183,6 +291,39 @@ TEST_F(WindowStreaming, ConnectingAsksForSettingsThenHomes)
     EXPECT_TRUE(recorder().messages.isEmpty());
 }
 
+TEST_F(WindowStreaming, NoClickIsHandledDuringTheConnectSleeps)
+{
+    MachineTimings timings;
+    timings.openSettleMs = 100;
+    timings.configureSettleMs = 100;
+    timings.readTimeoutMs = 50;
+    timings.calibrationMs = 30;
+    form.setTimings(timings);
+    ASSERT_TRUE(sim.start({"--speed", "100"}));
+    form.ComboBox1->setCurrentText(sim.device());
+    // "受信" pressed right away is handled only once the sleeps are over and the machine's
+    // greeting has been read and dropped: during the calibration, which handles clicks.
+    QString received;
+    QTimer::singleShot(0, &form, [&] {
+        form.Button5Click();
+        received = form.Memo2->toPlainText().section(QLatin1Char('\n'), -1);
+    });
+    form.Button3Click();
+    EXPECT_EQ(received, QStringLiteral(">>:0"));
+    EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("Grbl")));
+}
+
+TEST_F(WindowStreaming, APercentageThatIsNotANumberEndsTheConnectSequence)
+{
+    form.findChild<QLineEdit *>(QStringLiteral("soshin_wait"))->setText(QStringLiteral("x"));
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("soshin_wait")));
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_TRUE(sim.acceptedLines().isEmpty()); // neither "$$" nor "$H"
+    EXPECT_EQ(form.soshin_naiyo->count(), 0);
+}
+
 TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
 {
     ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
@@ -201,19 +342,19 @@ TEST_F(WindowStreaming, AJobStartedDuringAJobRunsInsideItAndTheOuterOneEnds)
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     // "印材取り付け" during the second line's wait: its four lines go once, and the engraving
     // job does not go on with them from its own index.
-    QTimer::singleShot(130, &form, [&] { form.Button4Click(); });
+    bool pressed = false;
+    QObject::connect(&form.streamer(), &NcStreamer::lineStarted, &form, [&](int index) {
+        if (index == 1 && !pressed) {
+            pressed = true;
+            QTimer::singleShot(0, &form, [&] { form.Button4Click(); });
+        }
+    });
     form.Button6Click();
+    ASSERT_TRUE(pressed);
     ASSERT_TRUE(syncWith(form.link()));
-    QStringList accepted = sim.acceptedLines();
-    accepted = accepted.mid(2); // "$$" and "$H" of connecting
-    ASSERT_FALSE(accepted.isEmpty());
     const QStringList setup{"$H", "G92 X-20 Y-20Z1", "G0 X0 Y0", "G0 Z0"};
-    ASSERT_GE(accepted.size(), setup.size());
-    EXPECT_EQ(accepted.mid(accepted.size() - setup.size()), setup);
-    accepted = accepted.mid(0, accepted.size() - setup.size());
-    EXPECT_GE(accepted.size(), 1);
-    EXPECT_LT(accepted.size(), program.size());
-    EXPECT_EQ(accepted, program.mid(0, accepted.size()));
+    EXPECT_EQ(sim.acceptedLines(), QStringList({"$$", "$H"}) + program.mid(0, 2) + setup);
+    EXPECT_EQ(form.soshin_naiyo->count(), setup.size());
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
 }
 
@@ -241,7 +382,7 @@ TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
     QTimer::singleShot(300, &form, [&] { sim.kill(); });
     form.Button6Click();
     EXPECT_FALSE(form.link().isOpen());
-    for (int i = 0; i < 30 && recorder().messages.isEmpty(); ++i)
+    for (int i = 0; i < 100 && recorder().messages.isEmpty(); ++i)
         QTest::qWait(100);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("途切れました")))

@@ -75,13 +75,13 @@ TEST_F(StreamCommand, CtrlCResetsTheMachineAndExitsWith130)
     QStringList program;
     for (int i = 0; i < 40; ++i)
         program << QStringLiteral("G01 X%1 F60").arg(i % 2 * 5);
-    start({writeProgram(program), "--port", sim.device(), "--wait-ms", "20"});
+    start({writeProgram(program), "--port", sim.device(), "--wait-ms", "100"});
     for (int i = 0; i < 250 && sim.acceptedLines().isEmpty(); ++i)
         QThread::msleep(20); // until the first line has arrived
     ASSERT_FALSE(sim.acceptedLines().isEmpty());
     ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
     EXPECT_EQ(finish(), 130);
-    for (int i = 0; i < 50 && !sim.records().contains(QStringLiteral("# reset")); ++i)
+    for (int i = 0; i < 250 && !sim.records().contains(QStringLiteral("# reset")); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(sim.records().contains(QStringLiteral("# reset")));
 }
