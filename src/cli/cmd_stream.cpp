@@ -51,14 +51,7 @@ QStringList readLines(const QString &path, bool *ok)
     *ok = file.open(QIODevice::ReadOnly);
     if (!*ok)
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return programLines(QString::fromUtf8(file.readAll()));
 }
 
 QString progressLine(StreamProgress &progress)

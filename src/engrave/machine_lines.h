@@ -48,6 +48,10 @@ struct ParsedLine
 ParsedLine parseMachineLine(const QString &line, const MachinePosition &before);
 
 // The four lines of the set-up sequence for a mounted seal blank.
+// The lines of an NC program text, as a list box holds them: CR LF or LF line ends, no empty
+// line after a final line end.
+QStringList programLines(const QString &text);
+
 QStringList setupSequence(const QString &xOffset, const QString &yOffset, const QString &z);
 
 // Pen colour chosen by a comment line, or nullopt when the line leaves it unchanged.

@@ -51,19 +51,6 @@ QPushButton *button(const char *name, const char *caption)
     return named(new QPushButton(QString::fromUtf8(caption)), name);
 }
 
-// The lines of a text as a list of lines holds them: no empty line after a final line end.
-QStringList linesOf(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 } // namespace
 
 TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
@@ -251,7 +238,7 @@ void TForm6::FormActivate()
         return;
     }
     m_missingProgramReported = false;
-    Memo1->setPlainText(linesOf(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
+    Memo1->setPlainText(programLines(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
 }
 
 void TForm6::changeEvent(QEvent *event)
@@ -259,6 +246,13 @@ void TForm6::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+// Showing loads the program too: a desktop without a window manager never activates it.
+void TForm6::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FormActivate();
 }
 
 void TForm6::hideEvent(QHideEvent *event)
@@ -373,7 +367,7 @@ void TForm6::Button1Click()
 
 void TForm6::Button6Click()
 {
-    m_streamer.setSendList(linesOf(Memo1->toPlainText()));
+    m_streamer.setSendList(programLines(Memo1->toPlainText()));
     Button1Click();
 }
 

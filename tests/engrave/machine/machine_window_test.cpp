@@ -254,7 +254,7 @@ TEST_F(MachineWindow, ActivationLoadsTheProgramAndReportsAMissingOneOnce)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("S850\nF400\nG0 Z1\n");
     file.close();
-    form.FormActivate();
+    form.show(); // showing loads it even where nothing activates the window
     EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("S850\nF400\nG0 Z1"));
 }
 
