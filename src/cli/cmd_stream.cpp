@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kExitMachineFailure = 3;
 constexpr int kExitInterrupted = 130;
+constexpr int kGreetingTimeoutMs = 2500;
 
 int interruptPipe[2] = {-1, -1};
 
@@ -60,6 +61,21 @@ QString progressLine(StreamProgress &progress)
         .arg(progress.done())
         .arg(progress.total())
         .arg(formatDuration(progress.elapsedSeconds()), formatDuration(progress.remainingSeconds()));
+}
+
+// Most controllers restart when their port is opened and ignore what arrives until their
+// greeting; waits for it, but not longer than a restart takes, since a controller that does
+// not restart says nothing. Whatever else arrived before is old and is dropped with it.
+void awaitGreeting(SerialLink &link, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs && link.isOpen()) {
+        bool timedOut = false;
+        const QByteArray line = link.readLine(static_cast<int>(timeoutMs - clock.elapsed()), &timedOut);
+        if (timedOut || line.startsWith("Grbl"))
+            return;
+    }
 }
 
 } // namespace
@@ -101,6 +117,7 @@ int runStream(const QStringList &args)
         return 2;
     }
     link.configure();
+    awaitGreeting(link, kGreetingTimeoutMs);
 
     NcStreamer streamer(link);
     streamer.setMode(waitMs ? NcStreamer::Mode::FixedWait : NcStreamer::Mode::Acknowledged);

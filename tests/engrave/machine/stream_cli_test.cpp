@@ -7,6 +7,10 @@
 #include <QThread>
 
 #include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace koruvan {
@@ -91,6 +95,48 @@ TEST_F(StreamCommand, ADeviceThatCannotBeOpenedExitsWithTwo)
     start({writeProgram({"G0 Z1"}), "--port", dir.filePath(QStringLiteral("no-such-tty"))});
     EXPECT_EQ(finish(), 2);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("no-such-tty"))) << qPrintable(stderrText);
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+TEST_F(StreamCommand, WaitsForAControllerThatRestartsWhenItsPortOpens)
+{
+    // A bare pseudo-terminal plays a controller that is still starting: the first line may
+    // only be sent after its greeting.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw = {};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    start({writeProgram({"G0 Z1", "M5"}), "--port", QString::fromLocal8Bit(name)});
+
+    pollfd early = {master, POLLIN, 0};
+    EXPECT_EQ(::poll(&early, 1, 800), 0) << "nothing may be sent before the greeting";
+    // A stale answer ahead of the greeting is not taken for the first line's.
+    const QByteArray greeting("ok\r\nGrbl 1.1h ['$' for help]\r\n");
+    ASSERT_EQ(::write(master, greeting.constData(), greeting.size()), greeting.size());
+
+    QByteArray received;
+    for (int answered = 0; answered < 2;) {
+        pollfd fd = {master, POLLIN, 0};
+        ASSERT_EQ(::poll(&fd, 1, 10000), 1) << received.constData();
+        char chunk[256];
+        const ssize_t n = ::read(master, chunk, sizeof chunk);
+        ASSERT_GT(n, 0);
+        received.append(chunk, n);
+        for (; answered < received.count('\r'); ++answered)
+            ASSERT_EQ(::write(master, "ok\r\n", 4), 4);
+    }
+    EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
+    EXPECT_EQ(received, QByteArray("G0 Z1\rM5\r"));
+    ::close(slave);
+    ::close(master);
 }
 
 } // namespace
