@@ -4,6 +4,7 @@
 #include "platform.h"
 #include "seal_sizes.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -60,14 +61,14 @@ FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, Sele
     return FILE_READ(canvas, display);
 }
 
-bool writeImageFile(const QImage &image, const QString &path, const char *format)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     QString reason;
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
-    } else if (!image.save(&file, format)) {
-        reason = file.errorString().isEmpty() ? QStringLiteral("encoder failed") : file.errorString();
+    } else if (file.write(bytes) != bytes.size()) {
+        reason = file.errorString();
         file.cancelWriting();
     } else if (!file.commit()) {
         reason = file.errorString();
@@ -76,6 +77,18 @@ bool writeImageFile(const QImage &image, const QString &path, const char *format
         return true;
     platform().showMessage(text(texts::kCannotWrite).arg(path, reason));
     return false;
+}
+
+bool writeImageFile(const QImage &image, const QString &path, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) {
+        platform().showMessage(text(texts::kCannotWrite).arg(path, QStringLiteral("encoder failed")));
+        return false;
+    }
+    return writeFileAtomically(path, bytes);
 }
 
 QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }

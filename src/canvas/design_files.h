@@ -22,7 +22,11 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = {});
 // Puts a picture into the scratch bitmap and runs FILE_READ.
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display = {});
 
-// Writes an image atomically; on failure shows a message naming the file and returns false.
+// Replaces the file with bytes atomically (a crash or a full disk never leaves half a file);
+// on failure shows a message naming the file and returns false.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
 bool writeImageFile(const QImage &image, const QString &path, const char *format);
 
 QString autosavePath();

@@ -1,6 +1,7 @@
 #include "nc_program.h"
 
 #include "carving_passes.h"
+#include "design_files.h"
 #include "machine_transform.h"
 #include "nc_texts.h"
 #include "numbers.h"
@@ -8,7 +9,6 @@
 #include "seal_sizes.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -156,20 +156,7 @@ bool writeTextLines(const QStringList &lines, const QString &path)
         bytes += line.toUtf8();
         bytes += '\n';
     }
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
-    if (reason.isEmpty())
-        return true;
-    platform().showMessage(text(nc_texts::kCannotWrite).arg(path, reason));
-    return false;
+    return writeFileAtomically(path, bytes);
 }
 
 bool saveNcProgramFiles(const QStringList &program)

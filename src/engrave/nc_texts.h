@@ -54,7 +54,6 @@ inline constexpr char kUnusedComboText[] = "ComboBox1";
 inline constexpr char kNoItem[] = "%1: 項目が選択されていません";
 inline constexpr char kNotANumber[] = "%1: \"%2\" は数値ではありません";
 inline constexpr char kLineBreakInValue[] = "改行を含む値はNCコードに書けません: \"%1\"";
-inline constexpr char kCannotWrite[] = "ファイルを書き込めませんでした: %1\n%2";
 
 // Names of the boxes in those messages.
 inline constexpr char kDiameterBox[] = "直径";
