@@ -7,6 +7,7 @@
 #include "picture_import_window.h"
 #include "preview.h"
 #include "seal_material_window.h"
+#include "widget_helpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -23,20 +24,10 @@ const QColor kLauncherBackground(240, 240, 240);
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QFrame *frame(QWidget *parent, const char *name)
 {
     auto *f = named(new QFrame(parent), name);
-    f->setAutoFillBackground(true);
-    QPalette palette = f->palette();
-    palette.setColor(QPalette::Window, kLauncherBackground);
-    f->setPalette(palette);
+    fillBackground(f, kLauncherBackground);
     return f;
 }
 

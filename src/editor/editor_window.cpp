@@ -10,6 +10,7 @@
 #include "seal_layout.h"
 #include "seal_sizes.h"
 #include "size_change.h"
+#include "widget_helpers.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -41,20 +42,10 @@ const QColor kSilver(192, 192, 192);
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
 
-template <typename T>
-T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QFrame *panel(QWidget *parent, const char *name, const QColor &colour)
 {
     auto *frame = named(new QFrame(parent), name);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, colour);
-    frame->setPalette(palette);
+    fillBackground(frame, colour);
     return frame;
 }
 

@@ -4,6 +4,7 @@
 #include "machine_texts.h"
 #include "numbers.h"
 #include "platform.h"
+#include "widget_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -33,12 +34,6 @@ namespace {
 constexpr int kTrackSide = 300;
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
-
-template <typename T> T *named(T *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLineEdit *edit(const char *name, const QString &text)
 {

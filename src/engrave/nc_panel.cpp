@@ -3,6 +3,7 @@
 #include "nc_texts.h"
 #include "platform.h"
 #include "seal_planes.h"
+#include "widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,11 +54,7 @@ NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(
     setObjectName(QStringLiteral("Panel5"));
     setFrameShape(QFrame::StyledPanel);
     // Its own background: the work area it floats on is blue, which would swallow the captions.
-    setAutoFillBackground(true);
-    QPalette ownPalette = palette();
-    ownPalette.setColor(QPalette::Window, QColor(192, 192, 192));
-    ownPalette.setColor(QPalette::WindowText, Qt::black);
-    setPalette(ownPalette);
+    fillBackground(this, QColor(192, 192, 192));
 
     Edit4 = new QLineEdit(QStringLiteral("10"), this);
     Edit4->setObjectName(QStringLiteral("Edit4"));

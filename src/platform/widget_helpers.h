@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers the windows share to build their controls.
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+#include <QWidget>
+
+namespace koruvan {
+
+// Gives a control its name, the one tests and handlers find it by.
+template <typename T>
+T *named(T *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+// Paints the widget's own background in one colour instead of its parent's.
+inline void fillBackground(QWidget *widget, const QColor &colour)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace koruvan
