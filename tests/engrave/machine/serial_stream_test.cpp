@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -48,14 +47,12 @@ TEST(SerialLinkLines, AReadWithoutItsLineEndTimesOutAndKeepsTheBytes)
 {
     // A bare pseudo-terminal as the peer: the connect sequence's read loop ends on such a
     // time-out instead of waiting for ever for a CR LF that never comes.
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
     SerialLink link;
-    ASSERT_TRUE(link.open(QString::fromLocal8Bit(name))) << qPrintable(link.lastError());
+    ASSERT_TRUE(link.open(pty.device)) << qPrintable(link.lastError());
     ASSERT_TRUE(link.configure());
-    ASSERT_EQ(::write(master, "abc", 3), 3);
+    ASSERT_EQ(::write(pty.master, "abc", 3), 3);
     QElapsedTimer clock;
     clock.start();
     while (link.bytesWaiting() < 3 && clock.elapsed() < 10000)
@@ -64,12 +61,10 @@ TEST(SerialLinkLines, AReadWithoutItsLineEndTimesOutAndKeepsTheBytes)
     EXPECT_TRUE(link.readLine(20, &timedOut).isEmpty());
     EXPECT_TRUE(timedOut);
     EXPECT_EQ(link.bytesWaiting(), 3);
-    ASSERT_EQ(::write(master, "\r\n", 2), 2);
+    ASSERT_EQ(::write(pty.master, "\r\n", 2), 2);
     EXPECT_EQ(link.readLine(10000, &timedOut), QByteArray("abc"));
     EXPECT_FALSE(timedOut);
     link.close();
-    ::close(slave);
-    ::close(master);
 }
 
 TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevice)
@@ -77,20 +72,18 @@ TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevic
     // A handler that reads what is waiting (stop, receive) may run in the same turn of the
     // event loop as the port's own read notification, which then reads nothing. That is no
     // vanished device.
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
     SerialLink link;
-    ASSERT_TRUE(link.open(QString::fromLocal8Bit(name))) << qPrintable(link.lastError());
+    ASSERT_TRUE(link.open(pty.device)) << qPrintable(link.lastError());
     ASSERT_TRUE(link.configure());
     QSignalSpy lost(&link, &SerialLink::deviceLost);
     for (int round = 0; round < 5; ++round) {
-        ASSERT_EQ(::write(master, "ok\r\n", 4), 4);
+        ASSERT_EQ(::write(pty.master, "ok\r\n", 4), 4);
         int queued = 0;
         for (int i = 0; i < 10000 && queued < 4; ++i) {
             QThread::msleep(1);
-            ASSERT_EQ(::ioctl(slave, FIONREAD, &queued), 0);
+            ASSERT_EQ(::ioctl(pty.slave, FIONREAD, &queued), 0);
         }
         ASSERT_EQ(queued, 4);
         QByteArray taken;
@@ -103,12 +96,11 @@ TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevic
     QCoreApplication::processEvents();
     EXPECT_EQ(lost.size(), 0) << qPrintable(lost.isEmpty() ? QString() : lost.first().first().toString());
     // A real hang-up still counts.
-    ::close(master);
+    pty.closeMaster();
     for (int i = 0; i < 1000 && lost.isEmpty(); ++i)
         QTest::qWait(10);
     EXPECT_EQ(lost.size(), 1);
     EXPECT_FALSE(link.isOpen());
-    ::close(slave);
 }
 
 struct Streaming : ::testing::Test

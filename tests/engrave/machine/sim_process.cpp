@@ -5,6 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace koruvan::testing {
 
 bool simAvailable()
@@ -97,6 +101,32 @@ bool syncWith(SerialLink &link, int timeoutMs)
             return true;
     }
     return false;
+}
+
+BarePty::BarePty()
+{
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0)
+        return;
+    termios raw = {};
+    ::tcgetattr(slave, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(slave, TCSANOW, &raw);
+    device = QString::fromLocal8Bit(name);
+}
+
+BarePty::~BarePty()
+{
+    closeMaster();
+    if (slave >= 0)
+        ::close(slave);
+}
+
+void BarePty::closeMaster()
+{
+    if (master >= 0)
+        ::close(master);
+    master = -1;
 }
 
 } // namespace koruvan::testing

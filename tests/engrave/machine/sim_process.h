@@ -39,6 +39,23 @@ private:
     QString m_device;
 };
 
+// A bare pseudo-terminal in raw mode: the test plays the machine on its master side and
+// the program opens `device`. Both sides are closed at the end of the test.
+struct BarePty
+{
+    BarePty();
+    ~BarePty();
+    BarePty(const BarePty &) = delete;
+    BarePty &operator=(const BarePty &) = delete;
+    bool ok() const { return master >= 0; }
+    // Hangs up, as an unplugged machine.
+    void closeMaster();
+
+    int master = -1;
+    int slave = -1;
+    QString device;
+};
+
 // Sends "?" and waits for the status report: the stand-in then has read (and logged)
 // everything sent before it.
 bool syncWith(SerialLink &link, int timeoutMs = 5000);

@@ -8,8 +8,6 @@
 
 #include <csignal>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -107,14 +105,10 @@ TEST_F(StreamCommand, WaitsForAControllerThatRestartsWhenItsPortOpens)
 {
     // A bare pseudo-terminal plays a controller that is still starting: the first line may
     // only be sent after its greeting.
-    int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw = {};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    start({writeProgram({"G0 Z1", "M5"}), "--port", QString::fromLocal8Bit(name)});
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
+    const int master = pty.master;
+    start({writeProgram({"G0 Z1", "M5"}), "--port", pty.device});
 
     pollfd early = {master, POLLIN, 0};
     EXPECT_EQ(::poll(&early, 1, 800), 0) << "nothing may be sent before the greeting";
@@ -135,8 +129,6 @@ TEST_F(StreamCommand, WaitsForAControllerThatRestartsWhenItsPortOpens)
     }
     EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
     EXPECT_EQ(received, QByteArray("G0 Z1\rM5\r"));
-    ::close(slave);
-    ::close(master);
 }
 
 } // namespace
