@@ -105,25 +105,3 @@ bool parseFontOverride(QStringView text, FontFiles &files, QString *error)
 }
 
 } // namespace koruvan::lettering
-
-// First cut: the engine answers with a black seal image; the layout follows.
-namespace koruvan::lettering {
-
-QString checkFontFile(const QString &path)
-{
-    return QFileInfo(path).isReadable() ? QString() : QStringLiteral("cannot read font file: %1").arg(path);
-}
-
-QString defaultFontFile(Typeface) { return {}; }
-
-LetteringResult renderSealLettering(const LetteringRequest &request)
-{
-    if (request.facePixels < kMinFacePixels || request.facePixels > kMaxFacePixels)
-        return {{}, QStringLiteral("face size out of range: %1").arg(request.facePixels)};
-    const int side = request.facePixels + 2 * YOHAKU;
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return {image, {}};
-}
-
-} // namespace koruvan::lettering
