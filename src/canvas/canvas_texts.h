@@ -19,6 +19,6 @@ inline constexpr char kCannotRead[] = "ファイルを読み込めませんで�
 inline constexpr char kUnknownExtension[] =
     "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
 inline constexpr char kAutosaveUnreadable[] =
-    "前回のデータ %1 を読み込めませんでした。空の印面で始めます。\n元のファイルは %2 に移しました。";
+    "前回のデータ %1 を読み込めませんでした。見本の印影で始めます。\n元のファイルは %2 に移しました。";
 
 } // namespace koruvan::texts

@@ -27,6 +27,8 @@ ConsolePlatform consolePlatform;
 
 } // namespace
 
+void useConsolePlatform() { setPlatform(&consolePlatform); }
+
 void complain(const QString &message)
 {
     std::fprintf(stderr, "koruvan-cli: %s\n", message.toLocal8Bit().constData());
@@ -34,7 +36,7 @@ void complain(const QString &message)
 
 std::unique_ptr<SealCanvas> loadDesign(const QString &path)
 {
-    setPlatform(&consolePlatform);
+    useConsolePlatform();
     QImageReader reader(path);
     const QImage picture = reader.read();
     if (picture.isNull()) {

@@ -12,6 +12,9 @@ namespace koruvan::cli {
 // The design in the file, or nullptr after a message on stderr (foreign or unreadable).
 std::unique_ptr<SealCanvas> loadDesign(const QString &path);
 
+// Sends the core's messages to stderr from now on (no dialogs).
+void useConsolePlatform();
+
 // Prints to stderr.
 void complain(const QString &message);
 
