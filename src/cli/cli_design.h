@@ -4,6 +4,7 @@
 
 #include "seal_planes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -14,6 +15,10 @@ std::unique_ptr<SealCanvas> loadDesign(const QString &path);
 
 // Sends the core's messages to stderr from now on (no dialogs).
 void useConsolePlatform();
+
+// Writes bytes to stdout and flushes them; a failed write (a full device, a closed pipe) is
+// reported on stderr and gives false.
+bool writeStandardOutput(const QByteArray &bytes);
 
 // Prints to stderr.
 void complain(const QString &message);

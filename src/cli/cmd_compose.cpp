@@ -86,8 +86,7 @@ int runCompose(const QStringList &arguments)
         return usageError(QStringLiteral("--surname is required"));
 
     if (urlOnly) {
-        std::printf("%s\n", letteringUrl(inputs).toUtf8().constData());
-        return 0;
+        return writeStandardOutput(letteringUrl(inputs).toUtf8() + '\n') ? 0 : 1;
     }
     if (out.isEmpty())
         return usageError(QStringLiteral("-o OUT.png is required"));
