@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QMetaEnum>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -68,8 +69,11 @@ quint16 ShopServer::port() const { return port_; }
 
 void ShopServer::logRequest(const QHttpServerRequest &request, int status, qsizetype bytes)
 {
+    const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+                                             static_cast<int>(request.method())))
+                                  .toUpper();
     const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' +
-                            request.remoteAddress().toString().toUtf8() + ' ' +
+                            request.remoteAddress().toString().toUtf8() + ' ' + method + ' ' +
                             request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
                                 .toUtf8() +
                             ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n';
