@@ -76,6 +76,6 @@ void BM_ComposeThroughTheShop(benchmark::State &state)
         benchmark::DoNotOptimize(canvas.BMP1.constBits());
     }
 }
-BENCHMARK(BM_ComposeThroughTheShop)->DenseRange(0, 5, 1)->ArgName("typeface")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeThroughTheShop)->DenseRange(0, 5, 1)->ArgName("typeface")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app_test_support.h"
 #include "name_entry_window.h"
 #include "recording_platform.h"
+#include "seal_sizes.h"
 #include "shop_host.h"
 #include "shop_server_process.h"
 #include "shop_texts.h"
@@ -12,6 +13,8 @@
 #include <QHttpServerResponse>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 using namespace koruvan;
 using namespace koruvan::testing;
@@ -148,8 +151,8 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     click(windows->launcher(), "Button2");
     ASSERT_TRUE(entry.isVisible());
     choose(entry.SealSizeList, 4); // 15 mm round: two lines
-    QTest::keyClicks(entry.Edit1, msg("佐藤"));
-    QTest::keyClicks(entry.Edit2, msg("一郎"));
+    entry.Edit1->setText(msg("佐藤"));
+    entry.Edit2->setText(msg("一郎"));
     choose(entry.ComboBox1, 2);
     choose(entry.ComboBox2, 1);
     recorder().messages.clear();
@@ -189,7 +192,7 @@ TEST_F(NameEntry, CancelChangesNothing)
     TForm1 &editor = windows->editor();
     const QImage before = editor.canvas().BMP1.copy();
     click(windows->launcher(), "Button2");
-    QTest::keyClicks(entry.Edit1, msg("別名"));
+    entry.Edit1->setText(msg("別名"));
     choose(entry.SealSizeList, 9);
     click(entry, "Button2");
     EXPECT_TRUE(editor.isVisible());

@@ -22,6 +22,19 @@ QString roundLettering(const QString &host, const QString &query)
     return QStringLiteral("http://%1/syotaiimage2.php?%2").arg(host, query);
 }
 
+// Headers and as many body bytes as Content-Length announces.
+bool wholeAnswer(const QByteArray &answer)
+{
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const qsizetype length = answer.toLower().indexOf("content-length:");
+    if (length < 0 || length > end)
+        return true;
+    const qsizetype lineEnd = answer.indexOf("\r\n", length);
+    return answer.size() - (end + 4) >= answer.mid(length + 15, lineEnd - length - 15).trimmed().toLongLong();
+}
+
 struct TlsAnswer
 {
     int status = 0;
@@ -120,7 +133,7 @@ TEST(ShopServer, ASizeThatIsNotASealSizeIsRefusedWithOneLine)
         ASSERT_TRUE(socket.waitForConnected(10000));
         socket.write(QByteArray("GET ") + c.path + '?' + c.query + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         QByteArray answer;
-        while (socket.waitForReadyRead(10000))
+        while (!wholeAnswer(answer) && socket.waitForReadyRead(10000))
             answer += socket.readAll();
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << c.path << "?" << c.query << "\n" << answer.constData();
         const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);

@@ -52,6 +52,9 @@ bool ShopServerProcess::stop()
 
 QStringList ShopServerProcess::output()
 {
+    // Take in what the server wrote while nobody ran an event loop.
+    while (process_.state() == QProcess::Running && process_.waitForReadyRead(200))
+        output_ += process_.readAllStandardOutput();
     output_ += process_.readAllStandardOutput();
     return QString::fromUtf8(output_).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
