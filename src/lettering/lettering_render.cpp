@@ -34,7 +34,7 @@ const TypefaceStyle kStyles[kTypefaceCount] = {
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.0, 0.0, 0, true},
     {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", 0.0, 0.0, 1, false},
     {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0.0, 0.09, 0, false},
-    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 0.0, 0.0, 2, false},
+    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 0.0, 0.0, 1, false},
     {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", 0.0, 0.0, 1, false},
 };
 

@@ -1,6 +1,6 @@
 // lettering-sheet: seal impressions of names in the six typefaces, as the preview shows them.
 //   lettering-sheet OUT.png                       the README sheet
-//   lettering-sheet [--size I] [--direction D] [--typefaces t,i,..] [--font CODE=FILE]...
+//   lettering-sheet [--size I] [--direction D] [--typefaces t,i,..] [--zoom N] [--font CODE=FILE]...
 //                   OUT.png SURNAME [GIVEN]
 //                                                 one row of six seals (I: size list index)
 #include "glyph_outlines.h"
@@ -102,12 +102,15 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     LetteringRequest request;
     int sizeIndex = 4;
+    int zoom = 1;
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
         const QString option = args.takeFirst();
         const QString value = args.isEmpty() ? QString() : args.takeFirst();
         QString error;
         if (option == QStringLiteral("--size"))
             sizeIndex = value.toInt();
+        else if (option == QStringLiteral("--zoom"))
+            zoom = std::max(1, value.toInt());
         else if (option == QStringLiteral("--direction") && parseDirection(value))
             request.direction = *parseDirection(value);
         else if (option == QStringLiteral("--typefaces")) {
@@ -143,7 +146,10 @@ int main(int argc, char **argv)
                          QStringLiteral(" ") + request.surname + QStringLiteral(" ") + request.givenName,
                      request, sizeIndex});
     }
-    if (!sheet(rows).save(out)) {
+    QImage picture = sheet(rows);
+    if (zoom > 1)
+        picture = picture.scaled(picture.size() * zoom);
+    if (!picture.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
