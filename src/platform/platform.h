@@ -14,8 +14,12 @@ public:
     virtual ~Platform() = default;
 
     virtual void showMessage(const QString &text) = 0;
-    // A yes/no question; true for yes.
-    virtual bool askYesNo(const QString &text) = 0;
+    // A yes/no question; true for yes (no where nobody can answer).
+    virtual bool askYesNo(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
     // A chosen file name, or an empty string when the dialog was cancelled.
     virtual QString openFileName(const QString &filter) = 0;
     virtual QString saveFileName(const QString &filter) = 0;
@@ -26,6 +30,9 @@ public:
     virtual QString homeDirectory() = 0;
     // Waits about ms milliseconds while the windows stay responsive.
     virtual void wait(int ms) = 0;
+    // Shows (true) or takes back (false) the busy pointer while the program blocks on a
+    // request; calls nest.
+    virtual void setBusy(bool busy) { (void)busy; }
 };
 
 // The platform in use; QtPlatform unless a test installed another.
@@ -44,6 +51,7 @@ public:
     QString clipboardText() override;
     QString homeDirectory() override;
     void wait(int ms) override;
+    void setBusy(bool busy) override;
 };
 
 } // namespace koruvan

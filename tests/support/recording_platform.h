@@ -29,6 +29,7 @@ public:
     }
     void setClipboardText(const QString &text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
+    void setBusy(bool busy) override { busyChanges << busy; }
 
     QStringList messages;
     QStringList questions;
@@ -38,6 +39,7 @@ public:
     QStringList dialogFilters;
     QList<QUrl> openedUrls;
     QString clipboard;
+    QList<bool> busyChanges; // setBusy calls in order
 };
 
 // The recording platform installed for the current test (fresh per test).
