@@ -3,6 +3,7 @@
 #include "seal_layout.h"
 #include "temp_home.h"
 
+#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(PictureImport, ThresholdEndsKeepNothingOrEverythingButWhite)
 {
     QImage placed(4, 1, QImage::Format_RGB32);
     placed.setPixel(0, 0, qRgb(0, 0, 0));
-    placed.setPixel(1, 0, qRgb(128, 128, 128));
+    placed.setPixel(1, 0, qRgb(129, 129, 129)); // 33153 on the 16-bit scale
     placed.setPixel(2, 0, qRgb(255, 255, 254));
     placed.setPixel(3, 0, qRgb(255, 255, 255));
     const struct {
@@ -99,7 +100,7 @@ TEST(PictureImport, TransparentPixelsOfAPngBecomeWhiteNotStrokes)
     QImage logo(50, 50, QImage::Format_ARGB32);
     logo.fill(Qt::transparent);
     logo.setPixel(25, 25, qRgba(0, 0, 0, 255));
-    const QString path = testing::testHome() + "logo.PNG"; // upper-case ending loads too
+    const QString path = koruvan::testing::testHome() + "logo.PNG"; // upper-case ending loads too
     ASSERT_TRUE(logo.save(path, "PNG"));
 
     const LoadedPicture loaded = loadImportPicture(path);
@@ -111,13 +112,13 @@ TEST(PictureImport, TransparentPixelsOfAPngBecomeWhiteNotStrokes)
 
 TEST(PictureImport, UnreadableOrForeignFilesAreRefusedWithAReason)
 {
-    const QString broken = testing::testHome() + "broken.bmp";
+    const QString broken = koruvan::testing::testHome() + "broken.bmp";
     QFile file(broken);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
     EXPECT_FALSE(loadImportPicture(broken).error.isEmpty());
-    EXPECT_FALSE(loadImportPicture(testing::testHome() + "photo.jpg").error.isEmpty());
+    EXPECT_FALSE(loadImportPicture(koruvan::testing::testHome() + "photo.jpg").error.isEmpty());
 }
 
 TEST(PictureImport, ConfirmedPictureReplacesOnlyTheStrokes)
