@@ -4,4 +4,6 @@ target_sources(koruvan_shop PRIVATE
   picture_import.h picture_import.cpp
   seal_material.h seal_material.cpp
   order_page.h order_page.cpp
+  order_paths.h
+  shop_order.h shop_order.cpp
 )
