@@ -17,6 +17,11 @@ void usage()
                "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
                "  stream FILE --port DEVICE [--ack | --wait-ms N]\n"
                "                                   stream an NC program to the machine\n"
+               "  order DESIGN [--shop HOST] -o PAGE.html\n"
+               "                                   write the order page of a design\n"
+               "  materials [--shop HOST] [--fetch] list the seal material entries\n"
+               "  import PICTURE --size S [--threshold N] -o OUT.png\n"
+               "                                   make a design from a picture\n"
                "Run a command with --help for its options.\n",
                stderr);
 }
@@ -44,6 +49,12 @@ int main(int argc, char **argv)
         return koruvan::cli::runNc(args);
     if (command == QLatin1String("stream"))
         return koruvan::cli::runStream(args);
+    if (command == QLatin1String("order"))
+        return koruvan::cli::runOrder(args);
+    if (command == QLatin1String("materials"))
+        return koruvan::cli::runMaterials(args);
+    if (command == QLatin1String("import"))
+        return koruvan::cli::runImport(args);
     usage();
     return 2;
 }
