@@ -19,24 +19,23 @@ namespace koruvan::lettering {
 namespace {
 
 const QString kNotoSansBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
-const QString kNotoSerifBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc");
 
 struct TypefaceStyle
 {
     const char *fontFile;
     double insetAcross; // part of the cell width left free on each side: a tall style
     double insetAlong;  // part of the cell height left free above and below: a wide style
-    int weight;         // pixels added around every stroke
+    double weight;      // pixels added around every stroke on a 15 mm face (scaled to the face)
     bool reachesFrame;  // 印相: the lettering fills the face up to the frame and touches it
 };
 
 const TypefaceStyle kStyles[kTypefaceCount] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.05, 0.0, 0, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.08, 0.0, 0, false},
     {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.0, 0.0, 0, true},
     {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", 0.0, 0.0, 1, false},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0.0, 0.06, 0, false},
-    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf", 0.0, 0.0, 0, false},
-    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", 0.0, 0.0, 0, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0.0, 0.09, 0, false},
+    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 0.0, 0.0, 1, false},
+    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", 0.0, 0.0, 1, false},
 };
 
 constexpr int kFrameGap = 7;      // centre distance from the nearest frame pixel: a 6-pixel gap
@@ -59,7 +58,7 @@ struct FaceGeometry
 
     FaceGeometry(const LetteringRequest &request, const TypefaceStyle &style)
         : canvas(request.facePixels + 2 * YOHAKU), face(request.facePixels), square(request.square),
-          reachesFrame(style.reachesFrame), weight(style.weight)
+          reachesFrame(style.reachesFrame), weight(static_cast<int>(std::lrint(style.weight * face / 300.0)))
     {
         // Growth of the rasterised outline by the weight and the widening of thin parts.
         const double growth = 2.3 + 1.5 * weight;
@@ -124,12 +123,13 @@ QPainterPath bendOntoDisc(const QPainterPath &path, const FaceGeometry &geometry
     return bent;
 }
 
-// The box a glyph is fitted by: its ink, widened for flat or narrow glyphs (一, ー, 丨) so
-// they are not stretched into blocks.
+// The box a glyph is fitted by: its ink, but at least three quarters of the em each way, so
+// flat, narrow or small glyphs (一, ー, 丨, 々) keep strokes of a normal weight instead of
+// being stretched into blocks.
 QRectF fittingBox(const QRectF &ink)
 {
-    const double w = std::max({ink.width(), 0.4, 0.5 * ink.height()});
-    const double h = std::max({ink.height(), 0.4, 0.5 * ink.width()});
+    const double w = std::max(ink.width(), 0.75);
+    const double h = std::max(ink.height(), 0.75);
     return QRectF(ink.center().x() - w / 2, ink.center().y() - h / 2, w, h);
 }
 
@@ -231,7 +231,7 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
     }
 
     StrokeMask mask = StrokeMask::fromImage(raster);
-    for (int i = 0; i < style.weight; ++i)
+    for (int i = 0; i < geometry.weight; ++i)
         mask = dilateSquare3(mask);
     mask = widenThinParts(mask);
 

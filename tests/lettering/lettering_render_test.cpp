@@ -344,15 +344,15 @@ TEST(LetteringImage, FontOverrideIsUsed)
     request.typeface = Typeface::Kaisho;
     request.setSizeIndex(2);
     const QImage standard = renderSealLettering(request).image;
-    request.fontFiles[static_cast<int>(Typeface::Kaisho)] =
-        QStringLiteral("/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf");
+    const QString otherFont = QStringLiteral("/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf");
+    request.fontFiles[static_cast<int>(Typeface::Kaisho)] = otherFont;
     const LetteringResult other = renderSealLettering(request);
     ASSERT_TRUE(other.ok());
-    EXPECT_NE(other.image, standard);
+    EXPECT_TRUE(other.image != standard);
     // An override of another typeface changes nothing here.
     request.fontFiles = {};
-    request.fontFiles[static_cast<int>(Typeface::Gyosho)] = QStringLiteral("/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf");
-    EXPECT_EQ(renderSealLettering(request).image, standard);
+    request.fontFiles[static_cast<int>(Typeface::Gyosho)] = otherFont;
+    EXPECT_TRUE(renderSealLettering(request).image == standard);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // lettering-sheet: seal impressions of names in the six typefaces, as the preview shows them.
 //   lettering-sheet OUT.png                       the README sheet
-//   lettering-sheet [--size I] [--direction D] [--font CODE=FILE]... OUT.png SURNAME [GIVEN]
+//   lettering-sheet [--size I] [--direction D] [--typefaces t,i,..] [--zoom N] [--font CODE=FILE]...
+//                   OUT.png SURNAME [GIVEN]
 //                                                 one row of six seals (I: size list index)
 #include "glyph_outlines.h"
 #include "preview.h"
@@ -59,13 +60,16 @@ struct Row
     int sizeIndex;
 };
 
+QList<Typeface> shownTypefaces = {Typeface::Tensho, Typeface::Inso,   Typeface::Koin,
+                                  Typeface::Reisho, Typeface::Kaisho, Typeface::Gyosho};
+
 QImage sheet(const QList<Row> &rows)
 {
     constexpr int pad = 30, labelHeight = 44;
     int width = pad, height = pad;
     for (const Row &row : rows) {
         const int side = canvasSideForMm(sealSize(row.sizeIndex).mm);
-        width = std::max(width, pad + kTypefaceCount * (side + pad));
+        width = std::max(width, pad + int(shownTypefaces.size()) * (side + pad));
         height += labelHeight + 40 + side + pad;
     }
     QImage image(width, height, QImage::Format_RGB32);
@@ -77,9 +81,9 @@ QImage sheet(const QList<Row> &rows)
         drawLabel(painter, row.caption, pad, y + 28, 28);
         y += labelHeight;
         const int side = canvasSideForMm(sealSize(row.sizeIndex).mm);
-        for (int t = 0; t < kTypefaceCount; ++t) {
+        for (int t = 0; t < shownTypefaces.size(); ++t) {
             LetteringRequest request = row.request;
-            request.typeface = static_cast<Typeface>(t);
+            request.typeface = shownTypefaces[t];
             const int x = pad + t * (side + pad);
             drawLabel(painter, typefaceItem(request.typeface) + QStringLiteral(" ") + typefaceCode(request.typeface),
                       x + side / 2 - 40, y + 28, 26);
@@ -98,15 +102,23 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     LetteringRequest request;
     int sizeIndex = 4;
+    int zoom = 1;
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
         const QString option = args.takeFirst();
         const QString value = args.isEmpty() ? QString() : args.takeFirst();
         QString error;
         if (option == QStringLiteral("--size"))
             sizeIndex = value.toInt();
+        else if (option == QStringLiteral("--zoom"))
+            zoom = std::max(1, value.toInt());
         else if (option == QStringLiteral("--direction") && parseDirection(value))
             request.direction = *parseDirection(value);
-        else if (option == QStringLiteral("--font") && parseFontOverride(value, request.fontFiles, &error))
+        else if (option == QStringLiteral("--typefaces")) {
+            shownTypefaces.clear();
+            for (const QString &code : value.split(QLatin1Char(',')))
+                if (const auto typeface = parseTypeface(code))
+                    shownTypefaces.append(*typeface);
+        } else if (option == QStringLiteral("--font") && parseFontOverride(value, request.fontFiles, &error))
             continue;
         else {
             std::fprintf(stderr, "bad option %s %s %s\n", qPrintable(option), qPrintable(value), qPrintable(error));
@@ -134,7 +146,10 @@ int main(int argc, char **argv)
                          QStringLiteral(" ") + request.surname + QStringLiteral(" ") + request.givenName,
                      request, sizeIndex});
     }
-    if (!sheet(rows).save(out)) {
+    QImage picture = sheet(rows);
+    if (zoom > 1)
+        picture = picture.scaled(picture.size() * zoom);
+    if (!picture.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;
     }
