@@ -55,6 +55,7 @@ int runOrder(const QStringList &arguments)
     constexpr char kUsage[] = "usage: koruvan-cli order DESIGN [--shop HOST] -o PAGE.html\n"
                               "Writes the order page of a design as the order button does, with the\n"
                               "material choice fetched from the shop for the design's size.\n";
+    useConsolePlatform();
     QStringList args = arguments;
     QString error;
     if (!takeShopHostOption(args, &error))
@@ -81,6 +82,7 @@ int runMaterials(const QStringList &arguments)
     constexpr char kUsage[] = "usage: koruvan-cli materials [--shop HOST] [--fetch]\n"
                               "Lists the seal material entries (label, TAB, material code, TAB, size\n"
                               "code): the built-in ones, and with --fetch those of the shop's price list.\n";
+    useConsolePlatform();
     QStringList args = arguments;
     QString error;
     if (!takeShopHostOption(args, &error))
@@ -104,6 +106,7 @@ int runMaterials(const QStringList &arguments)
 
 int runImport(const QStringList &args)
 {
+    useConsolePlatform();
     constexpr char kUsage[] = "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
                               "Imports a PNG or BMP picture as the import window does with its first view\n"
                               "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
