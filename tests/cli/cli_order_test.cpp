@@ -15,13 +15,13 @@ using koruvan::testing::testHome;
 
 namespace {
 
-struct Run
+struct CliResult
 {
     int status;
     QByteArray out, err;
 };
 
-Run run(const QStringList &args)
+CliResult run(const QStringList &args)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,7 +47,7 @@ QString picture()
 TEST(CliOrder, ImportMakesADesignOfTheChosenSize)
 {
     const QString out = testHome() + "design.png";
-    const Run result = run({"import", picture(), "--size", "12", "-o", out});
+    const CliResult result = run({"import", picture(), "--size", "12", "-o", out});
     ASSERT_EQ(result.status, 0) << result.err.constData();
     SealCanvas canvas;
     ASSERT_TRUE(readDesignPicture(canvas, QImage(out)).accepted);
@@ -68,7 +68,7 @@ TEST(CliOrder, BadValuesExitWithTwo)
                                     QStringList{"import", testHome() + "none.png", "--size", "12", "-o", out},
                                     QStringList{"materials", "--what"},
                                     QStringList{"order", testHome() + "none.png", "-o", out}}) {
-        const Run result = run(args);
+        const CliResult result = run(args);
         EXPECT_EQ(result.status, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(result.err.isEmpty());
     }
@@ -77,7 +77,7 @@ TEST(CliOrder, BadValuesExitWithTwo)
 
 TEST(CliOrder, MaterialsListTheBuiltInEntries)
 {
-    const Run result = run({"materials", "--fetch"}); // the shop cannot be reached: built-in only
+    const CliResult result = run({"materials", "--fetch"}); // the shop cannot be reached: built-in only
     ASSERT_EQ(result.status, 0);
     const QList<QByteArray> lines = result.out.split('\n');
     ASSERT_EQ(lines.size(), 11);
@@ -90,7 +90,7 @@ TEST(CliOrder, OrderWritesThePageOfTheDesign)
     const QString design = testHome() + "design.png";
     ASSERT_EQ(run({"import", picture(), "--size", "角18", "-o", design}).status, 0);
     const QString page = testHome() + "koruvan.html";
-    const Run result = run({"order", design, "--shop", "127.0.0.1:1", "-o", page});
+    const CliResult result = run({"order", design, "--shop", "127.0.0.1:1", "-o", page});
     ASSERT_EQ(result.status, 0) << result.err.constData();
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
