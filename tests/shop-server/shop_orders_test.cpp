@@ -5,6 +5,7 @@
 #include "cp932_text.h"
 #include "order_page.h"
 #include "seal_layout.h"
+#include "seal_material.h"
 
 #include <QDir>
 #include <QTemporaryDir>
