@@ -21,3 +21,23 @@ inline constexpr char kSealMaterialTitle[] = "印材の選択";
 inline constexpr char kNameEntryTitle[] = "文字入れ";
 
 } // namespace koruvan::app_texts
+
+// The picture import window.
+namespace koruvan::app_texts {
+inline constexpr char kZoomIn[] = "拡大";
+inline constexpr char kZoomOut[] = "縮小";
+inline constexpr char kFitIntoCircle[] = "円の中に彫る内容を収めてください";
+inline constexpr char kAdjustBrightness[] = "明るさを適度に調整してください";
+inline constexpr char kFixPlacement[] = "範囲確定";
+inline constexpr char kBrightness[] = "明るさ調整";
+inline constexpr char kBack[] = "戻る";
+inline constexpr char kPictureFilter[] = "PortableNetworkGraphic, Bitmap|*.png *.PNG *.bmp *.BMP";
+} // namespace koruvan::app_texts
+
+// The seal material window.
+namespace koruvan::app_texts {
+inline constexpr char kMaterialAndPrice[] = "印材と価格";
+inline constexpr char kMaterialOnWeb[] = "印材の説明をWEBで見る";
+inline constexpr char kShowPrices[] = "印材価格を表示";
+inline constexpr char kClose[] = "閉じる";
+} // namespace koruvan::app_texts

@@ -45,6 +45,8 @@ void AppWindows::wire()
 {
     Form5->setWindows(Form1.get(), Form2.get(), Form3.get(), Form4.get());
     Form4->setEditor(Form1.get());
+    Form2->setEditor(Form1.get());
+    Form3->setEditor(Form1.get());
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);

@@ -8,6 +8,8 @@
 #include "picture_import_window.h"
 #include "preview.h"
 #include "seal_material_window.h"
+#include "platform.h"
+#include "shop_order.h"
 #include "widget_helpers.h"
 
 #include <QCloseEvent>
@@ -220,10 +222,7 @@ void TForm5::Button7Click()
     hide();
 }
 
-void TForm5::Button9Click()
-{
-    // Opens the shop's cart page; it comes with the shop connection.
-}
+void TForm5::Button9Click() { platform().openUrl(QUrl(cartUrl())); }
 
 bool TForm5::autosaveBeforeQuit()
 {

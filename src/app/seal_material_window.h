@@ -1,15 +1,56 @@
 #pragma once
-// The seal material window ("印材の選択").
+// The seal material window ("印材の選択"): the seal blank's material and size, with the shop's
+// prices on request; closing it moves the design to the chosen size.
 
 #include "placeholder_window.h"
+#include "seal_material.h"
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
 
 namespace koruvan {
+
+class TForm1;
 
 class TForm3 : public WorkingWindow
 {
     Q_OBJECT
 public:
-    explicit TForm3(QWidget *parent = nullptr);
+    explicit TForm3(QWidget *parent = nullptr); // FormCreate
+
+    void setEditor(TForm1 *editor) { editor_ = editor; }
+
+    void FormActivate();
+    void ComboBox1Change();
+    void CheckBox1Change();
+    void Button2Click(); // fetch the price list
+    void Button1Click(); // close: apply the size
+
+    // The entries in list order (the three lists show them).
+    const std::vector<MaterialEntry> &entries() const { return entries_; }
+
+    QLabel *Label1;
+    QComboBox *ComboBox1; // labels
+    QComboBox *ComboBox2; // material codes, never shown
+    QComboBox *ComboBox3; // size codes, never shown
+    QCheckBox *CheckBox1;
+    QPushButton *Button2;
+    QPushButton *Button1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void appendEntries(const std::vector<MaterialEntry> &entries);
+    void selectEntry(int index);
+    int selectedEntry() const;
+
+    TForm1 *editor_ = nullptr;
+    std::vector<MaterialEntry> entries_;
 };
 
 } // namespace koruvan

@@ -11,5 +11,8 @@ int runPreview(const QStringList &args);
 int runNc(const QStringList &args);
 int runStream(const QStringList &args);
 int runCompose(const QStringList &args);
+int runOrder(const QStringList &args);
+int runMaterials(const QStringList &args);
+int runImport(const QStringList &args);
 
 } // namespace koruvan::cli

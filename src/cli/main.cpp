@@ -19,6 +19,11 @@ void usage()
                "                                   stream an NC program to the machine\n"
                "  compose --surname TEXT [options] -o OUT.png\n"
                "                                   compose a name seal (through the shop)\n"
+               "  order DESIGN [--shop HOST] -o PAGE.html\n"
+               "                                   write the order page of a design\n"
+               "  materials [--shop HOST] [--fetch] list the seal material entries\n"
+               "  import PICTURE --size S [--threshold N] -o OUT.png\n"
+               "                                   make a design from a picture\n"
                "Run a command with --help for its options.\n",
                stderr);
 }
@@ -48,6 +53,12 @@ int main(int argc, char **argv)
         return koruvan::cli::runStream(args);
     if (command == QLatin1String("compose"))
         return koruvan::cli::runCompose(args);
+    if (command == QLatin1String("order"))
+        return koruvan::cli::runOrder(args);
+    if (command == QLatin1String("materials"))
+        return koruvan::cli::runMaterials(args);
+    if (command == QLatin1String("import"))
+        return koruvan::cli::runImport(args);
     usage();
     return 2;
 }

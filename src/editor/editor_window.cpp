@@ -3,6 +3,7 @@
 #include "canvas_texts.h"
 #include "design_files.h"
 #include "editor_texts.h"
+#include "shop_order.h"
 #include "nc_panel.h"
 #include "numbers.h"
 #include "platform.h"
@@ -311,7 +312,7 @@ void TForm1::buildBottomBars()
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     connect(Button29, &QPushButton::clicked, this, &TForm1::Button29Click);
-    connect(Button15, &QPushButton::clicked, this, &TForm1::orderRequested);
+    connect(Button15, &QPushButton::clicked, this, &TForm1::Button15Click);
 }
 
 SelectionDisplay TForm1::selectionDisplay() const
@@ -709,6 +710,14 @@ void TForm1::Button35Click()
         canvas_.view.PREVIEWMODE = false;
     }
     repaintSurface();
+}
+
+void TForm1::Button15Click()
+{
+    Button15->hide();
+    canvas_.view.PREVIEWMODE = false;
+    repaintSurface();
+    placeOrder(canvas_);
 }
 
 void TForm1::Button29Click()

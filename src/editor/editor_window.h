@@ -69,6 +69,7 @@ public:
     void Button38Click(); // white/red switch
     void Button2Click();  // preview
     void Button35Click(); // order preview
+    void Button15Click(); // order: the order page into the browser
     void Button29Click(); // back
     void Button28Click(); // size change to the ComboBox2 item
     bool Button36Click(); // autosave; false after a failure was reported

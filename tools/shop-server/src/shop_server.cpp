@@ -32,6 +32,7 @@ ShopServer::~ShopServer() = default;
 void ShopServer::registerRoutes()
 {
     addLetteringRoutes(*this);
+    addOrderRoutes(*this);
 
     http_.afterRequest([](QHttpServerResponse &&response, const QHttpServerRequest &request) {
         logRequest(request, static_cast<int>(response.statusCode()), response.data().size());

@@ -51,6 +51,7 @@ private:
 
 // Endpoint groups (one file each).
 void addLetteringRoutes(ShopServer &server);
+void addOrderRoutes(ShopServer &server);
 
 // The value of a query key as a form sends it ("+" for a space, %XX for other bytes), read
 // as UTF-8; empty when the key is missing.

@@ -1,0 +1,157 @@
+// koruvan-cli order, materials and import: the order page, the material list and the
+// picture import as the windows make them.
+#include "cli_commands.h"
+#include "cli_design.h"
+
+#include "order_page.h"
+#include "picture_import.h"
+#include "seal_layout.h"
+#include "seal_material.h"
+#include "seal_sizes.h"
+#include "shop_host.h"
+#include "shop_order.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace koruvan::cli {
+
+namespace {
+
+// The picture area of the import window as it opens.
+constexpr QSize kImportView(574, 381);
+
+int usage(const char *text, const QString &reason = QString())
+{
+    if (!reason.isEmpty())
+        complain(reason);
+    std::fputs(text, stderr);
+    return 2;
+}
+
+bool writeOutput(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    complain(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
+int sizeIndexOf(const QString &text)
+{
+    for (int i = 0; i < kSizeCount; ++i)
+        if (sizeLabel(i) == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int runOrder(const QStringList &arguments)
+{
+    constexpr char kUsage[] = "usage: koruvan-cli order DESIGN [--shop HOST] -o PAGE.html\n"
+                              "Writes the order page of a design as the order button does, with the\n"
+                              "material choice fetched from the shop for the design's size.\n";
+    useConsolePlatform();
+    QStringList args = arguments;
+    QString error;
+    if (!takeShopHostOption(args, &error))
+        return usage(kUsage, error);
+    QString design, out;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
+            out = args[++i];
+        else if (!args[i].startsWith(QLatin1Char('-')) && design.isEmpty())
+            design = args[i];
+        else
+            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(args[i]));
+    }
+    if (design.isEmpty() || out.isEmpty())
+        return usage(kUsage);
+    const auto canvas = loadDesign(design);
+    if (!canvas)
+        return 2;
+    return writeOutput(out, orderPageFor(*canvas)) ? 0 : 1;
+}
+
+int runMaterials(const QStringList &arguments)
+{
+    constexpr char kUsage[] = "usage: koruvan-cli materials [--shop HOST] [--fetch]\n"
+                              "Lists the seal material entries (label, TAB, material code, TAB, size\n"
+                              "code): the built-in ones, and with --fetch those of the shop's price list.\n";
+    useConsolePlatform();
+    QStringList args = arguments;
+    QString error;
+    if (!takeShopHostOption(args, &error))
+        return usage(kUsage, error);
+    bool fetch = false;
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--fetch"))
+            fetch = true;
+        else
+            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(arg));
+    }
+    std::vector<MaterialEntry> entries = builtInMaterials();
+    if (fetch)
+        for (MaterialEntry &entry : fetchPriceList())
+            entries.push_back(std::move(entry));
+    QByteArray text;
+    for (const MaterialEntry &entry : entries)
+        text += entry.label.toUtf8() + '\t' + entry.material.toUtf8() + '\t' + entry.size.toUtf8() + '\n';
+    return writeStandardOutput(text) ? 0 : 1;
+}
+
+int runImport(const QStringList &args)
+{
+    useConsolePlatform();
+    constexpr char kUsage[] = "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
+                              "Imports a PNG or BMP picture as the import window does with its first view\n"
+                              "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
+                              "design of size S with its face and frame.\n"
+                              "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24\n";
+    QString picturePath, out, size;
+    int threshold = kStartThreshold;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("-o") && hasValue && out.isEmpty()) {
+            out = args[++i];
+        } else if (arg == QLatin1String("--size") && hasValue && size.isEmpty()) {
+            size = args[++i];
+        } else if (arg == QLatin1String("--threshold") && hasValue) {
+            bool number = false;
+            threshold = args[++i].toInt(&number);
+            if (!number || threshold < 0 || threshold > 65535)
+                return usage(kUsage, QStringLiteral("threshold \"%1\" is not a number from 0 to 65535").arg(args[i]));
+        } else if (!arg.startsWith(QLatin1Char('-')) && picturePath.isEmpty()) {
+            picturePath = arg;
+        } else {
+            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(arg));
+        }
+    }
+    if (picturePath.isEmpty() || out.isEmpty() || size.isEmpty())
+        return usage(kUsage);
+    const int sizeIndex = sizeIndexOf(size);
+    if (sizeIndex < 0)
+        return usage(kUsage, QStringLiteral("\"%1\" is not a seal size").arg(size));
+    const LoadedPicture loaded = loadImportPicture(picturePath);
+    if (!loaded.error.isEmpty()) {
+        complain(loaded.error);
+        return 2;
+    }
+    SealCanvas canvas;
+    composeEmptySeal(canvas, sizeIndex);
+    takeImportedStrokes(canvas, importPictureAtStart(loaded.picture, kImportView, canvas.width(), threshold));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        canvas.BMP1.save(&buffer, "PNG");
+    }
+    return writeOutput(out, png) ? 0 : 1;
+}
+
+} // namespace koruvan::cli

@@ -1,0 +1,95 @@
+#include "seal_material.h"
+
+#include "seal_sizes.h"
+
+namespace koruvan {
+
+namespace {
+
+// Splits at the first occurrence of the separator: the text before it (empty when there is
+// none) and the text after it (all of the text when there is none).
+std::pair<QString, QString> splitAtFirst(const QString &text, QChar separator)
+{
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0)
+        return {QString(), text};
+    return {text.left(at), text.mid(at + 1)};
+}
+
+} // namespace
+
+std::vector<MaterialEntry> builtInMaterials()
+{
+    std::vector<MaterialEntry> entries;
+    for (const char *size : {"10.5", "12", "13.5", "15", "16.5", "18", "角12", "角15", "角18", "角21"}) {
+        const QString code = QString::fromUtf8(size);
+        entries.push_back({code + QStringLiteral("mm"), QStringLiteral("aka"), code});
+    }
+    return entries;
+}
+
+QString sealSizeCode(int canvasWidth, bool square, const QString &squarePrefix)
+{
+    QString code = QStringLiteral("10.5");
+    if (canvasWidth > 250) code = QStringLiteral("12");
+    if (canvasWidth > 280) code = QStringLiteral("13.5");
+    if (canvasWidth > 310) code = QStringLiteral("15");
+    if (canvasWidth > 340) code = QStringLiteral("16.5");
+    if (canvasWidth > 370) code = QStringLiteral("18");
+    if (!square)
+        return code;
+    if (canvasWidth > 430) code = QStringLiteral("21");
+    if (canvasWidth > 490) code = QStringLiteral("24");
+    return squarePrefix + code;
+}
+
+std::vector<MaterialEntry> parsePriceList(const QString &text)
+{
+    std::vector<MaterialEntry> entries;
+    QString rest = text;
+    bool foundComma = true;
+    while (foundComma) {
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        foundComma = comma >= 0;
+        QString record;
+        if (foundComma) {
+            record = rest.left(comma);
+            rest = rest.mid(comma + 1);
+        }
+        const auto [label, afterLabel] = splitAtFirst(record, QLatin1Char(':'));
+        const auto [material, size] = splitAtFirst(afterLabel, QLatin1Char(':'));
+        if (label.toUtf8().size() > 1)
+            entries.push_back({label, material, size});
+    }
+    return entries;
+}
+
+int activationIndex(const std::vector<MaterialEntry> &entries, int selected, const QString &designSize)
+{
+    const int count = static_cast<int>(entries.size());
+    int item = 0;
+    if (selected >= 0 && selected < count) {
+        item = selected;
+        const QString &material = entries[selected].material;
+        if (entries[selected].size != designSize)
+            for (int i = 0; i < count; ++i)
+                if (entries[i].material == material && entries[i].size == designSize)
+                    item = i;
+    } else {
+        for (int i = count - 1; i >= 0; --i)
+            if (entries[i].size == designSize)
+                item = i;
+    }
+    return item;
+}
+
+std::optional<int> sizeIndexForCode(const QString &sizeCode)
+{
+    // Every item of the size list but the first ("10", a size no blank is sold in).
+    for (int index = 1; index < kSizeCount; ++index)
+        if (sizeLabel(index) == sizeCode)
+            return index;
+    return std::nullopt;
+}
+
+} // namespace koruvan

@@ -1,0 +1,73 @@
+#include "shop_order.h"
+
+#include "cp932_text.h"
+#include "design_files.h"
+#include "order_page.h"
+#include "order_paths.h"
+#include "platform.h"
+#include "seal_planes.h"
+#include "shop_host.h"
+#include "shop_paths.h"
+#include "url_coding.h"
+#include "web_access.h"
+
+#include <QDir>
+
+namespace koruvan {
+
+namespace {
+
+QString query(const char *path, const char *key, const QString &value)
+{
+    return QLatin1String(path) + QLatin1Char('?') + QLatin1String(key) + QLatin1Char('=') + ENCODEURL(value);
+}
+
+} // namespace
+
+QString materialPageUrl(const char *scheme, const QString &materialCode)
+{
+    return shopUrl(scheme, query(shop_paths::kPriceList, shop_paths::kMaterialKey, materialCode));
+}
+
+QString cartUrl() { return shopUrl(shop_paths::kHttps, QLatin1String(shop_paths::kCart)); }
+
+QString orderFormAction() { return shopUrl(shop_paths::kHttps, QLatin1String(shop_paths::kOrderPost)); }
+
+QString localReadUrl(const QString &fileAddress)
+{
+    return shopUrl(shop_paths::kHttp, query(shop_paths::kLocalRead, shop_paths::kAddressKey, fileAddress));
+}
+
+std::vector<MaterialEntry> fetchPriceList()
+{
+    const QByteArray answer =
+        SYNAPSEDOWNLOAD(shopUrl(shop_paths::kHttp, QLatin1String(shop_paths::kPriceList)), false, QString());
+    return parsePriceList(fromCp932(answer));
+}
+
+QByteArray orderPageFor(const SealCanvas &canvas)
+{
+    const QString sizeCode =
+        sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareOrderPrefix));
+    const QByteArray fragment = SYNAPSEDOWNLOAD(
+        shopUrl(shop_paths::kHttp, query(shop_paths::kPriceList, shop_paths::kFragmentSizeKey, sizeCode)), false,
+        QString());
+    const QByteArray designText = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
+    return orderPage(orderFormAction(), fromCp932(fragment).toUtf8(), canvas.width(), canvas.height(), designText);
+}
+
+bool placeOrder(const SealCanvas &canvas)
+{
+    const QByteArray page = orderPageFor(canvas);
+    const QString home = platform().homeDirectory();
+    QDir::setCurrent(home);
+    const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
+    if (!writeFileAtomically(path, page))
+        return false;
+    const QString address = orderFileAddress(path);
+    platform().setClipboardText(address);
+    platform().openUrl(QUrl(localReadUrl(address)));
+    return true;
+}
+
+} // namespace koruvan

@@ -1,0 +1,93 @@
+#include "app_test_support.h"
+
+#include "fake_shop.h"
+#include "order_page.h"
+#include "recording_platform.h"
+#include "url_coding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+
+using namespace koruvan;
+using namespace koruvan::testing;
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Order, LauncherLeadsToTheOrderButtonAndTheButtonWritesAndOpensThePage)
+{
+    FakeShop shop;
+    shop.fragment = msg("<select name=\"sozai\"><option value=\"kuro\">黒水牛 4800円</option></select>");
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    TForm1 &editor = windows->editor();
+
+    windows->launcher().Button7Click();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(windows->launcher().isVisible());
+    EXPECT_TRUE(editor.canvas().view.PREVIEWMODE);
+    EXPECT_EQ(recorder().messages.size(), 1);
+    ASSERT_TRUE(editor.Button15->isVisibleTo(&editor));
+
+    click(editor, "Button15");
+    EXPECT_FALSE(editor.Button15->isVisibleTo(&editor));
+    EXPECT_FALSE(editor.canvas().view.PREVIEWMODE);
+    EXPECT_EQ(shop.sizesAsked, QStringList{"12"});
+
+    const QString path = testHome() + "koruvan.html";
+    const QByteArray page = readAll(path);
+    const SealCanvas &canvas = editor.canvas();
+    EXPECT_EQ(page, orderPage(shopUrl("https", "/upload/strtoimg2.php"), shop.fragment.toUtf8(), 280, 280,
+                              BMPTOSTR(canvas.planes, 280, 280)));
+    EXPECT_EQ(QDir::currentPath() + "/", testHome());
+
+    const QString address = "file:///" + QFileInfo(path).absoluteFilePath();
+    EXPECT_EQ(recorder().clipboard, address);
+    ASSERT_EQ(recorder().openedUrls.size(), 1);
+    EXPECT_EQ(recorder().openedUrls[0].toString(QUrl::FullyEncoded),
+              shopUrl("http", "/upload/localread.php?url=") + ENCODEURL(address));
+}
+
+TEST(Order, FailedFragmentFetchLeavesTheMaterialLineEmpty)
+{
+    setShopHostOverride("127.0.0.1:1");
+    writeAutosaveDesign(12); // 18 mm square
+    auto windows = startProgram();
+    windows->editor().Button35Click();
+    windows->editor().Button15Click();
+    setShopHostOverride(QString());
+    const QByteArray page = readAll(testHome() + "koruvan.html");
+    EXPECT_TRUE(page.contains("/upload/strtoimg2.php\">\n\n<input name=\"machine\""));
+    EXPECT_TRUE(page.contains("name=\"width\" value=\"400\">"));
+}
+
+TEST(Order, PageThatCannotBeWrittenLeavesClipboardAndBrowserAlone)
+{
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    // A folder in the page's place cannot be replaced by a file.
+    ASSERT_TRUE(QDir(testHome()).mkdir("koruvan.html"));
+    setShopHostOverride("127.0.0.1:1");
+    windows->editor().Button35Click();
+    recorder().messages.clear();
+    windows->editor().Button15Click();
+    setShopHostOverride(QString());
+    EXPECT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().clipboard.isEmpty());
+    EXPECT_TRUE(recorder().openedUrls.isEmpty());
+}
+
+TEST(Order, CartButtonOpensTheCart)
+{
+    auto windows = startProgram();
+    windows->launcher().Button9Click();
+    ASSERT_EQ(recorder().openedUrls.size(), 1);
+    EXPECT_EQ(recorder().openedUrls[0].toString(), shopUrl("https", "/acart/setcook.cgi"));
+}

@@ -1,0 +1,117 @@
+#include "app_test_support.h"
+
+#include "fake_shop.h"
+#include "recording_platform.h"
+#include "seal_material_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+using namespace koruvan;
+using namespace koruvan::testing;
+
+namespace {
+QString selectedLabel(TForm3 &form) { return form.ComboBox1->currentText(); }
+} // namespace
+
+TEST(SealMaterialWindow, ActivationSelectsTheDesignSize)
+{
+    const struct {
+        int sizeIndex;
+        const char *label;
+    } cases[] = {{2, "12mm"}, {9, "角12mm"}, {8, "10.5mm"}}; // 角10.5 has no entry: stays on the first
+    for (const auto &c : cases) {
+        writeAutosaveDesign(c.sizeIndex);
+        auto windows = startProgram();
+        windows->launcher().Button1Click();
+        TForm3 &form = windows->sealMaterial();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(selectedLabel(form), msg(c.label)) << c.sizeIndex;
+        EXPECT_EQ(form.ComboBox2->currentIndex(), form.ComboBox1->currentIndex());
+        EXPECT_EQ(form.ComboBox3->currentIndex(), form.ComboBox1->currentIndex());
+        EXPECT_FALSE(form.CheckBox1->isVisibleTo(&form));
+    }
+}
+
+TEST(SealMaterialWindow, PricesAreFetchedAndTheMaterialPageOpens)
+{
+    FakeShop shop;
+    shop.priceList = msg("黒水牛 12mm 4800円:kuro:12,薩摩本柘 角12mm:tsuge&x=1:角12,a:b:12,tail");
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    windows->launcher().Button1Click();
+    TForm3 &form = windows->sealMaterial();
+    click(form, "Button2");
+
+    ASSERT_EQ(form.ComboBox1->count(), 12);
+    EXPECT_EQ(form.ComboBox1->itemText(10), msg("黒水牛 12mm 4800円"));
+    EXPECT_EQ(form.ComboBox3->itemText(11), msg("角12"));
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
+    EXPECT_FALSE(form.Button2->isVisibleTo(&form));
+
+    form.CheckBox1->click();
+    ASSERT_EQ(recorder().openedUrls.size(), 1);
+    EXPECT_EQ(recorder().openedUrls[0].toString(), shopUrl("http", "/upload/inzai2.php?sozai=aka"));
+
+    form.ComboBox1->setCurrentIndex(11);
+    emit form.ComboBox1->activated(11);
+    ASSERT_EQ(recorder().openedUrls.size(), 2);
+    // The material code is URL-coded: it cannot add keys to the address.
+    EXPECT_EQ(recorder().openedUrls[1].toString(QUrl::FullyEncoded),
+              shopUrl("https", "/upload/inzai2.php?sozai=tsuge%26x%3D1"));
+    EXPECT_EQ(form.ComboBox2->currentText(), "tsuge&x=1");
+}
+
+TEST(SealMaterialWindow, FailedFetchLeavesTheBuiltInEntries)
+{
+    setShopHostOverride("127.0.0.1:1");
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    windows->launcher().Button1Click();
+    TForm3 &form = windows->sealMaterial();
+    click(form, "Button2");
+    setShopHostOverride(QString());
+    EXPECT_EQ(form.ComboBox1->count(), 10);
+    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
+    EXPECT_FALSE(form.Button2->isVisibleTo(&form));
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLauncher)
+{
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    windows->launcher().Button1Click();
+    TForm3 &form = windows->sealMaterial();
+    form.ComboBox1->setCurrentIndex(9); // 角21mm
+    emit form.ComboBox1->activated(9);
+    click(form, "Button1");
+
+    const SealCanvas &canvas = windows->editor().canvas();
+    EXPECT_EQ(canvas.width(), 460);
+    EXPECT_TRUE(canvas.KAKUMARU_HANBETSU());
+    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 13);
+    EXPECT_EQ(canvas.BMP5.size(), QSize(460, 460));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(windows->editor().isVisible());
+    EXPECT_TRUE(windows->launcher().isVisible());
+
+    // Shown again: the selection follows the design, now 21 mm square.
+    windows->launcher().Button1Click();
+    EXPECT_EQ(selectedLabel(form), msg("角21mm"));
+}
+
+TEST(SealMaterialWindow, ClosingWithNothingChosenKeepsTheSize)
+{
+    writeAutosaveDesign(4); // 15 mm
+    auto windows = startProgram();
+    windows->launcher().Button1Click();
+    TForm3 &form = windows->sealMaterial();
+    form.ComboBox1->setCurrentIndex(-1);
+    click(form, "Button1");
+    EXPECT_EQ(windows->editor().canvas().width(), 340);
+    EXPECT_TRUE(windows->launcher().isVisible());
+}

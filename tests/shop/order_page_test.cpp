@@ -1,0 +1,114 @@
+#include "order_page.h"
+
+#include "seal_layout.h"
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+
+TEST(OrderPage, NineteenLinesEachEndedByALineBreak)
+{
+    SealPlanes planes;
+    planes.BMPARYINZAI.at(0, 0) = planes.BMPARY1.at(0, 0) = 1; // g
+    planes.BMPARYINZAI.at(1, 0) = planes.BMPARYWAKU.at(1, 0) = 1; // r
+    planes.BMPARY1.at(1, 1) = 1;                                 // l
+    const QByteArray text = BMPTOSTR(planes, 2, 2);
+    EXPECT_EQ(text, "gr\nbl");
+    const QByteArray page = orderPage("https://127.0.0.1:8640/upload/strtoimg2.php", "<select name=\"sozai\">\n</select>", 2, 2, text);
+    EXPECT_EQ(page, QByteArray("<HTML>\n"
+                               "<head>\n"
+                               "<meta charset=\"UTF-8\">\n"
+                               "<title>版下データの転送</title>\n"
+                               "</head>\n"
+                               "<BODY>\n"
+                               "<H2>版下データの転送</H2>\n"
+                               "<P>作成したオリジナルの印影の印鑑を注文するためにデータを転送します。<BR>\n"
+                               "印材を選び、料金を確認して「データ送信」を押してください。</P>\n"
+                               "<form method=\"post\" action=\"https://127.0.0.1:8640/upload/strtoimg2.php\">\n"
+                               "<select name=\"sozai\">\n</select>\n"
+                               "<input name=\"machine\" type=\"hidden\" value=\"android\">\n"
+                               "<input type=\"hidden\" name=\"width\" value=\"2\">\n"
+                               "<input type=\"hidden\" name=\"height\" value=\"2\">\n"
+                               "<input type=\"hidden\" name=\"txt\" value=\"gr\nbl\">\n"
+                               "<input type=\"submit\" value=\"データ送信\">\n"
+                               "</form>\n"
+                               "</BODY>\n"
+                               "</HTML>\n"));
+}
+
+TEST(OrderPage, TwelveMillimetreDesignGivesTwoHundredEightyRowsOfLetters)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 2);
+    ASSERT_EQ(canvas.width(), 280);
+    const QByteArray text = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
+    const QList<QByteArray> rows = text.split('\n');
+    ASSERT_EQ(rows.size(), 280);
+    for (const QByteArray &row : rows)
+        ASSERT_EQ(row.size(), 280);
+    EXPECT_EQ(rows[0], QByteArray(280, 'b'));
+    EXPECT_EQ(rows[140][140], 'k');
+    EXPECT_TRUE(rows[140].contains('r'));
+
+    const QByteArray page = orderPage("x", QByteArray(), 280, 280, text);
+    EXPECT_EQ(page.count('\n'), 19 + 279);
+    EXPECT_TRUE(page.contains("name=\"width\" value=\"280\">\n"));
+    EXPECT_TRUE(page.contains("name=\"height\" value=\"280\">\n"));
+    EXPECT_TRUE(page.contains(rows[279] + "\">\n<input type=\"submit\""));
+}
+
+TEST(OrderPage, StrokeOffTheFaceIsWrittenLWhateverTheFrame)
+{
+    SealPlanes planes;
+    planes.BMPARY1.at(0, 0) = 1;
+    planes.BMPARYWAKU.at(0, 0) = 1;
+    planes.BMPARYWAKU.at(1, 0) = 1;
+    planes.BMPARY1.at(2, 0) = 1;
+    EXPECT_EQ(BMPTOSTR(planes, 3, 1), "lbl");
+}
+
+TEST(OrderPage, FileAddressHasFourSlashes)
+{
+    EXPECT_EQ(orderFileAddress("/home/a b/koruvan.html"), "file:////home/a b/koruvan.html");
+}
+
+TEST(OrderPage, DesignTextGoesBackToThePlanes)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 9); // 12 mm square
+    canvas.planes.BMPARY1.at(140, 140) = 1;
+    canvas.planes.BMPARY1.at(2, 3) = 1;
+    const QByteArray text = BMPTOSTR(canvas.planes, 280, 280);
+    for (const QByteArray &sent : {text, QByteArray(text).replace("\n", "\r\n"), text + "\r\n"}) {
+        QString error;
+        const auto design = designFromText(sent, 280, 280, &error);
+        ASSERT_TRUE(design) << error.toStdString();
+        EXPECT_EQ(design->strokes, canvas.planes.BMPARY1);
+        EXPECT_EQ(design->frame, canvas.planes.BMPARYWAKU);
+        EXPECT_EQ(design->face, canvas.planes.BMPARYINZAI);
+    }
+    canvas.ARYTOIMG(canvas.BMP1);
+    EXPECT_EQ(designPicture(*designFromText(text, 280, 280, nullptr)), canvas.BMP1);
+}
+
+TEST(OrderPage, MalformedDesignTextsAreRefused)
+{
+    const struct {
+        QByteArray text;
+        int width, height;
+    } cases[] = {
+        {"gk\nkx", 2, 2},      // foreign letter
+        {"gk\nk", 2, 2},       // short row
+        {"gkk\nkk", 2, 2},     // long row
+        {"gk\nkk\nkk", 2, 2},  // a row too many
+        {"gk", 2, 2},          // a row too few
+        {"gk\n\nkk", 2, 2},    // empty row
+        {"", 0, 0},            // no size
+        {QByteArray(700, 'k'), 700, 1}, // wider than the planes
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(designFromText(c.text, c.width, c.height, &error)) << c.text.left(20).constData();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

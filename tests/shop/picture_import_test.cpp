@@ -1,0 +1,161 @@
+#include "picture_import.h"
+
+#include "seal_layout.h"
+#include "temp_home.h"
+
+#include <QFile>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+
+namespace {
+const QSize kInitialView(574, 381);
+}
+
+TEST(PictureImport, SquarePictureFillsTheInitialViewAndLandsOnATwelveMillimetreSeal)
+{
+    const QSize fitted = fitPicture(QSize(500, 500), kInitialView);
+    EXPECT_EQ(fitted, QSize(574, 574));
+    const PictureView view{0, 0, fitted.width(), fitted.height()};
+    EXPECT_EQ(placementEdges(view, kInitialView, 280), (Edges{-26, 30, 306, 361}));
+}
+
+TEST(PictureImport, FitCoversTheViewKeepingProportions)
+{
+    EXPECT_EQ(fitPicture(QSize(1000, 200), kInitialView), QSize(1905, 381)); // wide: full height
+    EXPECT_EQ(fitPicture(QSize(200, 1000), kInitialView), QSize(574, 2870)); // tall: full width
+}
+
+TEST(PictureImport, PlacementInATallViewShiftsVertically)
+{
+    const PictureView view{0, 100, 300, 300};
+    // D = 100 is taken from the vertical coordinates; M = 300, BMPSIZE = 220.
+    EXPECT_EQ(placementEdges(view, QSize(300, 500), 280), (Edges{30, 30, 250, 250}));
+    EXPECT_EQ(placedView(QSize(300, 500)), (PictureView{0, 100, 300, 300}));
+    EXPECT_EQ(placedView(kInitialView), (PictureView{96, 0, 381, 381})); // Round(96.5) = 96
+}
+
+TEST(PictureImport, GuideCircleIsCentredWithTheSmallerHalfSideAsRadius)
+{
+    const CircleMask mask(574, 381);
+    EXPECT_TRUE(mask.inside(287, 190));
+    EXPECT_TRUE(mask.inside(287 + 190, 190));
+    EXPECT_FALSE(mask.inside(287 + 191, 190));
+    EXPECT_TRUE(mask.inside(287, 0));
+    EXPECT_FALSE(mask.inside(0, 0));
+    EXPECT_FALSE(mask.inside(600, 190)); // beyond the view
+}
+
+TEST(PictureImport, MaskDarkensOnlyOutsideTheCircle)
+{
+    QImage view(574, 381, QImage::Format_RGB32);
+    view.fill(qRgb(255, 160, 16));
+    MSKIMG(view, CircleMask(574, 381));
+    EXPECT_EQ(view.pixel(287, 190), qRgb(255, 160, 16));
+    EXPECT_EQ(view.pixel(0, 0), qRgb(16, 10, 1));
+}
+
+TEST(PictureImport, ZoomStepsKeepTheCentreAndStopBeforeTheSmallestSide)
+{
+    PictureView view{0, 0, 574, 574};
+    zoomIn(view, QSize(500, 500));
+    EXPECT_EQ(view, (PictureView{-10, -10, 594, 594}));
+    EXPECT_TRUE(zoomOut(view, QSize(500, 500)));
+    EXPECT_EQ(view, (PictureView{0, 0, 574, 574}));
+
+    PictureView small{100, 100, 40, 30};
+    EXPECT_FALSE(zoomOut(small, QSize(400, 300))); // 30 - 20 would be below 20
+    EXPECT_EQ(small, (PictureView{100, 100, 40, 30}));
+    for (int i = 0; i < 100; ++i)
+        zoomOut(view, QSize(500, 500));
+    EXPECT_GE(view.SIZEX, kSmallestDrawnSide);
+    EXPECT_GE(view.SIZEY, kSmallestDrawnSide);
+}
+
+TEST(PictureImport, ThresholdEndsKeepNothingOrEverythingButWhite)
+{
+    QImage placed(4, 1, QImage::Format_RGB32);
+    placed.setPixel(0, 0, qRgb(0, 0, 0));
+    placed.setPixel(1, 0, qRgb(129, 129, 129)); // 33153 on the 16-bit scale
+    placed.setPixel(2, 0, qRgb(255, 255, 254));
+    placed.setPixel(3, 0, qRgb(255, 255, 255));
+    const struct {
+        int threshold;
+        QRgb expected[4];
+    } cases[] = {
+        {0, {kImportPaper, kImportPaper, kImportPaper, kImportPaper}},
+        {65535, {kImportStroke, kImportStroke, kImportStroke, kImportPaper}},
+        {kStartThreshold, {kImportStroke, kImportPaper, kImportPaper, kImportPaper}},
+    };
+    for (const auto &c : cases) {
+        const QImage result = TWOIMG(placed, c.threshold);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(result.pixel(x, 0), c.expected[x]) << c.threshold << " at " << x;
+    }
+}
+
+TEST(PictureImport, TransparentPixelsOfAPngBecomeWhiteNotStrokes)
+{
+    QImage logo(50, 50, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    logo.setPixel(25, 25, qRgba(0, 0, 0, 255));
+    const QString path = koruvan::testing::testHome() + "logo.PNG"; // upper-case ending loads too
+    ASSERT_TRUE(logo.save(path, "PNG"));
+
+    const LoadedPicture loaded = loadImportPicture(path);
+    ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+    const QImage strokes = TWOIMG(loaded.picture, 65535);
+    EXPECT_EQ(strokes.pixel(0, 0), kImportPaper);
+    EXPECT_EQ(strokes.pixel(25, 25), kImportStroke);
+}
+
+TEST(PictureImport, UnreadableOrForeignFilesAreRefusedWithAReason)
+{
+    const QString broken = koruvan::testing::testHome() + "broken.bmp";
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    EXPECT_FALSE(loadImportPicture(broken).error.isEmpty());
+    EXPECT_FALSE(loadImportPicture(koruvan::testing::testHome() + "photo.jpg").error.isEmpty());
+}
+
+TEST(PictureImport, ConfirmedPictureReplacesOnlyTheStrokes)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 2); // 12 mm round
+    const SealPlane frame = canvas.planes.BMPARYWAKU;
+    const SealPlane face = canvas.planes.BMPARYINZAI;
+
+    QImage picture(500, 500, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(200, 200, 100, 100, Qt::black);
+    const QImage strokes = importPictureAtStart(picture, kInitialView, canvas.width(), kStartThreshold);
+    ASSERT_EQ(strokes.size(), QSize(280, 280));
+    takeImportedStrokes(canvas, strokes);
+
+    EXPECT_EQ(canvas.planes.BMPARYWAKU, frame);
+    EXPECT_EQ(canvas.planes.BMPARYINZAI, face);
+    // The square lands at 107 .. 173 across ((x * 574/500 - 96.5) * 220/381 + 30) and
+    // 163 .. 229 down (no shift vertically in a wide view).
+    EXPECT_TRUE(canvas.planes.BMPARY1.at(140, 195));
+    EXPECT_FALSE(canvas.planes.BMPARY1.at(100, 195));
+    EXPECT_FALSE(canvas.planes.BMPARY1.at(140, 150));
+}
+
+TEST(PictureImport, LargePictureDrawsLikeTheFullPicture)
+{
+    QImage photo(6000, 4000, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    QPainter(&photo).fillRect(0, 0, 3000, 4000, Qt::black);
+    PictureViewDrawer drawer;
+    QImage view(574, 381, QImage::Format_RGB32);
+    view.fill(Qt::white);
+    QPainter painter(&view);
+    const QSize fitted = fitPicture(photo.size(), kInitialView);
+    drawer.draw(painter, photo, PictureView{0, 0, fitted.width(), fitted.height()});
+    painter.end();
+    EXPECT_EQ(view.pixel(100, 100), qRgb(0, 0, 0));
+    EXPECT_EQ(view.pixel(400, 100), qRgb(255, 255, 255));
+}
