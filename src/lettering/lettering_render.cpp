@@ -222,7 +222,10 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
             const QRectF ink = outline.boundingRect();
             if (outline.isEmpty() || ink.isEmpty())
                 continue;
-            const QTransform fit = fitGlyph(fittingBox(ink), cellTarget(cell, geometry, style));
+            const QRectF target = cellTarget(cell, geometry, style);
+            if (target.width() < 1 || target.height() < 1)
+                continue; // a name far too long for the face: no room left for this character
+            const QTransform fit = fitGlyph(fittingBox(ink), target);
             QPainterPath placed = fit.map(outline);
             if (!geometry.square)
                 placed = bendOntoDisc(placed, geometry);

@@ -6,6 +6,8 @@ namespace koruvan::lettering {
 
 namespace {
 
+constexpr int kNubArea = 12; // pixels
+
 // Minimum (erode) or maximum (dilate) over a (2rx+1) x (2ry+1) rectangle; outside the mask
 // counts as background.
 StrokeMask rectangleFilter(const StrokeMask &in, int rx, int ry, bool erode)
@@ -98,7 +100,36 @@ StrokeMask widenThinParts(const StrokeMask &mask)
     }
     if (!any)
         return mask;
-    return combine(mask, dilateDisc5(thin), false);
+
+    // A small thin piece that hangs on a wide stroke is a nub of the outline (the foot of a
+    // Gothic 口): it is dropped, not blown up into a knob. Every other thin piece is widened.
+    std::vector<int> labels;
+    const int pieces = labelPieces(thin, labels);
+    std::vector<int> area(pieces + 1, 0);
+    std::vector<uint8_t> attached(pieces + 1, 0);
+    const int w = mask.width, h = mask.height;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int piece = labels[static_cast<size_t>(y) * w + x];
+            if (!piece)
+                continue;
+            ++area[piece];
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && yy >= 0 && xx < w && yy < h && mask.at(xx, yy) && near.at(xx, yy))
+                        attached[piece] = 1;
+                }
+        }
+    StrokeMask kept = mask;
+    for (size_t i = 0; i < thin.pixels.size(); ++i) {
+        const int piece = labels[i];
+        if (piece && attached[piece] && area[piece] <= kNubArea) {
+            thin.pixels[i] = 0;
+            kept.pixels[i] = 0;
+        }
+    }
+    return combine(kept, dilateDisc5(thin), false);
 }
 
 int labelPieces(const StrokeMask &mask, std::vector<int> &labels)

@@ -36,7 +36,8 @@ StrokeMask openDisc5(const StrokeMask &mask);
 
 // The mask with every part narrower than the disc grown to it: afterwards every pixel lies
 // in, or next to, a disc inside the mask (the one pixel of slack keeps square stroke corners
-// and brush tips as they are). Wide parts are not touched.
+// and brush tips as they are). Wide parts are not touched; a tiny thin nub on a wide part
+// is taken off instead of grown.
 StrokeMask widenThinParts(const StrokeMask &mask);
 
 // Connected pieces (8-neighbourhood): a label per pixel (0 = background), and the count.

@@ -5,6 +5,8 @@
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -353,6 +355,32 @@ TEST(LetteringImage, FontOverrideIsUsed)
     request.fontFiles = {};
     request.fontFiles[static_cast<int>(Typeface::Gyosho)] = otherFont;
     EXPECT_TRUE(renderSealLettering(request).image == standard);
+}
+
+TEST(LetteringImage, CharactersMissingFromAFontComeFromNotoSans)
+{
+    const QString latinOnly = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (!QFile::exists(latinOnly))
+        GTEST_SKIP() << "no DejaVu Sans here";
+    LetteringRequest request;
+    request.surname = QStringLiteral("山");
+    request.setSizeIndex(0);
+    const QImage standard = renderSealLettering(request).image; // 篆書 is Noto Sans CJK JP
+    request.fontFiles[static_cast<int>(Typeface::Tensho)] = latinOnly;
+    EXPECT_TRUE(renderSealLettering(request).image == standard);
+    request.surname = QStringLiteral("A");
+    const QImage fromOverride = renderSealLettering(request).image;
+    request.fontFiles = {};
+    EXPECT_TRUE(renderSealLettering(request).image != fromOverride);
+}
+
+TEST(LetteringImage, ANameFarTooLongStaysOnTheFace)
+{
+    LetteringRequest request;
+    request.surname = QString(400, QChar(0x7530)); // 田 x 400: a hundred columns
+    request.setSizeIndex(7);
+    Composed c = compose(request, 7);
+    EXPECT_EQ(pixelsNearFrame(c), 0);
 }
 
 } // namespace

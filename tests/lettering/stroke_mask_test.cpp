@@ -66,6 +66,24 @@ TEST(StrokeMask, ThinPartsGrowToTheDiscAndWidePartsStay)
     EXPECT_EQ(labelPieces(widened, labels), 2); // the block with its hair, and the spur
 }
 
+TEST(StrokeMask, TinyNubsOnWideStrokesGoAndTinyDotsStay)
+{
+    StrokeMask mask(60, 60);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            mask.at(x, y) = 1;
+    for (int y = 30; y < 34; ++y) // a 2 x 4 foot under the block
+        mask.at(12, y) = mask.at(13, y) = 1;
+    mask.at(45, 45) = mask.at(46, 45) = 1; // a dot on its own
+
+    const StrokeMask widened = widenThinParts(mask);
+    EXPECT_FALSE(widened.at(12, 33));
+    EXPECT_FALSE(widened.at(12, 34));
+    EXPECT_TRUE(widened.at(45, 47)); // grown to the disc
+    EXPECT_TRUE(widened.at(48, 45));
+    EXPECT_TRUE(contains(dilateSquare3(openDisc5(widened)), widened));
+}
+
 TEST(StrokeMask, WideMaskIsUnchanged)
 {
     const StrokeMask wide = bar(7, true);

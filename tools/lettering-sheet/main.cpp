@@ -1,6 +1,7 @@
 // lettering-sheet: seal impressions of names in the six typefaces, as the preview shows them.
 //   lettering-sheet OUT.png                       the README sheet
-//   lettering-sheet [--size I] [--direction D] [--typefaces t,i,..] [--zoom N] [--font CODE=FILE]...
+//   lettering-sheet [--size I] [--direction D] [--typefaces t,i,..] [--zoom N] [--raw]
+//                   [--font CODE=FILE]...
 //                   OUT.png SURNAME [GIVEN]
 //                                                 one row of six seals (I: size list index)
 #include "glyph_outlines.h"
@@ -20,6 +21,8 @@ using namespace koruvan::lettering;
 
 namespace {
 
+bool showRaw = false; // the engine's picture instead of the preview
+
 const QString kLabelFont = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 
 // The impression of the name on a seal of the size list item, red on white.
@@ -31,6 +34,8 @@ QImage impression(LetteringRequest request, int sizeIndex)
         std::fprintf(stderr, "%s\n", qPrintable(lettering.error));
         return {};
     }
+    if (showRaw)
+        return lettering.image;
     SealCanvas canvas;
     layOutSeal(canvas, sizeIndex);
     canvas.BMP1 = lettering.image;
@@ -109,7 +114,10 @@ int main(int argc, char **argv)
         QString error;
         if (option == QStringLiteral("--size"))
             sizeIndex = value.toInt();
-        else if (option == QStringLiteral("--zoom"))
+        else if (option == QStringLiteral("--raw")) {
+            showRaw = true;
+            args.prepend(value);
+        } else if (option == QStringLiteral("--zoom"))
             zoom = std::max(1, value.toInt());
         else if (option == QStringLiteral("--direction") && parseDirection(value))
             request.direction = *parseDirection(value);
