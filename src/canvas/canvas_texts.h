@@ -6,7 +6,7 @@ namespace koruvan::texts {
 inline constexpr char kAutosaveName[] = "koruvan.png";
 inline constexpr char kImpressionName[] = "koruvan-out.png";
 inline constexpr char kUnreadableAutosaveName[] = "koruvan-unreadable.png";
-inline constexpr char kPictureFilter[] = "PortableNetworkGraphic|*.png";
+inline constexpr char kPictureFilter[] = "デザイン|*.png *.bmp";
 
 inline constexpr char kForeignFile[] = "当アプリのファイルではありません";
 inline constexpr char kSavedAs[] = "として保存しました。";
@@ -16,9 +16,17 @@ inline constexpr char kRedText[] = "朱文";   // caption while it has none
 // Messages of the program's own failure handling.
 inline constexpr char kCannotWrite[] = "ファイルを書き込めませんでした: %1\n%2";
 inline constexpr char kCannotRead[] = "ファイルを読み込めませんでした: %1";
+inline constexpr char kCannotReadBecause[] = "ファイルを読み込めませんでした: %1\n%2";
 inline constexpr char kUnknownExtension[] =
     "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
 inline constexpr char kAutosaveUnreadable[] =
     "前回のデータ %1 を読み込めませんでした。空の印面で始めます。\n元のファイルは %2 に移しました。";
+
+// Reasons, after a file name in the messages above.
+inline constexpr char kDiskFull[] = "ディスクの空きが足りません (%1)";
+inline constexpr char kFileTooLarge[] = "ファイルが大きすぎます (%1)";
+inline constexpr char kIsAFolder[] = "フォルダです";
+inline constexpr char kIsASpecialFile[] = "通常のファイルではありません (FIFO やデバイスなど)";
+inline constexpr char kNameNotUtf8[] = "ファイル名が UTF-8 ではありません";
 
 } // namespace koruvan::texts

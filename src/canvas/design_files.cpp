@@ -1,6 +1,7 @@
 #include "design_files.h"
 
 #include "canvas_texts.h"
+#include "file_safety.h"
 #include "platform.h"
 #include "seal_sizes.h"
 
@@ -63,20 +64,33 @@ FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, Sele
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
+    const QString reason = replaceFileContents(path, bytes);
     if (reason.isEmpty())
         return true;
     platform().showMessage(text(texts::kCannotWrite).arg(path, reason));
     return false;
+}
+
+DesignPicture readDesignFile(const QString &path, const char *format)
+{
+    DesignPicture result;
+    const QString reason = unreadableReason(path);
+    if (!reason.isEmpty()) {
+        result.failure = text(texts::kCannotReadBecause).arg(path, reason);
+        return result;
+    }
+    QImageReader reader(path, format);
+    // A picture no design can be is refused from its header, before its pixels cost memory.
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() != size.height() || !sizeIndexForDesignSide(size.width()))) {
+        result.foreign = true;
+        result.failure = text(texts::kForeignFile);
+        return result;
+    }
+    result.picture = reader.read();
+    if (result.picture.isNull())
+        result.failure = text(texts::kCannotReadBecause).arg(path, reader.errorString());
+    return result;
 }
 
 bool writeImageFile(const QImage &image, const QString &path, const char *format)
@@ -102,9 +116,12 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         composeDefault();
         return StartupLoad::Composed;
     }
-    QImageReader reader(path, "png");
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
+    const DesignPicture file = readDesignFile(path, "png");
+    if (file.foreign) {
+        platform().showMessage(file.failure);
+        return StartupLoad::Foreign;
+    }
+    if (file.picture.isNull()) {
         // Keep the unreadable file for recovery; the next autosave would overwrite it.
         QString aside = platform().homeDirectory() + QLatin1String(texts::kUnreadableAutosaveName);
         for (int n = 2; QFileInfo::exists(aside); ++n)
@@ -112,10 +129,10 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         QFile::rename(path, aside);
         canvas.ARYTOIMG(canvas.BMP1);
         canvas.snapshotNewDesign();
-        platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside));
+        platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure);
         return StartupLoad::Unreadable;
     }
-    const FileReadResult read = readDesignPicture(canvas, picture);
+    const FileReadResult read = readDesignPicture(canvas, file.picture);
     if (result)
         *result = read;
     return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
@@ -128,11 +145,11 @@ FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
     if (!path.isEmpty()) {
         const QString extension = extensionOf(path);
         if (extension == QLatin1String("png") || extension == QLatin1String("bmp")) {
-            const QImage picture = QImageReader(path, extension.toLatin1()).read();
-            if (picture.isNull())
-                platform().showMessage(text(texts::kCannotRead).arg(path));
+            const DesignPicture file = readDesignFile(path, extension.toLatin1().constData());
+            if (file.picture.isNull())
+                platform().showMessage(file.failure);
             else
-                result = readDesignPicture(canvas, picture, display);
+                result = readDesignPicture(canvas, file.picture, display);
         }
     }
     canvas.IMGTOARY(canvas.BMP1);

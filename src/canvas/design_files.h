@@ -26,6 +26,18 @@ FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, Sele
 // on failure shows a message naming the file and returns false.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 
+// A design file read for opening: the picture, or the message that says why there is none.
+struct DesignPicture
+{
+    QImage picture;
+    QString failure;
+    bool foreign = false; // a picture no design can be, told from its header
+};
+
+// Reads a design file without blocking on a special file and without decoding a picture of
+// a size no design has. format is the reader's format name or nullptr to guess it.
+DesignPicture readDesignFile(const QString &path, const char *format = nullptr);
+
 // Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
 bool writeImageFile(const QImage &image, const QString &path, const char *format);
 

@@ -1,10 +1,10 @@
 #include "cli_design.h"
 
 #include "design_files.h"
+#include "file_safety.h"
 #include "platform.h"
 
-#include <QImageReader>
-
+#include <cerrno>
 #include <cstdio>
 
 namespace koruvan::cli {
@@ -35,16 +35,25 @@ void complain(const QString &message)
 std::unique_ptr<SealCanvas> loadDesign(const QString &path)
 {
     setPlatform(&consolePlatform);
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-        complain(QStringLiteral("%1: %2").arg(path, reader.errorString()));
+    const DesignPicture file = readDesignFile(path);
+    if (file.picture.isNull()) {
+        complain(file.failure);
         return nullptr;
     }
     auto canvas = std::make_unique<SealCanvas>();
-    if (!readDesignPicture(*canvas, picture).accepted)
+    if (!readDesignPicture(*canvas, file.picture).accepted)
         return nullptr;
     return canvas;
+}
+
+bool writeStandardOutput(const QByteArray &bytes)
+{
+    errno = 0;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    if (written == static_cast<size_t>(bytes.size()) && std::fflush(stdout) == 0)
+        return true;
+    complain(QStringLiteral("cannot write the output: %1").arg(systemReason(errno ? errno : EIO)));
+    return false;
 }
 
 } // namespace koruvan::cli

@@ -4,6 +4,7 @@
 
 #include "seal_planes.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -11,6 +12,10 @@ namespace koruvan::cli {
 
 // The design in the file, or nullptr after a message on stderr (foreign or unreadable).
 std::unique_ptr<SealCanvas> loadDesign(const QString &path);
+
+// Writes bytes to stdout and flushes them; a failed write (a full device, a closed pipe) is
+// reported on stderr and gives false.
+bool writeStandardOutput(const QByteArray &bytes);
 
 // Prints to stderr.
 void complain(const QString &message);

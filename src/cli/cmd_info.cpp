@@ -26,11 +26,18 @@ int runInfo(const QStringList &args)
     if (!canvas)
         return 2;
     const int w = canvas->width(), h = canvas->height();
-    std::printf("width: %d\nheight: %d\nsize-index: %d\nshape: %s\nframed: %s\n", w, h, canvas->sizeIndex,
-                canvas->KAKUMARU_HANBETSU() ? "square" : "round", canvas->WAKU_HANBETSU() ? "yes" : "no");
-    std::printf("strokes: %ld\nframe: %ld\nface: %ld\n", countCells(canvas->planes.BMPARY1, w, h),
-                countCells(canvas->planes.BMPARYWAKU, w, h), countCells(canvas->planes.BMPARYINZAI, w, h));
-    return 0;
+    const QString report =
+        QStringLiteral("width: %1\nheight: %2\nsize-index: %3\nshape: %4\nframed: %5\n"
+                       "strokes: %6\nframe: %7\nface: %8\n")
+            .arg(w)
+            .arg(h)
+            .arg(canvas->sizeIndex)
+            .arg(QLatin1String(canvas->KAKUMARU_HANBETSU() ? "square" : "round"),
+                 QLatin1String(canvas->WAKU_HANBETSU() ? "yes" : "no"))
+            .arg(countCells(canvas->planes.BMPARY1, w, h))
+            .arg(countCells(canvas->planes.BMPARYWAKU, w, h))
+            .arg(countCells(canvas->planes.BMPARYINZAI, w, h));
+    return writeStandardOutput(report.toUtf8()) ? 0 : 1;
 }
 
 } // namespace koruvan::cli

@@ -32,6 +32,22 @@ void usage()
                stderr);
 }
 
+// The option that sets a value, for messages about it.
+QString optionName(EngravingValue value)
+{
+    switch (value) {
+    case EngravingValue::Diameter: return QStringLiteral("--diameter");
+    case EngravingValue::OutlineDepth: return QStringLiteral("--outline-depth");
+    case EngravingValue::MainDepth: return QStringLiteral("--main-depth");
+    case EngravingValue::OutlineFeed: return QStringLiteral("--outline-feed");
+    case EngravingValue::MainFeed: return QStringLiteral("--main-feed");
+    case EngravingValue::ReturnFeed: return QStringLiteral("--return-feed");
+    case EngravingValue::Spindle: return QStringLiteral("--spindle");
+    case EngravingValue::Angle: return QStringLiteral("--angle");
+    }
+    return {};
+}
+
 } // namespace
 
 int runNc(const QStringList &args)
@@ -88,19 +104,17 @@ int runNc(const QStringList &args)
 
     const NcProgram program = generateNcProgram(*canvas, texts);
     if (!program.ok()) {
-        complain(program.failure);
+        // The option first, then the panel's box name and the value.
+        complain(program.failedValue ? QStringLiteral("nc: %1: %2").arg(optionName(*program.failedValue), program.failure)
+                                     : program.failure);
         return 1;
     }
     if (output.isEmpty()) {
-        for (const QString &line : program.lines) {
-            const QByteArray bytes = line.toUtf8();
-            std::fwrite(bytes.constData(), 1, bytes.size(), stdout);
-            std::fputc('\n', stdout);
-        }
-        if (std::fflush(stdout) != 0) {
-            complain(QStringLiteral("nc: cannot write to stdout"));
+        QByteArray bytes;
+        for (const QString &line : program.lines)
+            bytes += line.toUtf8() + '\n';
+        if (!writeStandardOutput(bytes))
             return 1;
-        }
     } else if (!writeTextLines(program.lines, output)) {
         return 1;
     }

@@ -18,44 +18,91 @@ namespace {
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// A value that would split a program line (a line break in a text given on a command line)
-// is refused rather than written.
-bool hasControlCharacter(const QString &value)
+// What a seal engraver can do with each value; anything else is refused before a line is
+// written. Only the angle may be negative; the diameter and the angle are read as numbers
+// (surrounding blanks allowed), the other values are copied into the program as they are.
+struct ValueRule
 {
-    return std::any_of(value.begin(), value.end(), [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
+    EngravingValue value;
+    const char *box;
+    double min;
+    double max;
+    bool minExcluded;
+    bool readAsNumber;
+    const char *range;
+};
+
+constexpr ValueRule kRules[] = {
+    {EngravingValue::Spindle, nc_texts::kSpindleBox, 0, 30000, false, false, "0～30000 rpm"},
+    {EngravingValue::ReturnFeed, nc_texts::kReturnFeedBox, 1, 10000, false, false, "1～10000 mm/min"},
+    {EngravingValue::Diameter, nc_texts::kDiameterBox, 0, 30, true, true, "0より大きく30 mm以下"},
+    {EngravingValue::Angle, nc_texts::kAngleBox, -360, 360, false, true, "-360～360 度"},
+    {EngravingValue::MainDepth, nc_texts::kMainDepthBox, 0, 5, false, false, "0～5 mm"},
+    {EngravingValue::OutlineDepth, nc_texts::kOutlineDepthBox, 0, 5, false, false, "0～5 mm"},
+    {EngravingValue::MainFeed, nc_texts::kMainFeedBox, 1, 10000, false, false, "1～10000 mm/min"},
+    {EngravingValue::OutlineFeed, nc_texts::kOutlineFeedBox, 1, 10000, false, false, "1～10000 mm/min"},
+};
+
+std::optional<QString> valueText(const EngravingTexts &texts, EngravingValue value)
+{
+    switch (value) {
+    case EngravingValue::Diameter: return texts.diameter;
+    case EngravingValue::OutlineDepth: return texts.outlineDepth;
+    case EngravingValue::MainDepth: return texts.mainDepth;
+    case EngravingValue::OutlineFeed: return texts.outlineFeed;
+    case EngravingValue::MainFeed: return texts.mainFeed;
+    case EngravingValue::ReturnFeed: return texts.returnFeed;
+    case EngravingValue::Spindle: return texts.spindle;
+    case EngravingValue::Angle: return texts.angle;
+    }
+    return std::nullopt;
 }
 
-// Checks run in the order the generation run reads the boxes; the first failure is reported.
-class Reader
+// Digits with at most one decimal point, and a leading minus where negatives are allowed:
+// no exponent, no sign, no G-code word or realtime command can pass.
+bool isPlainDecimal(const QString &text, bool minusAllowed)
 {
-public:
-    bool failed() const { return !failure.isEmpty(); }
+    qsizetype i = minusAllowed && text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, points = 0;
+    for (; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            ++digits;
+        else if (ch == QLatin1Char('.') && ++points == 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
 
-    QString item(const std::optional<QString> &value, const char *box)
-    {
-        if (failed())
-            return {};
+// The first value that cannot reach the program, in the order the run reads the boxes.
+// A pass feed with no item is allowed: it only ends that pass early.
+std::optional<NcProgram> refusedValue(const EngravingTexts &texts)
+{
+    for (const ValueRule &rule : kRules) {
+        const std::optional<QString> value = valueText(texts, rule.value);
+        NcProgram refused;
+        refused.failedValue = rule.value;
         if (!value) {
-            failure = text(nc_texts::kNoItem).arg(text(box));
-            return {};
+            if (rule.value == EngravingValue::MainFeed || rule.value == EngravingValue::OutlineFeed)
+                continue;
+            refused.failure = text(nc_texts::kNoItem).arg(text(rule.box));
+            return refused;
         }
-        return *value;
-    }
-
-    double number(const QString &value, const char *box)
-    {
-        if (failed())
-            return 0;
-        const std::optional<double> parsed = parseReal(value);
-        if (!parsed) {
-            failure = text(nc_texts::kNotANumber).arg(text(box), value);
-            return 0;
+        const QString number = rule.readAsNumber ? value->trimmed() : *value;
+        if (!isPlainDecimal(number, rule.min < 0)) {
+            refused.failure = text(nc_texts::kNotANumber).arg(text(rule.box), *value);
+            return refused;
         }
-        return *parsed;
+        const double parsed = number.toDouble();
+        if (!(parsed <= rule.max && (rule.minExcluded ? parsed > rule.min : parsed >= rule.min))) {
+            refused.failure = text(nc_texts::kOutOfRange).arg(text(rule.box), *value, text(rule.range));
+            return refused;
+        }
     }
-
-    QString failure;
-};
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -76,49 +123,22 @@ void TYOKOKUDATA(SealCanvas &canvas)
 
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 {
+    if (std::optional<NcProgram> refused = refusedValue(texts))
+        return *refused;
+
     NcProgram program;
-    // Only the texts copied into program lines are checked; the diameter and the angle are
-    // read as numbers, and surrounding blanks of a number are allowed.
-    const std::optional<QString> verbatim[] = {texts.outlineDepth, texts.mainDepth, texts.outlineFeed,
-                                               texts.mainFeed,     texts.returnFeed, texts.spindle};
-    for (const std::optional<QString> &value : verbatim) {
-        if (value && hasControlCharacter(*value)) {
-            program.failure = text(nc_texts::kLineBreakInValue).arg(*value);
-            return program;
-        }
-    }
-
-    Reader read;
     const int h = canvas.height();
-    const QString spindle = read.item(texts.spindle, nc_texts::kSpindleBox);
-    const QString headFeed = read.item(texts.returnFeed, nc_texts::kReturnFeedBox);
-
-    // An unframed design is carved at its effective diameter; the passes read it back from
-    // its printed form, as the panel's edit box would hold it.
-    QString diameterText = texts.diameter;
-    if (!canvas.WAKU_HANBETSU()) {
-        const double typed = read.number(texts.diameter, nc_texts::kDiameterBox);
-        if (!read.failed())
-            diameterText = formatReal(unframedDiameter(typed, h));
-    }
-
-    if (read.failed()) {
-        program.failure = read.failure;
-        return program;
-    }
+    const QString spindle = *texts.spindle;
+    const QString headFeed = *texts.returnFeed;
+    const QString mainDepth = *texts.mainDepth;
+    const QString outlineDepth = *texts.outlineDepth;
+    const double angle = texts.angle->trimmed().toDouble();
+    // An unframed design is carved at its effective diameter, as the panel would print it.
+    double diameter = texts.diameter.trimmed().toDouble();
+    if (!canvas.WAKU_HANBETSU())
+        diameter = formatReal(unframedDiameter(diameter, h)).toDouble();
 
     TYOKOKUDATA(canvas);
-    const double angle = read.number(read.item(texts.angle, nc_texts::kAngleBox), nc_texts::kAngleBox);
-    const double diameter = read.number(diameterText, nc_texts::kDiameterBox);
-    const QString mainDepth = read.item(texts.mainDepth, nc_texts::kMainDepthBox);
-    read.number(mainDepth, nc_texts::kMainDepthBox);
-    const QString outlineDepth = read.item(texts.outlineDepth, nc_texts::kOutlineDepthBox);
-    read.number(outlineDepth, nc_texts::kOutlineDepthBox);
-    if (read.failed()) {
-        program.failure = read.failure;
-        return program;
-    }
-
     QStringList &nccode = program.lines;
     nccode << QLatin1String(nc_texts::kSpindleWord) + spindle << QLatin1String(nc_texts::kFeedWord) + headFeed
            << QLatin1String(nc_texts::kHeadLift) << QLatin1String(nc_texts::kSpindleOn);

@@ -26,11 +26,15 @@ struct EngravingTexts
     bool flip = false;                                            // CheckBox3
 };
 
+// The panel's values by name, for messages that point at one of them.
+enum class EngravingValue { Diameter, OutlineDepth, MainDepth, OutlineFeed, MainFeed, ReturnFeed, Spindle, Angle };
+
 // The program's lines, or why it could not be built (then lines is empty).
 struct NcProgram
 {
     QStringList lines;
     QString failure;
+    std::optional<EngravingValue> failedValue; // the value the failure is about
     bool ok() const { return failure.isEmpty(); }
 };
 
@@ -39,8 +43,10 @@ struct NcProgram
 void TYOKOKUDATA(SealCanvas &canvas);
 
 // A generation run without the files: rebuilds the carving plane and returns the whole
-// program. A diameter that is not a number, or no item / no number in the spindle, head
-// feed, depth or angle boxes, is a failure; a missing pass feed only ends that pass early.
+// program. Every value must be a plain decimal number within what a seal engraver can do
+// (depths 0 to 5 mm, feeds 1 to 10000 mm/min, spindle 0 to 30000 rpm, diameter above 0 and
+// at most 30 mm, angle -360 to 360 degrees); anything else, or no item in a box, is a
+// failure that names the box and the value. A missing pass feed only ends that pass early.
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts);
 
 // The set-up program "inzaiset.nc".

@@ -53,12 +53,14 @@ inline constexpr char kUnusedComboText[] = "ComboBox1";
 // Failure messages of a generation run that cannot start; %1 names the box.
 inline constexpr char kNoItem[] = "%1: 項目が選択されていません";
 inline constexpr char kNotANumber[] = "%1: \"%2\" は数値ではありません";
-inline constexpr char kLineBreakInValue[] = "改行を含む値はNCコードに書けません: \"%1\"";
+inline constexpr char kOutOfRange[] = "%1: \"%2\" は範囲外です（%3）";
 
 // Names of the boxes in those messages.
 inline constexpr char kDiameterBox[] = "直径";
 inline constexpr char kOutlineDepthBox[] = "彫り深さ（輪郭）";
 inline constexpr char kMainDepthBox[] = "彫り深さ（本彫り）";
+inline constexpr char kMainFeedBox[] = "彫刻速度（本彫り）";
+inline constexpr char kOutlineFeedBox[] = "彫刻速度（輪郭）";
 inline constexpr char kReturnFeedBox[] = "彫刻速度（戻り）";
 inline constexpr char kSpindleBox[] = "スピンドル";
 inline constexpr char kAngleBox[] = "彫刻角度";

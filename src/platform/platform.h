@@ -24,6 +24,9 @@ public:
     virtual QString homeDirectory() = 0;
     // Waits about ms milliseconds while the windows stay responsive.
     virtual void wait(int ms) = 0;
+    // Shows (true) or takes back (false) the busy pointer while the program blocks on a
+    // request; calls nest.
+    virtual void setBusy(bool busy) { (void)busy; }
 };
 
 // The platform in use; QtPlatform unless a test installed another.
@@ -41,6 +44,7 @@ public:
     QString clipboardText() override;
     QString homeDirectory() override;
     void wait(int ms) override;
+    void setBusy(bool busy) override;
 };
 
 } // namespace koruvan

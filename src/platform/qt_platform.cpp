@@ -61,4 +61,14 @@ void QtPlatform::wait(int ms)
     loop.exec();
 }
 
+void QtPlatform::setBusy(bool busy)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 } // namespace koruvan

@@ -3,10 +3,13 @@
 #include "seal_sizes.h"
 #include "temp_home.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 using namespace koruvan;
 using koruvan::testing::testHome;
@@ -98,4 +101,34 @@ TEST(CliPreview, WritesTheImpressionOfADesign)
 
     EXPECT_EQ(cli({"preview", testHome() + "seal.png"}).status, 2);
     EXPECT_EQ(cli({"preview", testHome() + "none.png", "-o", testHome() + "x.png"}).status, 2);
+}
+
+TEST(CliInfo, OddInputsSayWhatTheyAreAndAFullOutputFails)
+{
+    const QString home = testHome();
+    ASSERT_TRUE(QDir(home).mkdir("folder.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + "pipe.png").constData(), 0600), 0);
+    const CliRun folder = cli({"info", home + "folder.png"});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_TRUE(folder.err.contains(QString::fromUtf8("フォルダです"))) << folder.err.toStdString();
+    const CliRun fifo = cli({"info", home + "pipe.png"}); // returns at once: nothing opens the FIFO
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_TRUE(fifo.err.contains(QString::fromUtf8("通常のファイルではありません"))) << fifo.err.toStdString();
+
+    // A name given in bytes that are not UTF-8.
+    QProcess raw;
+    raw.start(QStringLiteral("/bin/sh"), {"-c", "exec \"$0\" info \"$(printf 'bad\\377.png')\"", KORUVAN_CLI});
+    ASSERT_TRUE(raw.waitForFinished(30000));
+    EXPECT_EQ(raw.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(raw.readAllStandardError()).contains(QString::fromUtf8("UTF-8 ではありません")));
+
+    SealCanvas canvas;
+    layOutSeal(canvas, 1);
+    ASSERT_TRUE(writeImageFile(canvas.BMP1, home + "seal.png", "PNG"));
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(KORUVAN_CLI), {"info", home + "seal.png"});
+    ASSERT_TRUE(full.waitForFinished(30000));
+    EXPECT_NE(full.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
 }

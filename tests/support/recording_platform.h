@@ -23,6 +23,7 @@ public:
     }
     void setClipboardText(const QString &text) override { clipboard = text; }
     QString clipboardText() override { return clipboard; }
+    void setBusy(bool busy) override { busyChanges << busy; }
 
     QStringList messages;
     QStringList openFileNames; // answers of the open dialog, in order; "" = cancelled
@@ -30,6 +31,7 @@ public:
     QStringList dialogFilters;
     QList<QUrl> openedUrls;
     QString clipboard;
+    QList<bool> busyChanges; // setBusy calls in order
 };
 
 // The recording platform installed for the current test (fresh per test).

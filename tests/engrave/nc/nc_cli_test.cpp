@@ -107,3 +107,35 @@ TEST(NcCli, RefusesForeignDesignsAndBadNumbers)
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(run.err.isEmpty());
 }
+
+TEST(NcCli, RefusedValuesNameTheOptionAndWriteNothing)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    const QString output = testHome() + "out.nc";
+    const char *const cases[][2] = {{"--spindle", "850 M30"}, {"--main-depth", "-1"}, {"--diameter", "1e308"},
+                                    {"--angle", "1e308"},     {"--outline-feed", "0"}};
+    for (const auto &c : cases) {
+        const CliRun run = runCli({design, c[0], c[1], "-o", output});
+        EXPECT_EQ(run.exitCode, 1) << c[0];
+        EXPECT_TRUE(run.err.contains(QByteArray(c[0]) + ": ")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c[1])) << run.err.constData();
+        EXPECT_FALSE(QFile::exists(output)) << c[0];
+    }
+}
+
+TEST(NcCli, AFailedWriteOfTheOutputIsReported)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    QProcess full;
+    full.setStandardOutputFile(QStringLiteral("/dev/full"));
+    full.start(QStringLiteral(KORUVAN_CLI), {QStringLiteral("nc"), design});
+    ASSERT_TRUE(full.waitForFinished(60000));
+    EXPECT_EQ(full.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
+
+    const CliRun device = runCli({design, "-o", "/dev/full"});
+    EXPECT_EQ(device.exitCode, 1);
+    EXPECT_TRUE(device.err.contains("/dev/full")) << device.err.constData();
+}

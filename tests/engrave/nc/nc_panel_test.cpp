@@ -1,5 +1,6 @@
 #include "nc_panel.h"
 #include "nc_test_support.h"
+#include "file_size_limit.h"
 #include "recording_platform.h"
 #include "temp_home.h"
 
@@ -156,6 +157,8 @@ TEST(NcPanel, FailureWritesNothingAndStaysInTheEditor)
     struct Case { const char *name; std::function<void(NcPanel &)> change; };
     const Case cases[] = {
         {"diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("1O")); }},
+        {"no diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("0")); }},
+        {"huge diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("1e308")); }},
         {"outline depth", [](NcPanel &p) { p.ComboBox6->setCurrentIndex(-1); }},
         {"main depth", [](NcPanel &p) { p.ComboBox7->setCurrentIndex(-1); }},
         {"head feed", [](NcPanel &p) { p.ComboBox10->setCurrentIndex(-1); }},
@@ -217,4 +220,29 @@ TEST(NcPanel, CheckBoxesAndItemsReachTheProgram)
     EXPECT_TRUE(program.startsWith(QStringLiteral("S1000\n")));
     EXPECT_TRUE(program.contains(QStringLiteral("(4rinkaku-2)\n")));
     EXPECT_TRUE(program.contains(QStringLiteral("G00 X-3.225 Y1.225\n"))); // flipped
+}
+
+TEST(NcPanel, FullDiskKeepsTheOldProgramAndStaysInTheEditor)
+{
+    PanelFixture f;
+    const QString path = testHome() + "tyokokudata.nc";
+    const QByteArray old = "S850\nF400\nG0 Z1\nM3\nG0 Z1\nG0 X0Y0\nM5\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const auto run = koruvan::testing::runWithFileSizeLimit(64, [&] {
+        QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+        f.panel->Button30Click();
+        return requested.isEmpty();
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_TRUE(run.result) << "no machine window after a failed write";
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].contains(path));
+    EXPECT_TRUE(run.messages[0].contains(u("大きすぎます"))) << run.messages[0].toStdString();
+    EXPECT_EQ(readFile(path).toUtf8(), old);
+    EXPECT_FALSE(QFile::exists(testHome() + "inzaiset.nc"));
+    EXPECT_EQ(QDir(testHome()).entryList(QDir::Files).size(), 1);
 }

@@ -374,3 +374,74 @@ TEST(NcProgram, CutLinesLieOnPixelsToCut)
         EXPECT_TRUE(canvas->planes.BMPARYHORI[column][row]) << line.toStdString();
     }
 }
+
+TEST(NcProgram, OnlyPlainNumbersAnEngraverCanUseReachTheProgram)
+{
+    using Set = std::function<void(EngravingTexts &, const QString &)>;
+    const Set spindle = [](EngravingTexts &t, const QString &v) { t.spindle = v; };
+    const Set mainDepth = [](EngravingTexts &t, const QString &v) { t.mainDepth = v; };
+    const Set outlineDepth = [](EngravingTexts &t, const QString &v) { t.outlineDepth = v; };
+    const Set mainFeed = [](EngravingTexts &t, const QString &v) { t.mainFeed = v; };
+    const Set headFeed = [](EngravingTexts &t, const QString &v) { t.returnFeed = v; };
+    const Set diameter = [](EngravingTexts &t, const QString &v) { t.diameter = v; };
+    const Set angle = [](EngravingTexts &t, const QString &v) { t.angle = v; };
+    struct Case { Set set; const char *value; EngravingValue field; const char *box; };
+    const Case refused[] = {
+        {spindle, "850 M30", EngravingValue::Spindle, "スピンドル"},    // a program end mid-job
+        {spindle, "850!", EngravingValue::Spindle, "スピンドル"},       // a feed hold
+        {spindle, "30001", EngravingValue::Spindle, "スピンドル"},
+        {mainDepth, "-1", EngravingValue::MainDepth, "彫り深さ（本彫り）"}, // "Z--1"
+        {mainDepth, "1e2", EngravingValue::MainDepth, "彫り深さ（本彫り）"},
+        {mainDepth, "100000", EngravingValue::MainDepth, "彫り深さ（本彫り）"},
+        {outlineDepth, "5.01", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},
+        {outlineDepth, "0.2.5", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},
+        {outlineDepth, " 0.25", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},  // copied as typed
+        {mainFeed, "0", EngravingValue::MainFeed, "彫刻速度（本彫り）"},
+        {headFeed, "10001", EngravingValue::ReturnFeed, "彫刻速度（戻り）"},
+        {headFeed, "+400", EngravingValue::ReturnFeed, "彫刻速度（戻り）"},
+        {diameter, "1e308", EngravingValue::Diameter, "直径"},          // "Xinf.0"
+        {diameter, "0", EngravingValue::Diameter, "直径"},
+        {diameter, "-10.5", EngravingValue::Diameter, "直径"},
+        {diameter, "30.5", EngravingValue::Diameter, "直径"},
+        {angle, "1e308", EngravingValue::Angle, "彫刻角度"},            // "X-nan.0"
+        {angle, "361", EngravingValue::Angle, "彫刻角度"},
+        {angle, "--45", EngravingValue::Angle, "彫刻角度"},
+    };
+    for (const Case &c : refused) {
+        for (const bool framed : {true, false}) {
+            EngravingTexts texts = texts105();
+            c.set(texts, QString::fromUtf8(c.value));
+            const NcProgram program = generate({{60, 63, 100, 102}}, texts, framed);
+            EXPECT_FALSE(program.ok()) << c.value;
+            EXPECT_TRUE(program.lines.isEmpty()) << c.value;
+            EXPECT_EQ(program.failedValue, c.field) << c.value;
+            EXPECT_TRUE(program.failure.contains(QString::fromUtf8(c.box))) << program.failure.toStdString();
+            EXPECT_TRUE(program.failure.contains(QString::fromUtf8(c.value))) << program.failure.toStdString();
+        }
+    }
+
+    // The ends of every range pass, and are written as typed.
+    struct Accepted { Set set; const char *value; const char *line; };
+    const Accepted accepted[] = {
+        {spindle, "0", "S0"},           {spindle, "30000", "S30000"}, {headFeed, "1", "F1"},
+        {headFeed, "10000", "F10000"},  {mainDepth, "5", "G01 Z-5 F250"}, {mainDepth, ".5", "G01 Z-.5 F250"},
+        {mainFeed, "10000.", "G01 Z-0.65 F10000."},
+    };
+    for (const Accepted &c : accepted) {
+        EngravingTexts texts = texts105();
+        c.set(texts, QString::fromUtf8(c.value));
+        const NcProgram program = generate({{60, 63, 100, 102}}, texts);
+        ASSERT_TRUE(program.ok()) << c.value << ": " << program.failure.toStdString();
+        EXPECT_TRUE(program.lines.contains(QString::fromUtf8(c.line))) << c.value;
+    }
+    for (const char *value : {"30", "0.001"}) {
+        EngravingTexts texts = texts105();
+        texts.diameter = QString::fromUtf8(value);
+        EXPECT_TRUE(generate({{60, 63, 100, 102}}, texts).ok()) << value;
+    }
+    for (const char *value : {"-360", "360", " -90 "}) {
+        EngravingTexts texts = texts105();
+        texts.angle = QString::fromUtf8(value);
+        EXPECT_TRUE(generate({{60, 63, 100, 102}}, texts).ok()) << value;
+    }
+}

@@ -1,0 +1,139 @@
+#include "file_safety.h"
+
+#include "canvas_texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace koruvan {
+
+namespace {
+
+QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The mode a new file gets from open(..., 0666): mkstemp makes 0600 files, which would make
+// every replaced file private.
+mode_t newFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Leftovers of a write that never reached its rename (the program was killed in between).
+void removeLeftoverTemporaries(const QString &directory, const QString &name)
+{
+    const QString prefix = name + QLatin1String(kTemporarySuffix);
+    const QDir dir(directory);
+    const QStringList candidates =
+        dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &candidate : candidates)
+        QFile::remove(dir.filePath(candidate));
+}
+
+// Flushes the rename itself: without it, a power cut can bring back the old name.
+void syncDirectory(const QByteArray &directory)
+{
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString systemReason(int error)
+{
+    const QString words = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return text(texts::kDiskFull).arg(words);
+    case EFBIG:
+        return text(texts::kFileTooLarge).arg(words);
+    default:
+        return words;
+    }
+}
+
+QString replaceFileContents(const QString &path, const QByteArray &bytes)
+{
+    QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        info = QFileInfo(info.canonicalFilePath());
+    if (info.exists() || info.isSymLink()) {
+        if (info.isDir())
+            return text(texts::kIsAFolder);
+        if (info.exists() && !info.isFile())
+            return text(texts::kIsASpecialFile);
+    }
+    const QString name = info.fileName();
+    if (name.contains(QChar::ReplacementCharacter))
+        return text(texts::kNameNotUtf8);
+    const QString directory = info.absolutePath();
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+
+    QByteArray temporary = target + kTemporarySuffix + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return systemReason(errno);
+
+    struct stat old{};
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
+    int failure = 0;
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.constData());
+        return systemReason(failure);
+    }
+    syncDirectory(QFile::encodeName(directory));
+    removeLeftoverTemporaries(directory, name);
+    return {};
+}
+
+QString unreadableReason(const QString &path)
+{
+    if (path.contains(QChar::ReplacementCharacter))
+        return text(texts::kNameNotUtf8);
+    struct stat status{};
+    // stat follows links and never opens the file, so a FIFO cannot block here.
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return systemReason(errno);
+    if (S_ISDIR(status.st_mode))
+        return text(texts::kIsAFolder);
+    if (!S_ISREG(status.st_mode))
+        return text(texts::kIsASpecialFile);
+    return {};
+}
+
+} // namespace koruvan

@@ -1,0 +1,39 @@
+#pragma once
+// One HTTP GET per call (SYNAPSEDOWNLOAD). The status decides: 100 to 299 is success,
+// everything else (redirections included, which are never followed) is failure and writes
+// nothing. While the request runs the windows repaint but take no user input, and the
+// pointer shows the busy cursor. A server that does not answer is given up after the
+// time-out of the setting "shop/timeout" (seconds, 15 unless set).
+
+#include <QByteArray>
+#include <QString>
+
+namespace koruvan {
+
+inline constexpr char kFetchTimeoutKey[] = "shop/timeout";
+inline constexpr double kDefaultFetchTimeoutSeconds = 15.0;
+
+// The time-out of one request in milliseconds, from the settings.
+int fetchTimeoutMs();
+
+struct FetchResult
+{
+    int status = 0;   // HTTP status; 0 when no answer came (refused, time-out, bad URL)
+    QByteArray body;  // only on success
+    QString error;    // what went wrong, for a message; empty on success
+
+    bool ok() const { return status >= 100 && status <= 299; }
+};
+
+// GET url; the body is kept only when the status is a success.
+FetchResult httpGet(const QString &url);
+
+// GET url and, on success, replace targetFile with the body atomically; a failure leaves
+// an existing file as it was. error also tells when the file could not be written.
+FetchResult httpGetToFile(const QString &url, const QString &targetFile);
+
+// With SAVETOFILE the body goes to TARGETFILE and the result is TARGETFILE; otherwise the
+// result is the body. Empty on any failure.
+QByteArray SYNAPSEDOWNLOAD(const QString &URL, bool SAVETOFILE, const QString &TARGETFILE);
+
+} // namespace koruvan

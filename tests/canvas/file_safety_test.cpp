@@ -1,0 +1,199 @@
+#include "canvas_texts.h"
+#include "design_files.h"
+#include "file_safety.h"
+#include "file_size_limit.h"
+#include "recording_platform.h"
+#include "seal_layout.h"
+#include "temp_home.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace koruvan;
+using koruvan::testing::recorder;
+using koruvan::testing::runWithFileSizeLimit;
+using koruvan::testing::testHome;
+
+namespace {
+
+QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<SealCanvas> design(int sizeIndex, int strokes)
+{
+    auto canvas = std::make_unique<SealCanvas>();
+    layOutSeal(*canvas, sizeIndex);
+    for (int i = 0; i < strokes; ++i)
+        canvas->planes.BMPARY1[30 + (i * 7) % 150][30 + (i * 13) % 150] = true;
+    canvas->ARYTOIMG(canvas->BMP1);
+    return canvas;
+}
+
+qsizetype encodedSize(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes.size();
+}
+
+QStringList temporariesIn(const QString &directory)
+{
+    return QDir(directory).entryList({QStringLiteral("*") + kTemporarySuffix + "*"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
+{
+    struct Case { const char *name; const char *file; const char *format; std::function<bool(SealCanvas &)> write; };
+    const Case cases[] = {
+        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return writeAutosave(c); }},
+        {"saved design", "mine.png", "PNG", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.png";
+                                                               return saveDesign(c); }},
+        {"saved bitmap", "mine.bmp", "BMP", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.bmp";
+                                                               return saveDesign(c); }},
+    };
+    for (const Case &c : cases) {
+        const QString path = testHome() + c.file;
+        const auto old = design(1, 40);
+        ASSERT_TRUE(writeImageFile(old->BMP1, path, c.format));
+        const QByteArray before = readAll(path);
+
+        const auto bigger = design(14, 4000);
+        const qsizetype size = encodedSize(bigger->BMP1, c.format);
+        const auto run = runWithFileSizeLimit(size / 2, [&] { return c.write(*bigger); });
+        ASSERT_TRUE(run.exited) << c.name;
+        EXPECT_FALSE(run.result) << c.name;
+        ASSERT_EQ(run.messages.size(), 1) << c.name;
+        EXPECT_TRUE(run.messages[0].contains(path)) << c.name;
+        EXPECT_TRUE(run.messages[0].contains(msg(texts::kFileTooLarge).section('(', 0, 0)))
+            << c.name << ": " << run.messages[0].toStdString();
+        EXPECT_EQ(readAll(path), before) << c.name;
+        EXPECT_EQ(temporariesIn(testHome()), QStringList()) << c.name;
+
+        // Without the limit the same write goes through.
+        recorder().saveFileNames.clear();
+        EXPECT_TRUE(c.write(*bigger)) << c.name;
+        EXPECT_EQ(readAll(path).size(), size) << c.name;
+    }
+}
+
+TEST(FullDisk, NoSpaceIsCalledADiskFullNotAnUnknownError)
+{
+    EXPECT_TRUE(systemReason(ENOSPC).startsWith(msg(texts::kDiskFull).section('(', 0, 0)));
+    EXPECT_TRUE(systemReason(ENOSPC).contains(QString::fromLocal8Bit(strerror(ENOSPC))));
+}
+
+TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
+{
+    const QString home = testHome();
+    const QString leftover = QStringLiteral("koruvan.png") + kTemporarySuffix + "AbC123";
+    const QStringList kept = {QStringLiteral("koruvan.png.backup"), QStringLiteral("koruvan.png") + kTemporarySuffix + "x",
+                              QStringLiteral("other.png") + kTemporarySuffix + "AbC123"};
+    for (const QString &name : QStringList(kept) << leftover) {
+        QFile file(home + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    EXPECT_FALSE(writeFileAtomically(home + "no-such-folder/koruvan.png", "x"));
+    EXPECT_TRUE(QFileInfo::exists(home + leftover)) << "a failed write removes nothing";
+    ASSERT_TRUE(writeFileAtomically(home + "koruvan.png", "new"));
+    EXPECT_FALSE(QFileInfo::exists(home + leftover));
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFileInfo::exists(home + name)) << name.toStdString();
+}
+
+TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
+{
+    const QString home = testHome();
+    // A new file gets the usual mode of a new file, an existing one keeps its own.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(writeFileAtomically(home + "new.nc", "G0\n"));
+    EXPECT_EQ(QFileInfo(home + "new.nc").permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
+                  QFile::ReadOther);
+    ASSERT_EQ(::chmod(QFile::encodeName(home + "new.nc").constData(), 0640), 0);
+    ASSERT_TRUE(writeFileAtomically(home + "new.nc", "G1\n"));
+    struct stat status{};
+    ASSERT_EQ(::stat(QFile::encodeName(home + "new.nc").constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    ::umask(mask);
+
+    // A link is written through, and stays a link.
+    ASSERT_TRUE(QFile::link(home + "new.nc", home + "link.nc"));
+    ASSERT_TRUE(writeFileAtomically(home + "link.nc", "G2\n"));
+    EXPECT_TRUE(QFileInfo(home + "link.nc").isSymLink());
+    EXPECT_EQ(readAll(home + "new.nc"), QByteArray("G2\n"));
+
+    ASSERT_TRUE(QDir(home).mkdir("folder.png"));
+    EXPECT_FALSE(writeFileAtomically(home + "folder.png", "x"));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages[0].contains(home + "folder.png"));
+    EXPECT_TRUE(recorder().messages[0].contains(msg(texts::kIsAFolder)));
+    EXPECT_TRUE(QFileInfo(home + "folder.png").isDir());
+}
+
+TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
+{
+    const QString home = testHome();
+    ASSERT_TRUE(QDir(home).mkdir("folder.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home + "pipe.png").constData(), 0600), 0);
+    // A name that is not valid UTF-8 reaches the program decoded with a replacement character
+    // (from a command line, say), and names no file any more.
+    const QString undecodable = home + "bad" + QChar(QChar::ReplacementCharacter) + ".png";
+
+    struct Case { QString path; const char *reason; };
+    const Case cases[] = {
+        {home + "folder.png", texts::kIsAFolder},
+        {home + "pipe.png", texts::kIsASpecialFile},
+        {undecodable, texts::kNameNotUtf8},
+    };
+    for (const Case &c : cases) {
+        recorder().messages.clear();
+        SealCanvas canvas;
+        recorder().openFileNames << c.path;
+        EXPECT_FALSE(openDesign(canvas).accepted);
+        ASSERT_EQ(recorder().messages.size(), 1) << c.reason;
+        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason))) << recorder().messages[0].toStdString();
+        EXPECT_TRUE(recorder().messages[0].contains(c.path));
+        EXPECT_EQ(canvas.width(), 250);
+    }
+}
+
+TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
+{
+    // A bitmap header announcing 16000 x 16000 pixels and no pixels: decoding it would need
+    // 1 GB, more than the reader allows, and end as "cannot read"; its header alone shows
+    // that it is no design.
+    QByteArray bmp("BM");
+    auto put32 = [&bmp](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xff)); };
+    auto put16 = [&bmp](quint16 v) { bmp.append(char(v & 0xff)).append(char(v >> 8)); };
+    put32(54), put32(0), put32(54);                         // file size, reserved, pixel offset
+    put32(40), put32(16000), put32(16000), put16(1), put16(24); // info header
+    put32(0), put32(0), put32(2835), put32(2835), put32(0), put32(0);
+    const QString path = testHome() + "huge.bmp";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bmp);
+    file.close();
+
+    SealCanvas canvas;
+    recorder().openFileNames << path;
+    EXPECT_FALSE(openDesign(canvas).accepted);
+    EXPECT_EQ(recorder().messages, QStringList(msg(texts::kForeignFile))) << recorder().messages.join("").toStdString();
+    EXPECT_EQ(canvas.width(), 250);
+}

@@ -1,0 +1,140 @@
+#include "web_access.h"
+
+#include "recording_platform.h"
+#include "settings.h"
+#include "temp_home.h"
+#include "test_http_server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace koruvan {
+namespace {
+
+using testing::recorder;
+using testing::testHome;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct StatusCase
+{
+    int status;
+    bool success;
+    QByteArray body;
+};
+
+TEST(Fetch, TheStatusAloneDecides)
+{
+    testing::StatusServer server;
+    const StatusCase cases[] = {
+        {200, true, "answer 200"}, {204, true, ""}, {302, false, ""}, {404, false, ""}, {500, false, ""},
+    };
+    for (const StatusCase &c : cases) {
+        const QString url = server.url(QStringLiteral("/status/%1").arg(c.status));
+        const FetchResult result = httpGet(url);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.ok(), c.success) << c.status;
+        EXPECT_EQ(result.body, c.body) << c.status;
+        EXPECT_EQ(result.error.isEmpty(), c.success) << c.status;
+        EXPECT_EQ(SYNAPSEDOWNLOAD(url, false, QString()), c.body) << c.status;
+    }
+    // The 302 was not followed: one request each, plus the repeats through SYNAPSEDOWNLOAD.
+    EXPECT_EQ(server.requests, 10);
+}
+
+TEST(Fetch, ToAFileReplacesItOnlyOnSuccess)
+{
+    testing::StatusServer server;
+    const QString target = testHome() + QStringLiteral("answer.bin");
+
+    writeFile(target, "earlier");
+    for (int status : {302, 404, 500}) {
+        EXPECT_TRUE(SYNAPSEDOWNLOAD(server.url(QStringLiteral("/status/%1").arg(status)), true, target).isEmpty());
+        EXPECT_EQ(readAll(target), QByteArray("earlier")) << status;
+    }
+    EXPECT_EQ(SYNAPSEDOWNLOAD(server.url(QStringLiteral("/status/200")), true, target), target.toUtf8());
+    EXPECT_EQ(readAll(target), QByteArray("answer 200"));
+    // An empty success body gives an empty file and still names it.
+    EXPECT_EQ(SYNAPSEDOWNLOAD(server.url(QStringLiteral("/status/204")), true, target), target.toUtf8());
+    EXPECT_EQ(readAll(target), QByteArray());
+
+    // Nothing is created by a failure either.
+    const QString fresh = testHome() + QStringLiteral("fresh.bin");
+    EXPECT_TRUE(SYNAPSEDOWNLOAD(server.url(QStringLiteral("/status/404")), true, fresh).isEmpty());
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST(Fetch, AFileThatCannotBeWrittenIsAFailureWithItsReason)
+{
+    testing::StatusServer server;
+    const FetchResult result =
+        httpGetToFile(server.url(QStringLiteral("/status/200")), testHome() + QStringLiteral("no/such/folder/x"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("no/such/folder")));
+}
+
+TEST(Fetch, ARefusedConnectionIsAFailure)
+{
+    const QString target = testHome() + QStringLiteral("refused.bin");
+    writeFile(target, "earlier");
+    const FetchResult result = httpGet(testing::refusedUrl());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(SYNAPSEDOWNLOAD(testing::refusedUrl(), true, target).isEmpty());
+    EXPECT_EQ(readAll(target), QByteArray("earlier"));
+}
+
+TEST(Fetch, AServerThatNeverAnswersIsGivenUpAfterTheTimeOutOfTheSetting)
+{
+    programSettings()->setValue(QLatin1String(kFetchTimeoutKey), 0.3);
+    EXPECT_EQ(fetchTimeoutMs(), 300);
+    testing::SilentServer server;
+    QElapsedTimer clock;
+    clock.start();
+    const FetchResult result = httpGet(server.url());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("did not answer"))) << result.error.toStdString();
+    // Generous bound for a loaded machine: far below the 15 s default.
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST(Fetch, TimeOutSettingFallsBackTo15Seconds)
+{
+    EXPECT_EQ(fetchTimeoutMs(), 15000);
+    for (const char *bad : {"", "abc", "-1", "0"}) {
+        programSettings()->setValue(QLatin1String(kFetchTimeoutKey), QString::fromLatin1(bad));
+        EXPECT_EQ(fetchTimeoutMs(), 15000) << bad;
+    }
+}
+
+TEST(Fetch, ShowsTheBusyPointerOnlyWhileTheRequestRuns)
+{
+    testing::StatusServer server;
+    httpGet(server.url(QStringLiteral("/status/200")));
+    httpGet(testing::refusedUrl());
+    EXPECT_EQ(recorder().busyChanges, (QList<bool>{true, false, true, false}));
+}
+
+TEST(Fetch, AnAddressThatIsNotAbsoluteIsRefusedWithoutARequest)
+{
+    EXPECT_FALSE(httpGet(QStringLiteral("/status/200")).ok());
+    EXPECT_FALSE(httpGet(QStringLiteral("http://")).ok());
+    EXPECT_TRUE(recorder().busyChanges.isEmpty());
+}
+
+} // namespace
+} // namespace koruvan
