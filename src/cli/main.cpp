@@ -17,6 +17,8 @@ void usage()
                "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
                "  stream FILE --port DEVICE [--ack | --wait-ms N]\n"
                "                                   stream an NC program to the machine\n"
+               "  compose --surname TEXT [options] -o OUT.png\n"
+               "                                   compose a name seal (through the shop)\n"
                "Run a command with --help for its options.\n",
                stderr);
 }
@@ -44,6 +46,8 @@ int main(int argc, char **argv)
         return koruvan::cli::runNc(args);
     if (command == QLatin1String("stream"))
         return koruvan::cli::runStream(args);
+    if (command == QLatin1String("compose"))
+        return koruvan::cli::runCompose(args);
     usage();
     return 2;
 }

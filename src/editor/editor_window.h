@@ -3,6 +3,7 @@
 // the menu panel with its sub-panels, and the commands that act on the whole design (files,
 // preview, size change, white/red switch). The window owns the design for the whole run.
 
+#include "name_composer.h"
 #include "seal_planes.h"
 
 #include <QPointer>
@@ -15,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPaintEvent;
 class QPushButton;
 class QRadioButton;
@@ -72,6 +74,7 @@ public:
     bool Button36Click(); // autosave; false after a failure was reported
     void Button37Click(); // impression picture
     void Button57Click(); // start-up load
+    CompositionOutcome Button1Click(); // compose the name seal of the Panel6 inputs
 
     // Top bar
     QFrame *Panel1;
@@ -118,6 +121,11 @@ public:
     QPushButton *Button35;
     QFrame *Panel6;       // name composition inputs, never shown
     QComboBox *ComboBox2; // the seal size list
+    QLineEdit *Edit2;     // surname
+    QLineEdit *Edit3;     // given name
+    QComboBox *ComboBox3; // typeface
+    QComboBox *ComboBox13; // direction
+    QPushButton *Button1; // the composer
     NcPanel *Panel5;      // engraving parameters
 
     // Tool bar
@@ -162,6 +170,7 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildBottomBars();
+    void buildCompositionInputs();
     void layOutWorkArea();
     void hideMenu();
     void showSubPanel(QFrame *panel);
