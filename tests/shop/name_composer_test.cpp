@@ -2,7 +2,9 @@
 
 #include "gif_writer.h"
 #include "recording_platform.h"
+#include "seal_lettering.h"
 #include "seal_sizes.h"
+#include "settings.h"
 #include "shop_host.h"
 #include "shop_server_process.h"
 #include "shop_texts.h"
@@ -50,14 +52,16 @@ void expectStrokesInsideTheFaceAndClearOfTheFrame(const SealCanvas &canvas)
                 continue;
             ++strokes;
             ASSERT_TRUE(canvas.planes.BMPARYINZAI[x][y]) << "stroke off the face at " << x << "," << y;
-            for (int dy = -kGap; dy <= kGap; ++dy)
+            for (int dy = -kGap; dy <= kGap; ++dy) {
                 for (int dx = -kGap; dx <= kGap; ++dx) {
                     const int fx = x + dx, fy = y + dy;
                     if (dx * dx + dy * dy < kGap * kGap && fx >= 0 && fy >= 0 && fx < canvas.width() &&
-                        fy < canvas.height())
+                        fy < canvas.height()) {
                         ASSERT_FALSE(canvas.planes.BMPARYWAKU[fx][fy]) << "stroke at " << x << "," << y
                                                                        << " touches the frame";
+                    }
                 }
+            }
         }
     }
     EXPECT_GT(strokes, 500);
@@ -103,6 +107,23 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
     // The server saw exactly this request.
     const QString path = outcome.url.mid(outcome.url.indexOf(QLatin1Char('/'), 7));
     EXPECT_TRUE(server.output().filter(path + QLatin1String(" 200 ")).size() == 1) << server.output().join('\n').toStdString();
+}
+
+TEST_F(NameComposer, LetteringStaysOnTheFaceClearOfTheFrameAtTheSmallestAndLargestSizes)
+{
+    testing::ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+    for (int sizeIndex : {0, 7, 13, 14}) {
+        for (int typeface : {0, 2, 3, 4, 5}) { // 印相 touches the frame on purpose
+            SealCanvas canvas;
+            const CompositionOutcome outcome =
+                composeNameSeal(canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface));
+            ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
+            SCOPED_TRACE(::testing::Message() << "size " << sizeIndex << " typeface " << typeface);
+            expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
+        }
+    }
 }
 
 TEST_F(NameComposer, EachDirectionPutsTheCharactersInTheirCells)
@@ -216,6 +237,30 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
     SealCanvas canvas;
     EXPECT_EQ(composeNameSeal(canvas, name).lettering, CompositionOutcome::Lettering::FromShop);
     EXPECT_TRUE(canvas.planes.BMPARY1[120][120]);
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+TEST(BuiltInLettering, AUsersFontPerTypefaceComesFromTheSettings)
+{
+    const NameSealInputs name{QStringLiteral("山田"), QString(), 0, 0, 4};
+    QString problem;
+    const QImage standard = builtInLettering(name, &problem);
+    ASSERT_FALSE(standard.isNull()) << problem.toStdString();
+
+    const QString key = QLatin1String(shop_texts::kFontSettingPrefix) + QStringLiteral("t");
+    programSettings()->setValue(key, lettering::defaultFontFile(lettering::Typeface::Gyosho));
+    const QImage own = builtInLettering(name, &problem);
+    ASSERT_FALSE(own.isNull()) << problem.toStdString();
+    EXPECT_NE(own, standard);
+
+    // A file that is no font is passed over.
+    programSettings()->setValue(key, testHome() + QStringLiteral("missing.ttf"));
+    EXPECT_EQ(builtInLettering(name, &problem), standard);
 }
 
 } // namespace
