@@ -104,7 +104,8 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
     const QString leftover = QStringLiteral("koruvan.png") + kTemporarySuffix + "AbC123";
     const QStringList kept = {QStringLiteral("koruvan.png.backup"), QStringLiteral("koruvan.png") + kTemporarySuffix + "x",
                               QStringLiteral("other.png") + kTemporarySuffix + "AbC123"};
-    for (const QString &name : QStringList(kept) << leftover) {
+    const QStringList all = QStringList(kept) << leftover;
+    for (const QString &name : all) {
         QFile file(home + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half");

@@ -1,0 +1,94 @@
+#pragma once
+// Two-valued pictures that stress region labelling, drawn into a seal plane over a side x side
+// canvas (true = set pixel). Shared by the tests and the benchmark.
+
+#include "seal_planes.h"
+
+#include <random>
+#include <string>
+
+namespace koruvan::pictures {
+
+enum class Kind { SparseNoise, DenseNoise, Comb, Spiral, Diagonals, EdgeRings };
+
+inline std::string kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::SparseNoise: return "SparseNoise";
+    case Kind::DenseNoise: return "DenseNoise";
+    case Kind::Comb: return "Comb";
+    case Kind::Spiral: return "Spiral";
+    case Kind::Diagonals: return "Diagonals";
+    case Kind::EdgeRings: return "EdgeRings";
+    }
+    return {};
+}
+
+// Set pixels in vertical one-pixel teeth on every other column, hanging from row 0 and open one
+// row above the bottom: the gaps all meet only in the last row.
+inline void comb(SealPlane &plane, int side)
+{
+    for (int x = 1; x < side; x += 2)
+        for (int y = 0; y + 1 < side; ++y)
+            plane[x][y] = 1;
+}
+
+// A square spiral wall with a one-pixel corridor between its turns.
+inline void spiral(SealPlane &plane, int side)
+{
+    int x = 0, y = 0;
+    const int dx[] = {1, 0, -1, 0};
+    const int dy[] = {0, 1, 0, -1};
+    int length = side - 1;
+    plane[0][0] = 1;
+    for (int segment = 0; length > 0; ++segment) {
+        const int d = segment % 4;
+        for (int i = 0; i < length; ++i) {
+            x += dx[d];
+            y += dy[d];
+            plane[x][y] = 1;
+        }
+        if (segment >= 2 && segment % 2 == 0)
+            length -= 2;
+    }
+}
+
+inline void draw(SealPlane &plane, int side, Kind kind, unsigned seed)
+{
+    std::mt19937 random(seed);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            plane[x][y] = 0;
+    auto noise = [&](double density) {
+        std::bernoulli_distribution set(density);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                plane[x][y] = set(random);
+    };
+    switch (kind) {
+    case Kind::SparseNoise: noise(0.12); break;
+    case Kind::DenseNoise: noise(0.55); break; // near the percolation threshold: many regions
+    case Kind::Comb: comb(plane, side); break;
+    case Kind::Spiral: spiral(plane, side); break;
+    case Kind::Diagonals: { // lines both ways, a few gaps, so diagonal contact is everywhere
+        const int step = 3 + static_cast<int>(seed % 4);
+        std::bernoulli_distribution gap(0.03);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                plane[x][y] = ((x + y) % step == 0 || (x - y + side * step) % (step + 2) == 0) && !gap(random);
+        break;
+    }
+    case Kind::EdgeRings: // rings touching the canvas edge on some sides, noise between
+        noise(0.2);
+        for (int i = 0; i < side; ++i) {
+            plane[i][0] = plane[0][i] = 1;
+            if (side > 2) {
+                plane[i][side - 2] = 1;
+                plane[side - 1][i] = 0;
+            }
+        }
+        break;
+    }
+}
+
+} // namespace koruvan::pictures
