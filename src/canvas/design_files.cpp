@@ -47,10 +47,8 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
         QPainter painter(&canvas.BMP1);
         painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
     }
-    canvas.IMGTOARY3(canvas.BMP1);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
     canvas.view.PREX = canvas.view.PREY = -1;
     canvas.view.X00 = canvas.view.Y00 = -1;
     return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText)};
@@ -127,8 +125,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        canvas.ARYTOIMG(canvas.BMP1);
-        canvas.snapshotNewDesign();
+        canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Nothing, {}, SealCanvas::Snapshots::NewDesign);
         platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure);
         return StartupLoad::Unreadable;
     }
@@ -152,8 +149,7 @@ FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
                 result = readDesignPicture(canvas, file.picture, display);
         }
     }
-    canvas.IMGTOARY(canvas.BMP1);
-    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::Keep);
     return result;
 }
 
