@@ -4,6 +4,7 @@
 namespace koruvan::app_texts {
 
 inline constexpr char kApplicationName[] = "Koruvan";
+inline constexpr char kUiFontFamily[] = "Noto Sans CJK JP";
 
 inline constexpr char kOpenFile[] = "ファイルを開く";
 inline constexpr char kChooseMaterial[] = "印材サイズを決める";

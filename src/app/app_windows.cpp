@@ -10,6 +10,7 @@
 #include "seal_material_window.h"
 
 #include <QApplication>
+#include <QFont>
 
 namespace koruvan {
 
@@ -20,6 +21,11 @@ AppWindows::AppWindows()
     QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));
     // The program ends only through the launcher.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Its own UI font whatever the locale: the system's choice for kanji may fall on one of
+    // the brush fonts installed for the lettering.
+    QFont font(QString::fromLatin1(app_texts::kUiFontFamily));
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    QApplication::setFont(font);
 
     document_ = std::make_unique<SealDocument>();
     Form5 = std::make_unique<TForm5>();
@@ -36,6 +42,7 @@ AppWindows::~AppWindows() = default;
 void AppWindows::wire()
 {
     Form5->setWindows(Form1.get(), Form2.get(), Form3.get(), Form4.get());
+    Form4->setEditor(Form1.get());
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);

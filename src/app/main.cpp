@@ -1,11 +1,20 @@
 // Koruvan: design a seal impression, engrave it or order it.
 #include "app_windows.h"
+#include "shop_host.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    QString error;
+    if (!koruvan::takeShopHostOption(args, &error)) {
+        std::fprintf(stderr, "koruvan: %s\n", qPrintable(error));
+        return 2;
+    }
     koruvan::AppWindows windows;
     windows.start();
     return app.exec();

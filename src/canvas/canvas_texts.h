@@ -20,7 +20,7 @@ inline constexpr char kCannotReadBecause[] = "ファイルを読み込めませ�
 inline constexpr char kUnknownExtension[] =
     "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
 inline constexpr char kAutosaveUnreadable[] =
-    "前回のデータ %1 を読み込めませんでした。空の印面で始めます。\n元のファイルは %2 に移しました。";
+    "前回のデータ %1 を読み込めませんでした。見本の印影で始めます。\n元のファイルは %2 に移しました。";
 
 // Reasons, after a file name in the messages above.
 inline constexpr char kDiskFull[] = "ディスクの空きが足りません (%1)";

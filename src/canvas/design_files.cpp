@@ -125,8 +125,9 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Nothing, {}, SealCanvas::Snapshots::NewDesign);
         platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure);
+        // Then as a first start: a featureless canvas would only lead to an empty NC program.
+        composeDefault();
         return StartupLoad::Unreadable;
     }
     const FileReadResult read = readDesignPicture(canvas, file.picture);

@@ -47,7 +47,8 @@ QString impressionPath();
 enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
 
 // Start-up load: the autosave if there is one, otherwise composeDefault() builds a design.
-// An autosave that cannot be decoded is moved aside and the canvas starts empty.
+// An autosave that cannot be decoded is moved aside, reported, and the design composed as
+// at a first start.
 StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
                         FileReadResult *result = nullptr);
 

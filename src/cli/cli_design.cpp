@@ -27,6 +27,8 @@ ConsolePlatform consolePlatform;
 
 } // namespace
 
+void useConsolePlatform() { setPlatform(&consolePlatform); }
+
 void complain(const QString &message)
 {
     std::fprintf(stderr, "koruvan-cli: %s\n", message.toLocal8Bit().constData());
@@ -34,7 +36,7 @@ void complain(const QString &message)
 
 std::unique_ptr<SealCanvas> loadDesign(const QString &path)
 {
-    setPlatform(&consolePlatform);
+    useConsolePlatform();
     const DesignPicture file = readDesignFile(path);
     if (file.picture.isNull()) {
         complain(file.failure);

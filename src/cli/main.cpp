@@ -17,6 +17,8 @@ void usage()
                "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
                "  stream FILE --port DEVICE [--ack | --wait-ms N]\n"
                "                                   stream an NC program to the machine\n"
+               "  compose --surname TEXT [options] -o OUT.png\n"
+               "                                   compose a name seal (through the shop)\n"
                "  edit DESIGN -o OUT.png [OP]...   edit a design as the editor does\n"
                "Run a command with --help for its options.\n",
                stderr);
@@ -45,6 +47,8 @@ int main(int argc, char **argv)
         return koruvan::cli::runNc(args);
     if (command == QLatin1String("stream"))
         return koruvan::cli::runStream(args);
+    if (command == QLatin1String("compose"))
+        return koruvan::cli::runCompose(args);
     if (command == QLatin1String("edit"))
         return koruvan::cli::runEdit(args);
     usage();

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -164,6 +165,7 @@ void TForm1::buildWorkArea()
     for (int i = 0; i < kSizeCount; ++i)
         ComboBox2->addItem(QString::fromLatin1(sealSize(i).item));
     ComboBox2->setCurrentIndex(kDefaultSizeIndex);
+    buildCompositionInputs();
     Panel6->hide();
 
     Panel5 = new NcPanel(canvas(), Panel2);
@@ -730,11 +732,43 @@ void TForm1::Button28Click()
 bool TForm1::Button36Click() { return writeAutosave(canvas()); }
 void TForm1::Button37Click() { writeImpressionPicture(canvas()); }
 
+void TForm1::buildCompositionInputs()
+{
+    const NameSealInputs sample = sampleNameSeal();
+    Edit2 = named(new QLineEdit(sample.surname, Panel6), "Edit2");
+    Edit3 = named(new QLineEdit(sample.givenName, Panel6), "Edit3");
+    ComboBox3 = named(new QComboBox(Panel6), "ComboBox3");
+    ComboBox3->addItems(typefaceItems());
+    ComboBox3->setCurrentIndex(sample.typeface);
+    ComboBox13 = named(new QComboBox(Panel6), "ComboBox13");
+    ComboBox13->addItems(directionItems());
+    ComboBox13->setCurrentIndex(sample.direction);
+    Button1 = named(new QPushButton(Panel6), "Button1");
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+}
+
+CompositionOutcome TForm1::Button1Click()
+{
+    const NameSealInputs inputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(), ComboBox13->currentIndex(),
+                                ComboBox2->currentIndex()};
+    CompositionOutcome outcome;
+    try {
+        outcome = composeNameSeal(canvas(), inputs, selectionDisplay());
+    } catch (const std::exception &error) {
+        outcome.lettering = CompositionOutcome::Lettering::None;
+        outcome.problem = QString::fromLocal8Bit(error.what());
+    }
+    document_.showNewDesign();
+    syncSizeList();
+    repaintSurface();
+    Panel6->hide();
+    return outcome;
+}
+
 void TForm1::Button57Click()
 {
     FileReadResult result;
-    const StartupLoad load = startupLoad(
-        canvas(), [this] { composeEmptySeal(canvas(), kDefaultSizeIndex, selectionDisplay()); }, &result);
+    const StartupLoad load = startupLoad(canvas(), [this] { Button1Click(); }, &result);
     if (load == StartupLoad::Restored)
         document_.whiteRedCaption = result.whiteRedCaption;
     syncSizeList();

@@ -5,6 +5,7 @@
 // The application owns the document; the widgets only show its state.
 
 #include "canvas_view.h"
+#include "name_composer.h"
 #include "seal_document.h"
 
 #include <QPointer>
@@ -17,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPaintEvent;
 class QPushButton;
 class QRadioButton;
@@ -80,6 +82,7 @@ public:
     bool Button36Click(); // autosave; false after a failure was reported
     void Button37Click(); // impression picture
     void Button57Click(); // start-up load
+    CompositionOutcome Button1Click(); // compose the name seal of the Panel6 inputs
 
     // Top bar
     QFrame *Panel1;
@@ -126,6 +129,11 @@ public:
     QPushButton *Button35;
     QFrame *Panel6;       // name composition inputs, never shown
     QComboBox *ComboBox2; // the seal size list
+    QLineEdit *Edit2;     // surname
+    QLineEdit *Edit3;     // given name
+    QComboBox *ComboBox3; // typeface
+    QComboBox *ComboBox13; // direction
+    QPushButton *Button1; // the composer
     NcPanel *Panel5;      // engraving parameters
 
     // Tool bar
@@ -170,6 +178,7 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildBottomBars();
+    void buildCompositionInputs();
     void layOutWorkArea();
     void hideMenu();
     void showSubPanel(QFrame *panel);

@@ -40,6 +40,12 @@ void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
     canvas_.rereadRenderSnapshot(readBack, display(), SealCanvas::Snapshots::NewDesign);
 }
 
+void SealDocument::showNewDesign()
+{
+    lifted_ = false;
+    setTool(Tool::Scroll);
+}
+
 bool SealDocument::fill(int x, int y)
 {
     if (!contains(x, y))

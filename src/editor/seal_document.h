@@ -64,6 +64,9 @@ public:
     // A new design is in the canvas bitmap: planes re-read (strokes only, or the whole design),
     // canvas re-rendered, both snapshots := canvas.
     void establishDesign(SealCanvas::ReadBack readBack);
+    // A new design replaced the canvas (composed or imported): no selection is lifted any more
+    // and the scroll tool is checked.
+    void showNewDesign();
 
     // Fill tool at a canvas pixel (MYFLOODFILL with its snapshots); the scroll tool is checked
     // afterwards. A pixel outside the canvas changes nothing; returns false then.

@@ -41,7 +41,7 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
         EXPECT_EQ(w.window->windowTitle(), msg(w.title));
     }
 
-    // No autosave: the 10 mm round seal, framed, no strokes, the scroll tool chosen.
+    // No autosave: the 10 mm round sample name seal, framed, the scroll tool chosen.
     const SealCanvas &canvas = windows->editor().canvas();
     EXPECT_EQ(canvas.width(), 240);
     EXPECT_TRUE(canvas.WAKU_HANBETSU());

@@ -212,7 +212,7 @@ TEST(DesignFiles, StartupWithoutAutosaveComposes)
     EXPECT_FALSE(started.KAKUMARU_HANBETSU());
 }
 
-TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheCanvasStartsEmpty)
+TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheDesignComposedAsAtAFirstStart)
 {
     {
         QFile broken(autosavePath());
@@ -220,20 +220,17 @@ TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheCanvasStartsEmpty)
         broken.write("\x89PNG\r\n\x1a\n truncated");
     }
     SealCanvas started;
-    bool composed = false;
-    EXPECT_EQ(startupLoad(started, [&] { composed = true; }), StartupLoad::Unreadable);
-    EXPECT_FALSE(composed);
+    EXPECT_EQ(startupLoad(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Unreadable);
     EXPECT_FALSE(QFileInfo::exists(autosavePath()));
     QFile aside(testHome() + texts::kUnreadableAutosaveName);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_TRUE(aside.readAll().endsWith("truncated"));
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains(texts::kUnreadableAutosaveName));
-    for (int y = 0; y < started.height(); ++y)
-        for (int x = 0; x < started.width(); ++x)
-            ASSERT_FALSE(started.planes.BMPARY1[x][y] || started.planes.BMPARYINZAI[x][y] ||
-                         started.planes.BMPARYWAKU[x][y]);
-    EXPECT_EQ(started.BMP1.pixel(0, 0), qRgb(3, 7, 240));
+    // Not the featureless canvas of before: a framed seal face.
+    EXPECT_EQ(started.width(), 240);
+    EXPECT_TRUE(started.WAKU_HANBETSU());
+    EXPECT_TRUE(started.planes.BMPARYINZAI[120][120]);
 }
 
 TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)

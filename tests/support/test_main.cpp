@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,16 @@ namespace {
 std::unique_ptr<QTemporaryDir> home;
 std::unique_ptr<RecordingPlatform> recording;
 
+QString closedShopHost()
+{
+    static const QString host = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    }();
+    return host;
+}
+
 class FreshHome : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override
@@ -24,6 +35,9 @@ class FreshHome : public ::testing::EmptyTestEventListener
         qputenv("HOME", home->path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home->path() + "/.config").toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home->path() + "/.local/share").toLocal8Bit());
+        // The shop: nobody listens here unless a test starts a server and points at it, so no
+        // test depends on a shop server that happens to run on this machine.
+        qputenv("KORUVAN_SHOP_HOST", closedShopHost().toLatin1());
         recording = std::make_unique<RecordingPlatform>();
         setPlatform(recording.get());
     }

@@ -1,0 +1,45 @@
+#pragma once
+// A binary pixel mask and the few morphological operations that keep lettering cuttable.
+// The structuring element is the disc of diameter 5 (a 5 x 5 square without its corners):
+// a mask is "at least 5 pixels wide" when every pixel lies in, or touches, such a disc inside
+// the mask.
+
+#include <QImage>
+
+#include <cstdint>
+#include <vector>
+
+namespace koruvan::lettering {
+
+struct StrokeMask
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // 0 or 1, row by row
+
+    StrokeMask() = default;
+    StrokeMask(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h, 0) {}
+
+    uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint8_t &at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool empty() const;
+    long count() const;
+
+    // Pixels whose given channel is 128 or more.
+    static StrokeMask fromImage(const QImage &image, int channelShift = 8);
+};
+
+StrokeMask erodeDisc5(const StrokeMask &mask);
+StrokeMask dilateDisc5(const StrokeMask &mask);
+StrokeMask dilateSquare3(const StrokeMask &mask);
+StrokeMask openDisc5(const StrokeMask &mask);
+
+// The mask with every part narrower than the disc grown to it: afterwards every pixel lies
+// in, or next to, a disc inside the mask (the one pixel of slack keeps square stroke corners
+// and brush tips as they are). Wide parts are not touched.
+StrokeMask widenThinParts(const StrokeMask &mask);
+
+// Connected pieces (8-neighbourhood): a label per pixel (0 = background), and the count.
+int labelPieces(const StrokeMask &mask, std::vector<int> &labels);
+
+} // namespace koruvan::lettering

@@ -1,0 +1,161 @@
+#include "name_composer.h"
+
+#include "platform.h"
+#include "seal_lettering.h"
+#include "seal_sizes.h"
+#include "settings.h"
+#include "shop_texts.h"
+#include "web_access.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+namespace koruvan {
+
+NameSealInputs sampleNameSeal()
+{
+    NameSealInputs inputs;
+    inputs.surname = QString::fromUtf8(shop_texts::kSampleSurname);
+    inputs.givenName = QString::fromUtf8(shop_texts::kSampleGivenName);
+    return inputs; // 篆書, 縦, 10 mm round
+}
+
+QString CompositionOutcome::notice() const
+{
+    switch (lettering) {
+    case Lettering::FromShop:
+        return {};
+    case Lettering::BuiltIn:
+        return QString::fromUtf8(problemIsAnswer ? shop_texts::kUsablePictureMissing : shop_texts::kUnreachableBuiltIn);
+    case Lettering::None:
+        return QString::fromUtf8(shop_texts::kNoLettering);
+    }
+    return {};
+}
+
+namespace {
+bool endsWithGifTrailer(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 1 || !file.seek(file.size() - 1))
+        return false;
+    return file.read(1) == QByteArray(1, '\x3B');
+}
+} // namespace
+
+QString letteringPicturePath() { return platform().homeDirectory() + QLatin1String(kLetteringPictureName); }
+
+QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem)
+{
+    QImageReader reader(path, "gif");
+    reader.setAutoTransform(false);
+    const int expected = canvasSideForMm(sealSize(sizeIndex).mm);
+    // Judge the size before decoding: a picture larger than the planes is never read.
+    const QSize announced = reader.size();
+    if (announced.isValid() && (announced.width() != expected || announced.height() != expected)) {
+        *problem = QStringLiteral("the lettering picture is %1 x %2 pixels, not %3 x %3")
+                       .arg(announced.width())
+                       .arg(announced.height())
+                       .arg(expected);
+        return {};
+    }
+    QImage picture = reader.read();
+    if (!picture.isNull() && !endsWithGifTrailer(path)) {
+        // Qt decodes a cut-off GIF into a picture with the missing part blank.
+        *problem = QStringLiteral("the GIF picture is cut off");
+        return {};
+    }
+    if (picture.isNull()) {
+        *problem = QStringLiteral("the answer is not a readable GIF picture (%1)").arg(reader.errorString());
+        return {};
+    }
+    if (picture.width() != expected || picture.height() != expected || expected > kPlaneSide) {
+        *problem = QStringLiteral("the lettering picture is %1 x %2 pixels, not %3 x %3")
+                       .arg(picture.width())
+                       .arg(picture.height())
+                       .arg(expected);
+        return {};
+    }
+    return picture;
+}
+
+QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
+{
+    lettering::LetteringRequest request;
+    request.surname = inputs.surname;
+    request.givenName = inputs.givenName;
+    // An empty selection sends an empty code to the shop; here it means the first item.
+    if (inputs.typeface >= 0 && inputs.typeface < lettering::kTypefaceCount)
+        request.typeface = static_cast<lettering::Typeface>(inputs.typeface);
+    if (inputs.direction >= 0 && inputs.direction < lettering::kDirectionCount)
+        request.direction = static_cast<lettering::Direction>(inputs.direction);
+    request.setSizeIndex(inputs.sizeIndex);
+    // A font of the user's own per typeface: "lettering/font/CODE" in the settings.
+    const auto settings = programSettings();
+    for (int i = 0; i < lettering::kTypefaceCount; ++i) {
+        const QString code = lettering::typefaceCode(static_cast<lettering::Typeface>(i));
+        const QString file = settings->value(QLatin1String(shop_texts::kFontSettingPrefix) + code).toString();
+        if (!file.isEmpty() && lettering::checkFontFile(file).isEmpty())
+            request.fontFiles[static_cast<size_t>(i)] = file;
+    }
+    const lettering::LetteringResult result = lettering::renderSealLettering(request);
+    if (!result.ok()) {
+        *problem = result.error;
+        return {};
+    }
+    return result.image;
+}
+
+void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    canvas.sizeIndex = sizeIndex;
+    canvas.resizeCanvas(canvasSideForMm(size.mm));
+    canvas.BMP1CLEAR();
+    if (!picture.isNull()) {
+        QPainter painter(&canvas.BMP1);
+        painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
+    }
+    if (size.square)
+        canvas.KAKUWAKU(size.mm, size.mm, kFrameMm);
+    else
+        canvas.MARUWAKU(size.mm, size.mm, kFrameMm);
+    canvas.IMGTOARY(canvas.BMP1, kThreshold);
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.snapshotNewDesign();
+    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+    canvas.BMP3CLEAR();
+}
+
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
+{
+    CompositionOutcome outcome;
+    outcome.url = letteringUrl(inputs);
+    const QString path = letteringPicturePath();
+    QFile::remove(path);
+
+    QImage picture;
+    const FetchResult fetched = httpGetToFile(outcome.url, path);
+    if (!fetched.ok()) {
+        outcome.problem = fetched.error;
+    } else if (!QFile::exists(path)) {
+        outcome.problem = QStringLiteral("the shop's answer was not kept");
+    } else {
+        picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
+        outcome.problemIsAnswer = picture.isNull();
+    }
+
+    if (picture.isNull()) {
+        QString builtInProblem;
+        picture = builtInLettering(inputs, &builtInProblem);
+        outcome.lettering = picture.isNull() ? CompositionOutcome::Lettering::None : CompositionOutcome::Lettering::BuiltIn;
+        if (picture.isNull())
+            outcome.problem += QStringLiteral("; built-in lettering: ") + builtInProblem;
+    }
+    placeLettering(canvas, picture, inputs.sizeIndex, display);
+    canvas.view.PREX = canvas.view.PREY = -1;
+    return outcome;
+}
+
+} // namespace koruvan

@@ -1,0 +1,58 @@
+#pragma once
+// Composing a name seal (the editor's Button1Click without its panels): the lettering picture
+// is fetched from the shop into "koruvan.gif" in the home directory, drawn one to one on the
+// black canvas, framed for the chosen size, and read into the stroke plane.
+//
+// The old "koruvan.gif" is deleted before the fetch, so a failed fetch can never bring back
+// the lettering of an earlier name. When the shop cannot be reached or sends something that
+// is not a GIF of the seal's image size (or is larger than the planes), the built-in lettering
+// engine lays out the same name instead and the outcome says so.
+
+#include "lettering_request.h"
+#include "seal_planes.h"
+
+#include <QImage>
+#include <QString>
+
+namespace koruvan {
+
+inline constexpr char kLetteringPictureName[] = "koruvan.gif";
+
+// The sample name the program starts with when there is no saved design.
+NameSealInputs sampleNameSeal();
+
+struct CompositionOutcome
+{
+    enum class Lettering {
+        FromShop,    // the shop's picture
+        BuiltIn,     // the shop failed; the built-in engine drew the name
+        None,        // neither worked: frame only
+    };
+    Lettering lettering = Lettering::FromShop;
+    QString url;     // the address fetched
+    QString problem; // why the shop's picture was not used (for stderr / a log); empty if it was
+    bool problemIsAnswer = false; // the shop answered, but with an unusable picture
+
+    // The sentence for the user when the shop's picture was not used; empty otherwise.
+    QString notice() const;
+};
+
+// Where the composer keeps the fetched picture: "koruvan.gif" in the home directory.
+QString letteringPicturePath();
+
+// The picture the shop sent, if it is usable for this size: a readable GIF of exactly the
+// seal's image size (never larger than the planes). Otherwise a null image and the reason.
+QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem);
+
+// The built-in engine's picture of the name for this size; null with a reason on failure.
+QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
+
+// Runs the whole composition on the canvas: the new design replaces the old one, both undo
+// snapshots hold it, the scratch bitmap is cleared at the new size.
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
+
+// Draws a lettering picture (already checked) as the new design of the size: canvas cleared to
+// black, picture one to one, frame, planes, snapshots.
+void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display = {});
+
+} // namespace koruvan

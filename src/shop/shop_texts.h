@@ -1,0 +1,35 @@
+#pragma once
+// Texts of the name composition, byte for byte, and the sample name of the first start.
+
+namespace koruvan::shop_texts {
+
+// The name entry window ("文字入れ").
+inline constexpr char kSurnameOrGivenName[] = "姓または名";
+inline constexpr char kSurname[] = "姓";
+inline constexpr char kGivenName[] = "名";
+inline constexpr char kCompanyName[] = "会社名";
+inline constexpr char kTypeface[] = "書体";
+inline constexpr char kDirection[] = "字の向き";
+inline constexpr char kSealSize[] = "印鑑のサイズ";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kCancel[] = "キャンセル";
+
+// Closing message of the name entry window's "OK".
+inline constexpr char kCompositionDone[] = "同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。";
+
+// Added to it when the shop's lettering could not be used.
+inline constexpr char kUnreachableBuiltIn[] =
+    "ショップのサーバーに接続できなかったため、内蔵の書体で文字を入れました。";
+inline constexpr char kUsablePictureMissing[] =
+    "ショップのサーバーから使える画像が届かなかったため、内蔵の書体で文字を入れました。";
+inline constexpr char kNoLettering[] =
+    "ショップのサーバーに接続できず、内蔵の書体も使えなかったため、枠だけを作りました。";
+
+// The name composed at the first start.
+inline constexpr char kSampleSurname[] = "山田";
+inline constexpr char kSampleGivenName[] = "花子";
+
+// Settings key prefix of a user's own font per typeface code ("lettering/font/t").
+inline constexpr char kFontSettingPrefix[] = "lettering/font/";
+
+} // namespace koruvan::shop_texts

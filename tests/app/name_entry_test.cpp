@@ -1,0 +1,211 @@
+#include "app_test_support.h"
+#include "name_entry_window.h"
+#include "recording_platform.h"
+#include "seal_sizes.h"
+#include "shop_host.h"
+#include "shop_server_process.h"
+#include "shop_texts.h"
+
+#include <QComboBox>
+#include <QFontInfo>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace koruvan;
+using namespace koruvan::testing;
+
+namespace {
+
+int strokes(const SealCanvas &canvas)
+{
+    int count = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            count += canvas.planes.BMPARY1[x][y];
+    return count;
+}
+
+class NameEntry : public ::testing::Test
+{
+protected:
+    void TearDown() override { setShopHostOverride(QString()); }
+};
+
+// Chooses an item as a user does: the list changes and says so.
+void choose(QComboBox *list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+} // namespace
+
+TEST_F(NameEntry, FirstStartComposesTheSampleNameThroughTheShop)
+{
+    // A shop that records what it is asked and has nothing to give.
+    QStringList asked;
+    QHttpServer shop;
+    shop.route(QStringLiteral("/syotaiimage2.php"), [&asked](const QHttpServerRequest &request) {
+        asked << request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
+        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+    });
+    const quint16 port = shop.listen(QHostAddress::LocalHost, 0);
+    setShopHostOverride(QStringLiteral("127.0.0.1:%1").arg(port));
+
+    auto windows = startProgram();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first(), QStringLiteral("/syotaiimage2.php?sei=%E5%B1%B1%E7%94%B0&mei=%E8%8A%B1%E5%AD%90"
+                                            "&muki=tate&syotai=t&size=200"));
+    // The shop failed: the built-in lettering drew the sample, silently at start-up.
+    const SealCanvas &canvas = windows->editor().canvas();
+    EXPECT_EQ(canvas.width(), 240);
+    EXPECT_GT(strokes(canvas), 1000);
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(NameEntry, AnUnreadableAutosaveAlsoStartsWithTheSampleSeal)
+{
+    {
+        QFile broken(testHome() + QStringLiteral("koruvan.png"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    auto windows = startProgram();
+    EXPECT_EQ(recorder().messages.size(), 1);
+    EXPECT_GT(strokes(windows->editor().canvas()), 1000);
+    EXPECT_TRUE(windows->editor().canvas().WAKU_HANBETSU());
+}
+
+TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    TForm1 &editor = windows->editor();
+    const struct
+    {
+        const char *first;
+        bool second;
+    } expected[kSizeCount] = {
+        {"姓または名", false}, {"姓または名", false}, {"姓または名", false}, {"姓", true}, {"姓", true},
+        {"姓", true},          {"姓", true},          {"姓", false},         {"姓", false}, {"姓", false},
+        {"姓", true},          {"姓", true},          {"姓", true},          {"会社名", false}, {"会社名", false},
+    };
+    for (int i = 0; i < kSizeCount; ++i) {
+        editor.ComboBox2->setCurrentIndex(i);
+        entry.Edit2->setText(QStringLiteral("x"));
+        entry.show();
+        EXPECT_EQ(entry.SealSizeList->currentIndex(), i);
+        EXPECT_EQ(entry.Label1->text(), msg(expected[i].first)) << i;
+        EXPECT_EQ(entry.Label2->text(), msg("名")) << i;
+        EXPECT_EQ(entry.Edit2->isVisible(), expected[i].second) << i;
+        EXPECT_EQ(entry.Label2->isVisible(), expected[i].second) << i;
+        EXPECT_EQ(entry.Edit2->text().isEmpty(), !expected[i].second) << i;
+        entry.hide();
+    }
+    // Choosing a size in the window relabels at once.
+    editor.ComboBox2->setCurrentIndex(0);
+    entry.show();
+    choose(entry.SealSizeList, 13);
+    EXPECT_EQ(entry.Label1->text(), msg("会社名"));
+    choose(entry.SealSizeList, 4);
+    EXPECT_EQ(entry.Label1->text(), msg("姓"));
+    EXPECT_TRUE(entry.Edit2->isVisible());
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 0); // only "OK" passes it on
+}
+
+TEST_F(NameEntry, ControlsAndTheirStartValues)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    EXPECT_EQ(entry.Label3->text(), msg("書体"));
+    EXPECT_EQ(entry.Label4->text(), msg("字の向き"));
+    EXPECT_EQ(entry.Button1->text(), msg("OK"));
+    EXPECT_EQ(entry.Button2->text(), msg("キャンセル"));
+    EXPECT_EQ(entry.ComboBox1->count(), 6);
+    EXPECT_EQ(entry.ComboBox1->itemText(5), msg("行書"));
+    EXPECT_EQ(entry.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(entry.ComboBox2->itemText(0), msg("上から下"));
+    EXPECT_EQ(entry.ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(entry.SealSizeList->count(), kSizeCount);
+    // The editor's hidden composition inputs start with the sample name.
+    TForm1 &editor = windows->editor();
+    EXPECT_EQ(editor.Edit2->text(), msg("山田"));
+    EXPECT_EQ(editor.Edit3->text(), msg("花子"));
+    EXPECT_EQ(editor.ComboBox13->itemText(0), msg("縦"));
+    EXPECT_FALSE(editor.Panel6->isVisible());
+}
+
+TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    TForm1 &editor = windows->editor();
+    click(windows->launcher(), "Button2");
+    ASSERT_TRUE(entry.isVisible());
+    choose(entry.SealSizeList, 4); // 15 mm round: two lines
+    entry.Edit1->setText(msg("佐藤"));
+    entry.Edit2->setText(msg("一郎"));
+    choose(entry.ComboBox1, 2);
+    choose(entry.ComboBox2, 1);
+    recorder().messages.clear();
+    click(entry, "Button1");
+
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 4);
+    EXPECT_EQ(editor.Edit2->text(), msg("佐藤"));
+    EXPECT_EQ(editor.Edit3->text(), msg("一郎"));
+    EXPECT_EQ(editor.ComboBox3->currentIndex(), 2);
+    EXPECT_EQ(editor.ComboBox13->currentIndex(), 1);
+    EXPECT_EQ(editor.canvas().width(), 340);
+    EXPECT_GT(strokes(editor.canvas()), 1000);
+    EXPECT_TRUE(editor.RadioButton1->isChecked());
+    EXPECT_TRUE(editor.Panel3->isVisible());
+    EXPECT_TRUE(editor.Panel7->isVisible());
+    EXPECT_EQ(recorder().messages, QStringList{msg(shop_texts::kCompositionDone)});
+    EXPECT_EQ(server.output().filter(QStringLiteral("muki=migi&syotai=ko&size=300 200")).size(), 1);
+
+    // The same with the shop gone: built-in lettering, and the message says so.
+    ASSERT_TRUE(server.stop());
+    editor.hide();
+    entry.show();
+    recorder().messages.clear();
+    click(entry, "Button1");
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kUnreachableBuiltIn)));
+    EXPECT_TRUE(recorder().messages.first().endsWith(msg(shop_texts::kCompositionDone)));
+    EXPECT_GT(strokes(editor.canvas()), 1000);
+}
+
+TEST_F(NameEntry, CancelChangesNothing)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    TForm1 &editor = windows->editor();
+    const QImage before = editor.canvas().BMP1.copy();
+    click(windows->launcher(), "Button2");
+    entry.Edit1->setText(msg("別名"));
+    choose(entry.SealSizeList, 9);
+    click(entry, "Button2");
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(editor.canvas().BMP1, before);
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(editor.Edit2->text(), msg("山田"));
+    EXPECT_TRUE(recorder().messages.isEmpty());
+}
+
+TEST_F(NameEntry, TheProgramUsesItsOwnFontWhateverTheLocale)
+{
+    auto windows = startProgram();
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
+    EXPECT_EQ(QFontInfo(windows->nameEntry().Label3->font()).family(), QStringLiteral("Noto Sans CJK JP"));
+}

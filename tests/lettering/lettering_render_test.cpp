@@ -1,0 +1,358 @@
+// The engine's pictures as the composer uses them: drawn onto the canvas of the seal size,
+// face and frame laid out, strokes read back, and the preview rendered.
+#include "preview.h"
+#include "seal_layout.h"
+#include "seal_lettering.h"
+#include "seal_sizes.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace koruvan;
+using namespace koruvan::lettering;
+
+namespace {
+
+struct Composed
+{
+    std::unique_ptr<SealCanvas> canvas = std::make_unique<SealCanvas>();
+    int side = 0;
+
+    bool stroke(int x, int y) const { return canvas->planes.BMPARY1[x][y]; }
+    bool face(int x, int y) const { return canvas->planes.BMPARYINZAI[x][y]; }
+    bool frame(int x, int y) const { return canvas->planes.BMPARYWAKU[x][y]; }
+    bool inner(int x, int y) const { return face(x, y) && !frame(x, y); }
+    bool in(int x, int y) const { return x >= 0 && y >= 0 && x < side && y < side; }
+};
+
+Composed compose(LetteringRequest request, int sizeIndex)
+{
+    request.setSizeIndex(sizeIndex);
+    const LetteringResult result = renderSealLettering(request);
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    Composed c;
+    layOutSeal(*c.canvas, sizeIndex);
+    c.side = c.canvas->width();
+    EXPECT_EQ(result.image.size(), QSize(c.side, c.side));
+    c.canvas->BMP1 = result.image;
+    c.canvas->IMGTOARY(c.canvas->BMP1);
+    return c;
+}
+
+// The 21 offsets of the disc of diameter 5.
+const std::vector<std::pair<int, int>> &disc()
+{
+    static const std::vector<std::pair<int, int>> offsets = [] {
+        std::vector<std::pair<int, int>> o;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (dx * dx + dy * dy <= 5)
+                    o.emplace_back(dx, dy);
+        return o;
+    }();
+    return offsets;
+}
+
+// Stroke pixels on the face that are neither in nor next to a disc of diameter 5 lying inside
+// the strokes and the frame: lettering too thin to cut.
+std::vector<QPoint> thinPixels(const Composed &c)
+{
+    const int n = c.side;
+    auto solid = [&](int x, int y) {
+        return c.in(x, y) && ((c.stroke(x, y) && c.face(x, y)) || c.frame(x, y));
+    };
+    std::vector<uint8_t> fits(n * n, 0), covered(n * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            bool all = true;
+            for (auto [dx, dy] : disc())
+                all = all && solid(x + dx, y + dy);
+            fits[y * n + x] = all;
+        }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            if (fits[y * n + x])
+                for (auto [dx, dy] : disc())
+                    covered[(y + dy) * n + x + dx] = 1;
+    std::vector<QPoint> thin;
+    for (int y = 1; y < n - 1; ++y)
+        for (int x = 1; x < n - 1; ++x) {
+            if (!c.stroke(x, y) || !c.inner(x, y))
+                continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = covered[(y + dy) * n + x + dx];
+            if (!near)
+                thin.emplace_back(x, y);
+        }
+    return thin;
+}
+
+// Stroke pixels closer than 7 pixels (centre to centre) to the frame or the edge of the face,
+// that is with less than a 6-pixel (0.3 mm) gap.
+long pixelsNearFrame(const Composed &c)
+{
+    long count = 0;
+    for (int y = 0; y < c.side; ++y)
+        for (int x = 0; x < c.side; ++x) {
+            if (!c.stroke(x, y))
+                continue;
+            bool clear = c.inner(x, y);
+            for (int dy = -6; dy <= 6 && clear; ++dy)
+                for (int dx = -6; dx <= 6 && clear; ++dx)
+                    if (dx * dx + dy * dy < 49)
+                        clear = c.in(x + dx, y + dy) && c.inner(x + dx, y + dy);
+            count += !clear;
+        }
+    return count;
+}
+
+long strokesOffFace(const Composed &c)
+{
+    long count = 0;
+    for (int y = 0; y < c.side; ++y)
+        for (int x = 0; x < c.side; ++x)
+            count += c.stroke(x, y) && !c.face(x, y);
+    return count;
+}
+
+long strokesTouchingFrame(const Composed &c)
+{
+    long count = 0;
+    for (int y = 1; y < c.side - 1; ++y)
+        for (int x = 1; x < c.side - 1; ++x)
+            if (c.stroke(x, y) && c.inner(x, y))
+                count += c.frame(x + 1, y) || c.frame(x - 1, y) || c.frame(x, y + 1) || c.frame(x, y - 1);
+    return count;
+}
+
+// Pieces of lettering on the face of which the preview prints nothing. A piece that touches
+// the frame (印相) is one with the frame, which always prints.
+int piecesLostInPreview(Composed &c)
+{
+    PREVIEW(*c.canvas, c.canvas->BMP5);
+    const int n = c.side;
+    std::vector<int> label(n * n, 0);
+    int lost = 0, pieces = 0;
+    auto ink = [&](int x, int y) { return (c.stroke(x, y) && c.inner(x, y)) || c.frame(x, y); };
+    for (int start = 0; start < n * n; ++start) {
+        if (label[start] || !ink(start % n, start / n))
+            continue;
+        ++pieces;
+        bool printed = false;
+        std::vector<int> stack{start};
+        label[start] = pieces;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            const int px = p % n, py = p / n;
+            printed = printed || c.canvas->BMP5.pixel(px, py) == kPreviewInk;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = px + dx, y = py + dy;
+                    if (c.in(x, y) && !label[y * n + x] && ink(x, y)) {
+                        label[y * n + x] = pieces;
+                        stack.push_back(y * n + x);
+                    }
+                }
+        }
+        lost += !printed;
+    }
+    return lost;
+}
+
+// Names of one to four characters, dense and sparse ones.
+const std::array<std::array<const char *, 2>, 4> kNames = {{
+    {"鬱", "一"},
+    {"齋藤", "小川"},
+    {"一ノ瀬", "鷲見谷"},
+    {"長谷川響", "大和田一"},
+}};
+
+class LetteringSweep : public ::testing::TestWithParam<int>
+{
+};
+
+// Every size of the list, every direction, one to four characters and two-line names: the
+// lettering stays on the face, clear of the frame (印相 reaches it), wide enough to cut, and
+// nothing of it disappears in the preview.
+TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
+{
+    const int t = GetParam();
+    const auto typeface = static_cast<Typeface>(t);
+    for (int size = 0; size < kSizeCount; ++size) {
+        const bool twoLines = (size >= 3 && size <= 6) || (size >= 10 && size <= 12);
+        for (int pass = 0; pass < (twoLines ? 2 : 1); ++pass) {
+            LetteringRequest request;
+            request.typeface = typeface;
+            request.direction = static_cast<Direction>((size + t + pass) % kDirectionCount);
+            const int count = (size + 2 * t + pass) % 4;
+            request.surname = QString::fromUtf8(kNames[count][(size + t) % 2]);
+            if (pass == 1)
+                request.givenName = QString::fromUtf8(kNames[(count + 1) % 4][(size + t + 1) % 2]);
+            SCOPED_TRACE(QStringLiteral("%1 size %2 %3 %4 %5")
+                             .arg(typefaceCode(typeface), sizeLabel(size), directionCode(request.direction),
+                                  request.surname, request.givenName)
+                             .toStdString());
+
+            Composed c = compose(request, size);
+            EXPECT_EQ(strokesOffFace(c), 0);
+            if (typeface == Typeface::Inso)
+                EXPECT_GT(strokesTouchingFrame(c), 0);
+            else
+                EXPECT_EQ(pixelsNearFrame(c), 0);
+            const auto thin = thinPixels(c);
+            EXPECT_TRUE(thin.empty()) << thin.size() << " thin pixels, first at " << thin.front().x()
+                                      << "," << thin.front().y();
+            EXPECT_EQ(piecesLostInPreview(c), 0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypefaces, LetteringSweep, ::testing::Range(0, kTypefaceCount),
+                         [](const auto &info) { return typefaceCode(static_cast<Typeface>(info.param)).toStdString(); });
+
+// Where a character lands, as a cell of the face: column col of cols from the left, row row of
+// rows from the top.
+struct Cell
+{
+    int col, cols, row, rows;
+};
+
+struct DirectionCase
+{
+    Direction direction;
+    int surnameLength, givenLength;
+    std::vector<Cell> cells; // surname's characters, then the given name's
+};
+
+// Centre of the pixels that change when the character at position index becomes 田 among 一,
+// in units of the face (0..1).
+QPointF markedCentre(const DirectionCase &test, int index, Typeface typeface, int sizeIndex)
+{
+    auto text = [&](int from, int length) {
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += from + i == index ? QStringLiteral("田") : QStringLiteral("一");
+        return s;
+    };
+    LetteringRequest request;
+    request.typeface = typeface;
+    request.direction = test.direction;
+    request.setSizeIndex(sizeIndex);
+    request.surname = text(0, test.surnameLength);
+    request.givenName = text(test.surnameLength, test.givenLength);
+    const QImage marked = renderSealLettering(request).image;
+    request.surname = text(-100, test.surnameLength);
+    request.givenName = text(-100, test.givenLength);
+    const QImage plain = renderSealLettering(request).image;
+    double sx = 0, sy = 0;
+    long n = 0;
+    for (int y = 0; y < marked.height(); ++y)
+        for (int x = 0; x < marked.width(); ++x)
+            if (marked.pixel(x, y) != plain.pixel(x, y)) {
+                sx += x + 0.5 - YOHAKU;
+                sy += y + 0.5 - YOHAKU;
+                ++n;
+            }
+    if (n == 0)
+        return {-1, -1};
+    return {sx / n / request.facePixels, sy / n / request.facePixels};
+}
+
+TEST(LetteringDirections, CharactersLandInTheirCells)
+{
+    const std::vector<DirectionCase> cases = {
+        {Direction::Tate, 3, 0, {{0, 1, 0, 3}, {0, 1, 1, 3}, {0, 1, 2, 3}}},
+        {Direction::Migi, 3, 0, {{2, 3, 0, 1}, {1, 3, 0, 1}, {0, 3, 0, 1}}},
+        {Direction::Hidari, 3, 0, {{0, 3, 0, 1}, {1, 3, 0, 1}, {2, 3, 0, 1}}},
+        {Direction::Tate, 2, 2, {{1, 2, 0, 2}, {1, 2, 1, 2}, {0, 2, 0, 2}, {0, 2, 1, 2}}},
+        {Direction::Migi, 2, 3, {{1, 2, 0, 2}, {0, 2, 0, 2}, {2, 3, 1, 2}, {1, 3, 1, 2}, {0, 3, 1, 2}}},
+        {Direction::Hidari, 1, 2, {{0, 1, 0, 2}, {0, 2, 1, 2}, {1, 2, 1, 2}}},
+        // Long lines wrap: columns from the right, rows from the top.
+        {Direction::Tate, 6, 0, {{1, 2, 0, 3}, {1, 2, 1, 3}, {1, 2, 2, 3}, {0, 2, 0, 3}, {0, 2, 1, 3}, {0, 2, 2, 3}}},
+        {Direction::Migi, 5, 0, {{2, 3, 0, 2}, {1, 3, 0, 2}, {0, 3, 0, 2}, {1, 2, 1, 2}, {0, 2, 1, 2}}},
+    };
+    for (const auto &[typeface, sizeIndex] : {std::pair{Typeface::Tensho, 4}, std::pair{Typeface::Gyosho, 12}}) {
+        for (const DirectionCase &test : cases) {
+            for (int i = 0; i < static_cast<int>(test.cells.size()); ++i) {
+                const Cell &cell = test.cells[i];
+                const QPointF centre = markedCentre(test, i, typeface, sizeIndex);
+                const QRectF expected(double(cell.col) / cell.cols, double(cell.row) / cell.rows,
+                                      1.0 / cell.cols, 1.0 / cell.rows);
+                EXPECT_TRUE(expected.contains(centre))
+                    << typefaceCode(typeface).toStdString() << " " << directionCode(test.direction).toStdString()
+                    << " " << test.surnameLength << "+" << test.givenLength << " character " << i << " at "
+                    << centre.x() << "," << centre.y();
+            }
+        }
+    }
+}
+
+TEST(LetteringImage, GreenOnBlackAtTheSealImageSize)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("佐藤");
+    request.givenName = QStringLiteral("花子");
+    request.setSizeIndex(11);
+    const LetteringResult result = renderSealLettering(request);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(result.image.size(), QSize(340, 340));
+    long green = 0;
+    for (int y = 0; y < 340; ++y)
+        for (int x = 0; x < 340; ++x) {
+            const QRgb p = result.image.pixel(x, y);
+            ASSERT_TRUE(p == qRgb(0, 255, 0) || p == qRgb(0, 0, 0));
+            green += p == qRgb(0, 255, 0);
+        }
+    EXPECT_GT(green, 5000);
+
+    request.surname = QStringLiteral(" ");
+    request.givenName.clear();
+    const LetteringResult blank = renderSealLettering(request);
+    ASSERT_TRUE(blank.ok());
+    EXPECT_EQ(blank.image.size(), QSize(340, 340));
+    for (int y = 0; y < 340; ++y)
+        for (int x = 0; x < 340; ++x)
+            ASSERT_EQ(blank.image.pixel(x, y), qRgb(0, 0, 0));
+}
+
+TEST(LetteringImage, RefusesFacesOutOfRangeAndUnreadableFonts)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("山");
+    for (int face : {0, -20, kMinFacePixels - 1, kMaxFacePixels + 1, 100000}) {
+        request.facePixels = face;
+        const LetteringResult result = renderSealLettering(request);
+        EXPECT_FALSE(result.ok()) << face;
+        EXPECT_TRUE(result.image.isNull());
+    }
+    request.setSizeIndex(0);
+    request.fontFiles[0] = QStringLiteral("/no/such/font.ttf");
+    EXPECT_FALSE(renderSealLettering(request).ok());
+}
+
+TEST(LetteringImage, FontOverrideIsUsed)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("森");
+    request.typeface = Typeface::Kaisho;
+    request.setSizeIndex(2);
+    const QImage standard = renderSealLettering(request).image;
+    const QString otherFont = QStringLiteral("/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu.ttf");
+    request.fontFiles[static_cast<int>(Typeface::Kaisho)] = otherFont;
+    const LetteringResult other = renderSealLettering(request);
+    ASSERT_TRUE(other.ok());
+    EXPECT_TRUE(other.image != standard);
+    // An override of another typeface changes nothing here.
+    request.fontFiles = {};
+    request.fontFiles[static_cast<int>(Typeface::Gyosho)] = otherFont;
+    EXPECT_TRUE(renderSealLettering(request).image == standard);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "shop_server_process.h"
+#include "web_access.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <gtest/gtest.h>
+
+namespace koruvan {
+namespace {
+
+using testing::ShopServerProcess;
+
+QString roundLettering(const QString &host, const QString &query)
+{
+    return QStringLiteral("http://%1/syotaiimage2.php?%2").arg(host, query);
+}
+
+// Headers and as many body bytes as Content-Length announces.
+bool wholeAnswer(const QByteArray &answer)
+{
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const qsizetype length = answer.toLower().indexOf("content-length:");
+    if (length < 0 || length > end)
+        return true;
+    const qsizetype lineEnd = answer.indexOf("\r\n", length);
+    return answer.size() - (end + 4) >= answer.mid(length + 15, lineEnd - length - 15).trimmed().toLongLong();
+}
+
+struct TlsAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+// GET over https, trusting only the server's own certificate.
+TlsAnswer getOverTls(const QString &url, const QString &certificateFile)
+{
+    QNetworkAccessManager client;
+    QNetworkRequest request{QUrl(url)};
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(certificateFile));
+    request.setSslConfiguration(tls);
+    request.setTransferTimeout(20000);
+    QNetworkReply *reply = client.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    TlsAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                     reply->errorString()};
+    delete reply;
+    return answer;
+}
+
+TEST(ShopServer, AnswersLetteringAsAGifOverHttpAndHttpsOnOnePort)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const QString query = QStringLiteral("sei=%E5%B1%B1%E7%94%B0&mei=%E8%8A%B1%E5%AD%90&muki=tate&syotai=t&size=300");
+    const FetchResult plain = httpGet(roundLettering(server.host(), query));
+    ASSERT_EQ(plain.status, 200) << plain.error.toStdString();
+    EXPECT_TRUE(plain.body.startsWith("GIF8"));
+    QImage picture = QImage::fromData(plain.body, "GIF").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(picture.size(), QSize(340, 340));
+    int green = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            ASSERT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(0, 255, 0)) << x << "," << y;
+            green += pixel == qRgb(0, 255, 0);
+        }
+    EXPECT_GT(green, 1000);
+
+    // The same port speaks TLS, with a certificate for both names of this machine.
+    const QString certificate = server.dataFolder() + QStringLiteral("/server.crt");
+    const QString port = server.host().section(QLatin1Char(':'), 1);
+    for (const char *name : {"127.0.0.1", "localhost"}) {
+        const TlsAnswer secure = getOverTls(
+            QStringLiteral("https://%1:%2/syotaiimage2.php?%3").arg(QLatin1String(name), port, query), certificate);
+        EXPECT_EQ(secure.status, 200) << name << " " << secure.error.toStdString();
+        EXPECT_EQ(secure.body, plain.body) << name;
+    }
+    // The square endpoint draws the square seal's image.
+    const FetchResult square = httpGet(QStringLiteral("http://%1/syotaiimagekaku2.php?sei=ABC&mei=&muki=migi&syotai=g&size=420")
+                                           .arg(server.host()));
+    ASSERT_EQ(square.status, 200);
+    EXPECT_EQ(QImage::fromData(square.body, "GIF").size(), QSize(460, 460));
+}
+
+TEST(ShopServer, UnknownOrMissingCodesFallBackToTheFirstItem)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const QByteArray first = httpGet(roundLettering(server.host(), QStringLiteral("sei=KO&muki=tate&syotai=t&size=240"))).body;
+    ASSERT_FALSE(first.isEmpty());
+    for (const char *query : {"sei=KO&muki=up&syotai=zz&size=240", "sei=KO&size=240", "sei=KO&muki=&syotai=&size=240"}) {
+        const FetchResult answer = httpGet(roundLettering(server.host(), QString::fromLatin1(query)));
+        EXPECT_EQ(answer.status, 200) << query;
+        EXPECT_EQ(answer.body, first) << query;
+    }
+    // A typeface given by its item works as its code does.
+    EXPECT_EQ(httpGet(roundLettering(server.host(), QStringLiteral("sei=KO&syotai=%E8%A1%8C%E6%9B%B8&size=240"))).body,
+              httpGet(roundLettering(server.host(), QStringLiteral("sei=KO&syotai=g&size=240"))).body);
+}
+
+TEST(ShopServer, ASizeThatIsNotASealSizeIsRefusedWithOneLine)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const struct
+    {
+        const char *path;
+        const char *query;
+    } cases[] = {
+        {"/syotaiimage2.php", "sei=A"},           {"/syotaiimage2.php", "sei=A&size=abc"},
+        {"/syotaiimage2.php", "sei=A&size=301"},  {"/syotaiimage2.php", "sei=A&size=420"},
+        {"/syotaiimage2.php", "sei=A&size=-200"}, {"/syotaiimagekaku2.php", "sei=A&size=200"},
+        {"/syotaiimagekaku2.php", "sei=A&size=99999999999"},
+    };
+    for (const auto &c : cases) {
+        // Read the refusal's text with a raw socket: the fetch keeps no body of a failure.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.host().section(QLatin1Char(':'), 1).toUShort());
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(QByteArray("GET ") + c.path + '?' + c.query + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QByteArray answer;
+        while (!wholeAnswer(answer) && socket.waitForReadyRead(10000))
+            answer += socket.readAll();
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400")) << c.path << "?" << c.query << "\n" << answer.constData();
+        const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+        EXPECT_EQ(body.count('\n'), 1) << body.constData();
+        EXPECT_TRUE(body.contains("size")) << body.constData();
+    }
+    EXPECT_EQ(httpGet(QStringLiteral("http://%1/nothing/here").arg(server.host())).status, 404);
+}
+
+TEST(ShopServer, LogsOneLinePerRequestAndEndsCleanlyOnSigterm)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    httpGet(roundLettering(server.host(), QStringLiteral("sei=A&size=200")));
+    httpGet(roundLettering(server.host(), QStringLiteral("sei=A&size=1")));
+    httpGet(QStringLiteral("http://%1/missing").arg(server.host()));
+    EXPECT_TRUE(server.stop());
+    const QStringList lines = server.output();
+    ASSERT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("GET /syotaiimage2.php?sei=A&size=200 200 ")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("GET /syotaiimage2.php?sei=A&size=1 400 ")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("GET /missing 404 ")));
+    EXPECT_EQ(lines[4], QStringLiteral("shop-server stopped"));
+}
+
+TEST(ShopServer, MakesItsCertificateOnceAndKeepsItsKeyPrivate)
+{
+    QTemporaryDir data;
+    QByteArray firstCertificate;
+    for (int start = 0; start < 2; ++start) {
+        ShopServerProcess server({QStringLiteral("--data"), data.path()});
+        ASSERT_TRUE(server.running());
+        QFile certificate(data.path() + QStringLiteral("/server.crt"));
+        ASSERT_TRUE(certificate.open(QIODevice::ReadOnly));
+        const QByteArray pem = certificate.readAll();
+        if (start == 0)
+            firstCertificate = pem;
+        EXPECT_EQ(pem, firstCertificate);
+        EXPECT_EQ(QFile(data.path() + QStringLiteral("/server.key")).permissions() &
+                      (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+    }
+}
+
+TEST(ShopServer, RefusesBadOptions)
+{
+    for (const QStringList &arguments : {QStringList{QStringLiteral("--listen"), QStringLiteral("nowhere")},
+                                         QStringList{QStringLiteral("--font"), QStringLiteral("zz=/nonexistent.ttf")},
+                                         QStringList{QStringLiteral("--font"), QStringLiteral("t=/nonexistent.ttf")}}) {
+        QProcess process;
+        process.start(QStringLiteral(KORUVAN_SHOP_SERVER), arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(process.readAllStandardError().startsWith("shop-server: "));
+    }
+}
+
+} // namespace
+} // namespace koruvan

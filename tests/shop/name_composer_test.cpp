@@ -1,0 +1,267 @@
+#include "name_composer.h"
+
+#include "gif_writer.h"
+#include "recording_platform.h"
+#include "seal_lettering.h"
+#include "seal_sizes.h"
+#include "settings.h"
+#include "shop_host.h"
+#include "shop_server_process.h"
+#include "shop_texts.h"
+#include "temp_home.h"
+
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+
+#include <gtest/gtest.h>
+
+namespace koruvan {
+namespace {
+
+using testing::testHome;
+
+class NameComposer : public ::testing::Test
+{
+protected:
+    void TearDown() override { setShopHostOverride(QString()); }
+};
+
+NameSealInputs inputs(const char *surname, const char *given, int direction, int sizeIndex, int typeface = 0)
+{
+    return {QString::fromUtf8(surname), QString::fromUtf8(given), typeface, direction, sizeIndex};
+}
+
+int strokeCount(const SealCanvas &canvas, QRect area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += canvas.planes.BMPARY1[x][y];
+    return count;
+}
+
+// Every stroke lies on the face, with no frame pixel closer than 0.3 mm (6 pixels).
+void expectStrokesInsideTheFaceAndClearOfTheFrame(const SealCanvas &canvas)
+{
+    constexpr int kGap = 6;
+    int strokes = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (!canvas.planes.BMPARY1[x][y])
+                continue;
+            ++strokes;
+            ASSERT_TRUE(canvas.planes.BMPARYINZAI[x][y]) << "stroke off the face at " << x << "," << y;
+            for (int dy = -kGap; dy <= kGap; ++dy) {
+                for (int dx = -kGap; dx <= kGap; ++dx) {
+                    const int fx = x + dx, fy = y + dy;
+                    if (dx * dx + dy * dy < kGap * kGap && fx >= 0 && fy >= 0 && fx < canvas.width() &&
+                        fy < canvas.height()) {
+                        ASSERT_FALSE(canvas.planes.BMPARYWAKU[fx][fy]) << "stroke at " << x << "," << y
+                                                                       << " touches the frame";
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(strokes, 500);
+}
+
+// The design the built-in engine makes of the same inputs.
+SealCanvas builtInDesign(const NameSealInputs &name)
+{
+    QString problem;
+    const QImage picture = builtInLettering(name, &problem);
+    EXPECT_FALSE(picture.isNull()) << problem.toStdString();
+    SealCanvas canvas;
+    placeLettering(canvas, picture, name.sizeIndex);
+    return canvas;
+}
+
+TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
+{
+    testing::ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+
+    SealCanvas canvas;
+    const NameSealInputs name = inputs("山田", "花子", 0, 4);
+    const CompositionOutcome outcome = composeNameSeal(canvas, name);
+    EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
+    EXPECT_TRUE(outcome.notice().isEmpty());
+    EXPECT_EQ(outcome.url, letteringUrl(name));
+
+    // The picture stays in the home directory; the canvas is the 15 mm round seal.
+    EXPECT_TRUE(QFile::exists(testHome() + QLatin1String(kLetteringPictureName)));
+    EXPECT_EQ(canvas.width(), 340);
+    EXPECT_EQ(canvas.sizeIndex, 4);
+    EXPECT_TRUE(canvas.WAKU_HANBETSU());
+    EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
+    expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
+    // A new design: both undo snapshots hold it, the scratch bitmap is cleared at its size.
+    EXPECT_EQ(canvas.BMP1BAK, canvas.BMP1);
+    EXPECT_EQ(canvas.BMP1PREBAK, canvas.BMP1);
+    EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
+    EXPECT_EQ(canvas.BMP3.pixel(100, 100), qRgb(0, 0, 0));
+
+    // The server saw exactly this request.
+    const QString path = outcome.url.mid(outcome.url.indexOf(QLatin1Char('/'), 7));
+    EXPECT_TRUE(server.output().filter(path + QLatin1String(" 200 ")).size() == 1) << server.output().join('\n').toStdString();
+}
+
+TEST_F(NameComposer, LetteringStaysOnTheFaceClearOfTheFrameAtTheSmallestAndLargestSizes)
+{
+    testing::ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+    for (int sizeIndex : {0, 7, 13, 14}) {
+        for (int typeface : {0, 2, 3, 4, 5}) { // 印相 touches the frame on purpose
+            SealCanvas canvas;
+            const CompositionOutcome outcome =
+                composeNameSeal(canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface));
+            ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
+            SCOPED_TRACE(::testing::Message() << "size " << sizeIndex << " typeface " << typeface);
+            expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
+        }
+    }
+}
+
+TEST_F(NameComposer, EachDirectionPutsTheCharactersInTheirCells)
+{
+    testing::ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+
+    // "轟" carries far more ink than "一", so the half that holds it is plain to see.
+    const QRect left(20, 20, 150, 300), right(170, 20, 150, 300), top(20, 20, 300, 150), bottom(20, 170, 300, 150);
+    const struct
+    {
+        int direction;
+        const char *surname;
+        const char *given;
+        QRect heavy, light;
+    } cases[] = {
+        {0, "轟一", "", top, bottom},   // one column, top to bottom
+        {1, "轟一", "", right, left},   // one row read right to left
+        {2, "轟一", "", left, right},   // one row read left to right
+        {0, "轟", "一", right, left},   // surname in the right column
+        {1, "轟", "一", top, bottom},   // surname in the upper row
+    };
+    for (const auto &c : cases) {
+        SealCanvas canvas;
+        const CompositionOutcome outcome = composeNameSeal(canvas, inputs(c.surname, c.given, c.direction, 4));
+        ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
+        EXPECT_GT(strokeCount(canvas, c.heavy), 2 * strokeCount(canvas, c.light))
+            << "direction " << c.direction << " " << c.surname << "/" << c.given;
+    }
+}
+
+TEST_F(NameComposer, WithTheServerStoppedTheBuiltInLetteringIsUsedNeverAStalePicture)
+{
+    testing::ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    setShopHostOverride(server.host());
+    SealCanvas canvas;
+    ASSERT_EQ(composeNameSeal(canvas, inputs("佐藤", "", 0, 0)).lettering, CompositionOutcome::Lettering::FromShop);
+    const QString picture = testHome() + QLatin1String(kLetteringPictureName);
+    ASSERT_TRUE(QFile::exists(picture));
+    ASSERT_TRUE(server.stop());
+
+    const NameSealInputs other = inputs("鈴木", "一郎", 1, 10, 3);
+    const CompositionOutcome outcome = composeNameSeal(canvas, other);
+    EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn);
+    EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUnreachableBuiltIn));
+    EXPECT_FALSE(outcome.problem.isEmpty());
+    // The earlier name's picture is gone, and the design is the new name at the new size.
+    EXPECT_FALSE(QFile::exists(picture));
+    EXPECT_EQ(canvas.width(), canvasSideForMm(13.5));
+    EXPECT_TRUE(canvas.KAKUMARU_HANBETSU());
+    EXPECT_TRUE(canvas.planes.BMPARY1 == builtInDesign(other).planes.BMPARY1);
+    expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
+}
+
+// A shop that answers every lettering request with the same bytes.
+class FixedAnswerShop
+{
+public:
+    explicit FixedAnswerShop(QByteArray answer) : answer_(std::move(answer))
+    {
+        server_.route(QStringLiteral("/syotaiimage2.php"), [this] {
+            return QHttpServerResponse(QByteArray("image/gif"), answer_);
+        });
+        port_ = server_.listen(QHostAddress::LocalHost, 0);
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+private:
+    QByteArray answer_;
+    QHttpServer server_;
+    quint16 port_ = 0;
+};
+
+QByteArray gifOfSide(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(qRgb(0, 255, 0));
+    return shop_server::encodeGif(image);
+}
+
+TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
+{
+    const NameSealInputs name = inputs("山田", "", 0, 0);
+    const SealCanvas expected = builtInDesign(name);
+    const struct
+    {
+        const char *what;
+        QByteArray answer;
+    } cases[] = {
+        {"not a picture", "<html>busy</html>"},
+        {"empty", ""},
+        {"truncated GIF", gifOfSide(240).left(40)},
+        {"GIF of another size", gifOfSide(300)},
+        {"GIF larger than the planes", gifOfSide(700)},
+    };
+    for (const auto &c : cases) {
+        FixedAnswerShop shop(c.answer);
+        setShopHostOverride(shop.host());
+        SealCanvas canvas;
+        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
+        EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUsablePictureMissing)) << c.what;
+        EXPECT_EQ(canvas.width(), 240) << c.what;
+        EXPECT_TRUE(canvas.planes.BMPARY1 == expected.planes.BMPARY1) << c.what;
+    }
+    // The right size from the same shop is used as it is: all green inside the frame.
+    FixedAnswerShop shop(gifOfSide(240));
+    setShopHostOverride(shop.host());
+    SealCanvas canvas;
+    EXPECT_EQ(composeNameSeal(canvas, name).lettering, CompositionOutcome::Lettering::FromShop);
+    EXPECT_TRUE(canvas.planes.BMPARY1[120][120]);
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+TEST(BuiltInLettering, AUsersFontPerTypefaceComesFromTheSettings)
+{
+    const NameSealInputs name{QStringLiteral("山田"), QString(), 0, 0, 4};
+    QString problem;
+    const QImage standard = builtInLettering(name, &problem);
+    ASSERT_FALSE(standard.isNull()) << problem.toStdString();
+
+    const QString key = QLatin1String(shop_texts::kFontSettingPrefix) + QStringLiteral("t");
+    programSettings()->setValue(key, lettering::defaultFontFile(lettering::Typeface::Gyosho));
+    const QImage own = builtInLettering(name, &problem);
+    ASSERT_FALSE(own.isNull()) << problem.toStdString();
+    EXPECT_NE(own, standard);
+
+    // A file that is no font is passed over.
+    programSettings()->setValue(key, testHome() + QStringLiteral("missing.ttf"));
+    EXPECT_EQ(builtInLettering(name, &problem), standard);
+}
+
+} // namespace
+} // namespace koruvan

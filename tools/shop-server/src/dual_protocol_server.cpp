@@ -1,0 +1,97 @@
+#include "dual_protocol_server.h"
+
+#include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace shop_server {
+
+namespace {
+constexpr unsigned char kTlsHandshake = 0x16;
+}
+
+DualProtocolServer::DualProtocolServer(QSslCertificate certificate, QSslKey key, QObject *parent)
+    : QTcpServer(parent), certificate_(std::move(certificate)), key_(std::move(key))
+{
+}
+
+void DualProtocolServer::incomingConnection(qintptr descriptor)
+{
+    // Wait for the first byte on the bare descriptor: peeking there leaves it in the kernel,
+    // so the socket made afterwards reads the whole request as usual.
+    auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    auto *deadline = new QTimer(notifier);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, notifier, [notifier, descriptor] {
+        notifier->setEnabled(false);
+        ::close(static_cast<int>(descriptor));
+        notifier->deleteLater();
+    });
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        classify(descriptor);
+    });
+    deadline->start(kFirstByteTimeoutMs);
+}
+
+void DualProtocolServer::classify(qintptr descriptor)
+{
+    unsigned char first = 0;
+    const ssize_t peeked = ::recv(static_cast<int>(descriptor), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked <= 0) { // closed before sending anything, or an error
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    if (first == kTlsHandshake)
+        startTls(descriptor);
+    else
+        startPlain(descriptor);
+}
+
+void DualProtocolServer::startPlain(qintptr descriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    addPendingConnection(socket);
+    emit newConnection();
+}
+
+void DualProtocolServer::startTls(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
+    socket->setLocalCertificate(certificate_);
+    socket->setPrivateKey(key_);
+    socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
+        deadline->stop();
+        addPendingConnection(socket);
+        emit newConnection();
+        // Request bytes that came with the end of the handshake are already decrypted.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket] {
+        if (!socket->isEncrypted())
+            socket->deleteLater();
+    });
+    deadline->start(kFirstByteTimeoutMs);
+    socket->startServerEncryption();
+}
+
+} // namespace shop_server

@@ -1,0 +1,103 @@
+#include "shop_server.h"
+
+#include "certificate.h"
+#include "dual_protocol_server.h"
+
+#include <QDateTime>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace shop_server {
+
+QString defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QLatin1String("/koruvan/shop-server");
+}
+
+ShopServer::ShopServer(ServerOptions options) : options_(std::move(options))
+{
+    if (options_.dataFolder.isEmpty())
+        options_.dataFolder = defaultDataFolder();
+    registerRoutes();
+}
+
+ShopServer::~ShopServer() = default;
+
+void ShopServer::registerRoutes()
+{
+    addLetteringRoutes(*this);
+
+    http_.afterRequest([](QHttpServerResponse &&response, const QHttpServerRequest &request) {
+        logRequest(request, static_cast<int>(response.statusCode()), response.data().size());
+        return std::move(response);
+    });
+    http_.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        static const QByteArray kNotFound("not found\n");
+        logRequest(request, 404, kNotFound.size());
+        responder.write(kNotFound, "text/plain", QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
+bool ShopServer::start(QString *error)
+{
+    const TlsIdentity identity = loadOrCreateIdentity(options_.dataFolder);
+    if (!identity.ok()) {
+        *error = identity.error;
+        return false;
+    }
+    auto *listener = new DualProtocolServer(identity.certificate, identity.key);
+    if (!listener->listen(options_.address, options_.port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(options_.address.toString())
+                     .arg(options_.port)
+                     .arg(listener->errorString());
+        delete listener;
+        return false;
+    }
+    port_ = listener->serverPort();
+    http_.bind(listener); // the HTTP server takes the listener
+    return true;
+}
+
+quint16 ShopServer::port() const { return port_; }
+
+void ShopServer::logRequest(const QHttpServerRequest &request, int status, qsizetype bytes)
+{
+    const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
+                                             static_cast<int>(request.method())))
+                                  .toUpper();
+    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' +
+                            request.remoteAddress().toString().toUtf8() + ' ' + method + ' ' +
+                            request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
+                                .toUtf8() +
+                            ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+QByteArray rawQueryValue(const QHttpServerRequest &request, const char *key)
+{
+    const QByteArray query = request.url().query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray wanted = QByteArray(key) + '=';
+    for (const QByteArray &pair : query.split('&')) {
+        if (pair.startsWith(wanted)) {
+            QByteArray value = pair.mid(wanted.size());
+            value.replace('+', ' ');
+            return QByteArray::fromPercentEncoding(value);
+        }
+    }
+    return {};
+}
+
+QString queryValue(const QHttpServerRequest &request, const char *key)
+{
+    return QString::fromUtf8(rawQueryValue(request, key));
+}
+
+} // namespace shop_server
