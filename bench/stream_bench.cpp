@@ -1,10 +1,14 @@
 // Streams a 2,000-line NC program to machine-sim --speed 20 in acknowledged mode and
-// reports the job's wall time over the simulated motion time (goal: at most 1.05). The
-// stand-in moves without acceleration, so a sender that keeps its planner fed needs no
-// more wall time than the moves take.
+// reports the job's wall time over the stand-in's motion time (goal: at most 1.05). The
+// stand-in plans its moves as GRBL does, with acceleration, junction speeds and a 15-block
+// look-ahead; its motion time is the time it needs when its planner is never starved,
+// found on a virtual clock. A sender that keeps the planner fed needs no more wall time.
+// The motion model's estimate is reported beside it.
 #include "nc_streamer.h"
 #include "serial_link.h"
 #include "toolpath_summary.h"
+
+#include "offline.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,8 +22,7 @@ namespace {
 
 constexpr double kSpeed = 20.0;
 
-// Head, traces of short cuts as the carving passes write them, tail: 2,000 lines. The
-// head's F is the stand-in's rapid rate, so the summary times rapids as it moves them.
+// Head, traces of short cuts as the carving passes write them, tail: 2,000 lines.
 QStringList benchProgram()
 {
     QStringList lines{"S850", "F1000", "G0 Z1", "M3"};
@@ -46,7 +49,16 @@ void BM_StreamAcknowledged(benchmark::State &state)
     static QCoreApplication app(argc, argv);
 
     const QStringList program = benchProgram();
-    const double motionSeconds = koruvan::summarizeToolpath(program).seconds / kSpeed;
+    std::vector<std::string> text;
+    for (const QString &line : program)
+        text.push_back(line.toStdString());
+    const machinesim::OfflineRun offline = machinesim::streamOffline(text);
+    if (!offline.finished || !offline.errors.empty()) {
+        state.SkipWithError("the stand-in did not take the program");
+        return;
+    }
+    const double motionSeconds = offline.seconds / kSpeed;
+    const double estimateSeconds = koruvan::summarizeToolpath(program).seconds / kSpeed;
 
     QProcess sim;
     sim.start(QStringLiteral(KORUVAN_MACHINE_SIM), {QStringLiteral("--speed"), QString::number(kSpeed)});
@@ -88,6 +100,7 @@ void BM_StreamAcknowledged(benchmark::State &state)
     state.counters["motion_s"] = motionSeconds;
     state.counters["wall_s"] = wall;
     state.counters["wall_over_motion"] = wall / motionSeconds;
+    state.counters["estimate_over_motion"] = estimateSeconds / motionSeconds;
 
     link.close();
     sim.terminate();

@@ -1,6 +1,7 @@
 #include "app_windows.h"
 
 #include "app_texts.h"
+#include "desktop_integration.h"
 #include "editor_window.h"
 #include "launcher_window.h"
 #include "seal_document.h"
@@ -21,6 +22,9 @@ AppWindows::AppWindows()
     QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));
     // The program ends only through the launcher.
     QApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    QApplication::setWindowIcon(applicationIcon());
+    installJapaneseQtTranslations();
     // Its own UI font whatever the locale: the system's choice for kanji may fall on one of
     // the brush fonts installed for the lettering.
     QFont font(QString::fromLatin1(app_texts::kUiFontFamily));
@@ -59,6 +63,16 @@ void AppWindows::wire()
     for (WorkingWindow *window : {static_cast<WorkingWindow *>(Form2.get()), static_cast<WorkingWindow *>(Form3.get()),
                                   static_cast<WorkingWindow *>(Form4.get())})
         QObject::connect(window, &WorkingWindow::launcherRequested, Form5.get(), &QWidget::show);
+
+    const FileKeys fileKeys{[this] { Form5->Button6Click(); }, [this] { Form1->Button14Click(); },
+                            [this] { Form5->Button10Click(); }};
+    addFileKeys(Form5.get(), fileKeys);
+    addFileKeys(Form1.get(), {[this] { Form1->Button13Click(); }, fileKeys.save, fileKeys.quit});
+    const std::pair<QWidget *, const char *> windows[] = {{Form5.get(), "Form5"}, {Form1.get(), "Form1"},
+                                                          {Form2.get(), "Form2"}, {Form3.get(), "Form3"},
+                                                          {Form4.get(), "Form4"}, {Form6.get(), "Form6"}};
+    for (const auto &[window, key] : windows)
+        rememberGeometry(window, QString::fromLatin1(key));
 }
 
 void AppWindows::start()

@@ -1,6 +1,7 @@
 #include "launcher_window.h"
 
 #include "app_texts.h"
+#include "caption_button.h"
 #include "editor_window.h"
 #include "name_entry_window.h"
 #include "numbers.h"
@@ -31,9 +32,10 @@ QFrame *frame(QWidget *parent, const char *name)
     return f;
 }
 
+// Captions wrap, or are elided with a tool tip, when the window is narrow.
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    auto *b = named(new QPushButton(tr8(caption), parent), name);
+    auto *b = named(new CaptionButton(tr8(caption), parent), name);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }

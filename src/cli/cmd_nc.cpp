@@ -28,7 +28,12 @@ void usage()
                "  --angle TEXT          engraving angle in degrees (0)\n"
                "  --back-and-forth      cut every trace again backwards\n"
                "  --flip                left-right flip\n"
-               "  --summary             print a toolpath summary on stderr\n",
+               "  --summary             print a toolpath summary on stderr\n"
+               "The summary's time follows the machine's motion settings (GRBL's defaults unless\n"
+               "given; a list X,Y,Z or one value for all axes):\n"
+               "  --junction-deviation MM   $11 (0.010)\n"
+               "  --max-rate MM_PER_MIN     $110-$112 (500)\n"
+               "  --acceleration MM_PER_S2  $120-$122 (10)\n",
                stderr);
 }
 
@@ -48,6 +53,21 @@ QString optionName(EngravingValue value)
     return {};
 }
 
+// "--max-rate 800" or "--max-rate 800,800,300" into $first..$first+2; false when a value
+// is not a number the machine would take.
+bool applyAxisValues(MotionSettings &settings, int first, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 1 && parts.size() != 3)
+        return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto value = parseReal(parts[parts.size() == 1 ? 0 : axis]);
+        if (!value || !settings.apply(first + axis, *value))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int runNc(const QStringList &args)
@@ -56,6 +76,7 @@ int runNc(const QStringList &args)
     std::optional<QString> diameter;
     QString design, output;
     bool summary = false;
+    MotionSettings motion;
 
     const std::map<QString, std::optional<QString> *> valueOptions = {
         {"--outline-depth", &texts.outlineDepth}, {"--main-depth", &texts.mainDepth},
@@ -76,6 +97,21 @@ int runNc(const QStringList &args)
                 *option->second = value;
             else
                 output = value;
+        } else if (arg == QLatin1String("--junction-deviation") || arg == QLatin1String("--max-rate") ||
+                   arg == QLatin1String("--acceleration")) {
+            if (i + 1 >= args.size()) {
+                complain(QStringLiteral("nc: %1 needs a value").arg(arg));
+                return 2;
+            }
+            const QString value = args[++i];
+            const auto number = parseReal(value);
+            const bool ok = arg == QLatin1String("--junction-deviation") ? number && motion.apply(11, *number)
+                            : arg == QLatin1String("--max-rate")         ? applyAxisValues(motion, 110, value)
+                                                                         : applyAxisValues(motion, 120, value);
+            if (!ok) {
+                complain(QStringLiteral("nc: %1: \"%2\" is not a usable value").arg(arg, value));
+                return 2;
+            }
         } else if (arg == QLatin1String("--back-and-forth")) {
             texts.backAndForth = true;
         } else if (arg == QLatin1String("--flip")) {
@@ -120,7 +156,7 @@ int runNc(const QStringList &args)
     }
 
     if (summary) {
-        const ToolpathSummary s = summarizeToolpath(program.lines);
+        const ToolpathSummary s = summarizeToolpath(program.lines, motion);
         std::fprintf(stderr, "traces: %d\nplunges: %d\ncutting: %s mm\nrapid: %s mm\ntime: %s s\n", s.traces,
                      s.plunges, qPrintable(QString::number(s.cuttingMm, 'f', 3)),
                      qPrintable(QString::number(s.rapidMm, 'f', 3)), qPrintable(QString::number(s.seconds, 'f', 1)));

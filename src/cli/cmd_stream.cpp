@@ -3,6 +3,7 @@
 #include "cli_design.h"
 
 #include "machine_lines.h"
+#include "machine_texts.h"
 #include "numbers.h"
 #include "nc_streamer.h"
 #include "serial_link.h"
@@ -11,8 +12,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
 #include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,6 +29,8 @@ namespace {
 constexpr int kExitMachineFailure = 3;
 constexpr int kExitInterrupted = 130;
 constexpr int kGreetingTimeoutMs = 2500;
+constexpr int kStatusPollMs = 250;
+constexpr int kStatusSilenceMs = 2000;
 
 int interruptPipe[2] = {-1, -1};
 
@@ -36,12 +42,15 @@ void onInterrupt(int)
 
 int usage()
 {
-    std::fputs("usage: koruvan-cli stream FILE --port DEVICE [--ack | --wait-ms N]\n"
+    std::fputs("usage: koruvan-cli stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
                "  --port DEVICE  serial device (a path, or COM1 ... for /dev/ttyS0 ...)\n"
                "  --ack          wait for the machine's answers, at most 128 bytes ahead (default)\n"
                "  --wait-ms N    send one line every N milliseconds instead, without reading answers\n"
-               "Exit status: 0 done, 2 bad usage or device not opened, 3 machine error, alarm or\n"
-               "device failure, 130 interrupted (the machine is reset first).\n",
+               "                 (an answer cannot be matched to its line then; lines may be lost)\n"
+               "  --unlock       send \"$X\" (unlock after a stop or an alarm) before the first line\n"
+               "Exit status: 0 done, 2 bad usage, device not opened or nothing to send, 3 machine\n"
+               "error, alarm or device failure, 130 interrupted, terminated or hung up (the machine\n"
+               "is reset first).\n",
                stderr);
     return 2;
 }
@@ -78,12 +87,47 @@ void awaitGreeting(SerialLink &link, int timeoutMs)
     }
 }
 
+// The last "ok" comes when the last move enters the machine's planner: waits until the
+// machine reports Idle (a signal meanwhile still resets it). A machine that does not answer
+// status requests is not waited for.
+void awaitIdle(NcStreamer &streamer, const bool &interrupted)
+{
+    bool idle = false;
+    bool reported = false;
+    QEventLoop loop;
+    const QMetaObject::Connection statusConnection =
+        QObject::connect(&streamer, &NcStreamer::statusReported, &loop, [&](const MachineStatus &status) {
+            reported = true;
+            idle = status.state.startsWith(QLatin1String("Idle"));
+            if (idle)
+                loop.quit();
+        });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        streamer.takeIdleAnswers();
+        if (interrupted || !streamer.link().isOpen())
+            loop.quit();
+        else
+            streamer.pollStatus();
+    });
+    QObject::connect(&streamer, &NcStreamer::wake, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kStatusSilenceMs, &loop, [&] {
+        if (!reported)
+            loop.quit();
+    });
+    streamer.pollStatus();
+    poll.start(kStatusPollMs);
+    loop.exec();
+    QObject::disconnect(statusConnection);
+}
+
 } // namespace
 
 int runStream(const QStringList &args)
 {
     QString file, port;
     bool ack = false;
+    bool unlock = false;
     std::optional<long> waitMs;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
@@ -91,6 +135,8 @@ int runStream(const QStringList &args)
             port = args.at(++i);
         } else if (arg == QLatin1String("--ack")) {
             ack = true;
+        } else if (arg == QLatin1String("--unlock")) {
+            unlock = true;
         } else if (arg == QLatin1String("--wait-ms") && i + 1 < args.size()) {
             waitMs = parseInteger(args.at(++i));
             if (!waitMs || *waitMs < 0)
@@ -110,6 +156,10 @@ int runStream(const QStringList &args)
         complain(QStringLiteral("cannot read %1").arg(file));
         return 2;
     }
+    if (std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); })) {
+        complain(QStringLiteral("%1: nothing to send (the program is empty)").arg(file));
+        return 2;
+    }
 
     SerialLink link;
     if (!link.open(port)) {
@@ -123,6 +173,15 @@ int runStream(const QStringList &args)
     streamer.setMode(waitMs ? NcStreamer::Mode::FixedWait : NcStreamer::Mode::Acknowledged);
     streamer.setLineWaitMs(waitMs ? static_cast<int>(*waitMs) : 0);
     streamer.setStopOnMachineError(true);
+    streamer.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    if (unlock) {
+        const NcStreamer::Outcome unlocked = streamer.request(QString::fromLatin1(texts::kUnlockCommand));
+        if (unlocked != NcStreamer::Outcome::Finished) {
+            complain(streamer.lastFailureMessage().isEmpty() ? QStringLiteral("unlock (\"$X\") failed")
+                                                             : streamer.lastFailureMessage());
+            return kExitMachineFailure;
+        }
+    }
     streamer.setSendList(lines);
 
     StreamProgress progress;
@@ -139,7 +198,7 @@ int runStream(const QStringList &args)
     QString lost;
     QObject::connect(&link, &SerialLink::deviceLost, [&](const QString &message) { lost = message; });
 
-    // Ctrl-C resets the machine (0x18) before the program ends.
+    // Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
     bool interrupted = false;
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         complain(QStringLiteral("cannot set up the interrupt handler"));
@@ -158,12 +217,17 @@ int runStream(const QStringList &args)
     struct sigaction action = {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    struct sigaction previous = {};
-    ::sigaction(SIGINT, &action, &previous);
+    constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction previous[3] = {};
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kResetSignals[i], &action, &previous[i]);
 
-    const NcStreamer::Outcome outcome = streamer.run();
+    NcStreamer::Outcome outcome = streamer.run();
+    if (outcome == NcStreamer::Outcome::Finished && streamer.mode() == NcStreamer::Mode::Acknowledged && !interrupted)
+        awaitIdle(streamer, interrupted);
 
-    ::sigaction(SIGINT, &previous, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kResetSignals[i], &previous[i], nullptr);
     ::close(interruptPipe[0]);
     ::close(interruptPipe[1]);
     std::fputc('\n', stderr);

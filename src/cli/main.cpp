@@ -15,7 +15,7 @@ void usage()
                "  info DESIGN                      size, shape, frame and plane counts of a design\n"
                "  preview DESIGN -o OUT.png        render the impression of a design\n"
                "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
-               "  stream FILE --port DEVICE [--ack | --wait-ms N]\n"
+               "  stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
                "                                   stream an NC program to the machine\n"
                "  compose --surname TEXT [options] -o OUT.png\n"
                "                                   compose a name seal (through the shop)\n"

@@ -76,6 +76,20 @@ QStringList systemSerialDevices(const QString &devDir = QStringLiteral("/dev"));
 QString grblErrorText(int code);
 QString grblAlarmText(int code);
 
+// A GRBL status report "<Idle|MPos:1.000,2.000,0.000|FS:0,0|Pn:XYZ>": the state and the
+// position with its kind ("MPos" or "WPos"; empty when the report carries none).
+struct MachineStatus
+{
+    QString state;
+    QString positionKind;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+std::optional<MachineStatus> parseStatusReport(const QByteArray &line);
+// The window's status line for a report.
+QString statusLineText(const MachineStatus &status);
+
 // "m:ss" (or "h:mm:ss") for a duration in seconds; "-" when it is unknown (negative).
 QString formatDuration(double seconds);
 

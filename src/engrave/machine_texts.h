@@ -23,6 +23,7 @@ inline constexpr char kDone[] = "完了";
 inline constexpr char kAcknowledged[] = "応答待ち";
 inline constexpr char kPause[] = "一時停止";
 inline constexpr char kResume[] = "再開";
+inline constexpr char kUnlock[] = "ロック解除";
 
 // Captions beside the controls.
 inline constexpr char kLabelPort[] = "ポート";
@@ -40,6 +41,8 @@ inline constexpr char kLabelSealSize[] = "印材 (mm)";
 // What is sent to the machine.
 inline constexpr char kSettingsRequest[] = "$$";
 inline constexpr char kHomingCommand[] = "$H";
+inline constexpr char kUnlockCommand[] = "$X";
+inline constexpr char kStatusRequest = '?';
 inline constexpr char kLineEnd = '\r';
 inline constexpr char kResetByte = 0x18;
 inline constexpr char kFeedHold = '!';
@@ -56,6 +59,21 @@ inline constexpr char kNotANumber[] = "\"%1\" は数値ではありません (%2
 inline constexpr char kCannotReadProgram[] = "ファイルを読み込めませんでした: %1";
 inline constexpr char kMachineError[] = "機械がエラーを返したため彫刻を停止しました。\n%1 行目: %2\nerror:%3 %4";
 inline constexpr char kMachineAlarm[] = "機械がアラームを出したため彫刻を停止しました。\n%1 行目: %2\nALARM:%3 %4";
+// Without acknowledgements an answer cannot be matched to a line; the message names the answer.
+inline constexpr char kMachineErrorNthAnswer[] =
+    "機械がエラーを返したため彫刻を停止しました。\n%1 番目の応答: error:%2 %3\n"
+    "固定ウエイトでは、どの行への応答かは分かりません。行を取りこぼさないよう「応答待ち」で送ってください。";
+inline constexpr char kMachineAlarmNthAnswer[] =
+    "機械がアラームを出したため彫刻を停止しました。\n%1 番目の応答の後: ALARM:%2 %3\n"
+    "固定ウエイトでは、どの行への応答かは分かりません。行を取りこぼさないよう「応答待ち」で送ってください。";
+inline constexpr char kLockedHint[] =
+    "機械は停止またはアラームの後でロックされています。「ロック解除」を押すか、原点復帰してから彫刻してください。";
+inline constexpr char kLockedHintCli[] =
+    "The machine is locked after a stop or an alarm: stream again with --unlock (sends \"$X\"), or home it.";
+inline constexpr char kNoHoming[] =
+    "この機械には原点復帰がありません ($H に error:5)。\n"
+    "位置は電源を入れた所、またはロック解除した所から数えます。";
+inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
 inline constexpr char kMachineSilent[] =
     "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
 
@@ -65,5 +83,16 @@ inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開い
 inline constexpr char kProgress[] = "%1 / %2 行  経過 %3  残り %4";
 inline constexpr char kProgressStopped[] = "停止しました";
 inline constexpr char kProgressPaused[] = "一時停止中";
+
+// The machine window during and between jobs.
+inline constexpr char kCloseDuringJob[] = "彫刻中です。停止して閉じますか？";
+inline constexpr char kDryRun[] = "ポートが開いていません。機械には何も送信せず、表示だけを進めます。";
+inline constexpr char kNotCalibrated[] =
+    "ウエイト回数がまだありません。「ウエイト時間計算」(または「通信開始」) を先に実行してください。";
+inline constexpr char kWaitCountHint[] = "ウエイト時間計算で設定";
+inline constexpr char kStatusLine[] = "状態: %1  %2 X %3  Y %4  Z %5";
+inline constexpr char kStatusStateOnly[] = "状態: %1";
+inline constexpr char kJobRunningNoSave[] =
+    "彫刻中はNCプログラムを書き込めません。彫刻が終わるか停止してから保存してください。";
 
 } // namespace koruvan::texts

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ namespace koruvan {
 namespace {
 
 constexpr int kTrackSide = 300;
+// The machine is asked for its status four times a second.
+constexpr int kStatusPollMs = 250;
 
 QString utf8(const char *text) { return QString::fromUtf8(text); }
 
@@ -75,9 +78,41 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
     });
     connect(&m_link, &SerialLink::deviceLost, this, [this](const QString &message) {
         log(message);
+        statusLine->clear();
         platform().showMessage(message);
     });
+    m_streamer.setLockedHint(utf8(texts::kLockedHint));
+    connect(&m_streamer, &NcStreamer::homingUnavailable, this, [this] {
+        if (m_toldNoHoming)
+            return;
+        m_toldNoHoming = true;
+        platform().showMessage(utf8(texts::kNoHoming));
+    });
+    connect(&m_streamer, &NcStreamer::statusReported, this, &TForm6::showStatus);
+    connect(&m_streamer, &NcStreamer::machineSetting, this,
+            [this](int id, double value) { m_motionSettings.apply(id, value); });
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(kStatusPollMs);
+    connect(m_statusTimer, &QTimer::timeout, this, &TForm6::pollStatus);
+    m_statusTimer->start();
 }
+
+void TForm6::pollStatus()
+{
+    if (!m_link.isOpen()) {
+        statusLine->clear();
+        return;
+    }
+    // Only what is seen is asked for; a fixed-wait job reads answers by the log rule, where a
+    // report would only clutter the log.
+    if (!isVisible() || !ackModeCheckBox->isChecked() ||
+        (m_streamer.isRunning() && m_streamer.mode() != NcStreamer::Mode::Acknowledged))
+        return;
+    m_streamer.takeIdleAnswers(); // the answer to the last tick's request, between jobs
+    m_streamer.pollStatus();
+}
+
+void TForm6::showStatus(const MachineStatus &status) { statusLine->setText(statusLineText(status)); }
 
 void TForm6::buildControls()
 {
@@ -90,10 +125,15 @@ void TForm6::buildControls()
     Button5 = button("Button5", texts::kReceive);
     Button7 = button("Button7", texts::kCalibrate);
     soshin_wait = edit("soshin_wait", QStringLiteral("100"));
-    soshin_wait0 = edit("soshin_wait0", QStringLiteral("soshin_wait0"));
+    // Empty until a calibration fills it; the hint says so.
+    soshin_wait0 = edit("soshin_wait0", QString());
+    soshin_wait0->setPlaceholderText(utf8(texts::kWaitCountHint));
+    // Acknowledged streaming is the default: a fixed wait shorter than the moves overruns
+    // the machine's buffer and corrupts lines.
     ackModeCheckBox = named(new QCheckBox(utf8(texts::kAcknowledged)), "ackModeCheckBox");
-    Memo1 = named(new QPlainTextEdit(QStringLiteral("Memo1")), "Memo1");
-    Memo2 = named(new QPlainTextEdit(QStringLiteral("Memo2")), "Memo2");
+    ackModeCheckBox->setChecked(true);
+    Memo1 = named(new QPlainTextEdit, "Memo1");
+    Memo2 = named(new QPlainTextEdit, "Memo2");
     Memo2->setReadOnly(true);
     Button13 = button("Button13", texts::kHome);
     Button4 = button("Button4", texts::kMountBlank);
@@ -105,16 +145,17 @@ void TForm6::buildControls()
     Button8 = button("Button8", texts::kStop);
     Button12 = button("Button12", texts::kDone);
     pauseButton = button("pauseButton", texts::kPause);
+    unlockButton = button("unlockButton", texts::kUnlock);
     soshin_naiyo = named(new QListWidget, "soshin_naiyo");
-    Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("Soshin_gyobango"));
-    Edit36 = edit("Edit36", QStringLiteral("Edit36"));
-    Edit37 = edit("Edit37", QStringLiteral("Edit37"));
-    Edit38 = edit("Edit38", QStringLiteral("Edit38"));
-    Edit39 = edit("Edit39", QStringLiteral("Edit39"));
-    Edit40 = edit("Edit40", QStringLiteral("Edit40"));
+    Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("0"));
+    Edit36 = edit("Edit36", QStringLiteral("0"));
+    Edit37 = edit("Edit37", QStringLiteral("0"));
+    Edit38 = edit("Edit38", QStringLiteral("0"));
+    Edit39 = edit("Edit39", QStringLiteral("0"));
+    Edit40 = edit("Edit40", QStringLiteral("0"));
     kakudo = edit("kakudo", QStringLiteral("0"));
     inzai_size = edit("inzai_size", QStringLiteral("inzai_size"));
-    Edit33 = edit("Edit33", QStringLiteral("Edit33"));
+    Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
     Image1->setFixedSize(kTrackSide, kTrackSide);
     Image1->setPixmap(QPixmap::fromImage(m_track));
@@ -122,6 +163,7 @@ void TForm6::buildControls()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel = named(new QLabel, "progressLabel");
+    statusLine = named(new QLabel, "statusLine");
 
     auto *connection = new QGroupBox;
     auto *connectionLayout = new QGridLayout(connection);
@@ -145,6 +187,7 @@ void TForm6::buildControls()
     setupLayout->addWidget(Edit3, 0, 3);
     setupLayout->addWidget(Button13, 1, 0, 1, 2);
     setupLayout->addWidget(Button4, 1, 2, 1, 2);
+    setupLayout->addWidget(unlockButton, 2, 0, 1, 2);
 
     auto *jobs = new QGroupBox;
     auto *jobsLayout = new QGridLayout(jobs);
@@ -185,6 +228,7 @@ void TForm6::buildControls()
     auto *right = new QVBoxLayout;
     right->addWidget(Image1);
     right->addLayout(readouts);
+    right->addWidget(statusLine);
     right->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);
@@ -203,6 +247,7 @@ void TForm6::buildControls()
     connect(Button8, &QPushButton::clicked, this, &TForm6::Button8Click);
     connect(Button12, &QPushButton::clicked, this, &TForm6::Button12Click);
     connect(pauseButton, &QPushButton::clicked, this, &TForm6::pauseClick);
+    connect(unlockButton, &QPushButton::clicked, this, &TForm6::unlockClick);
 }
 
 void TForm6::setInzaiSize(const QString &text) { inzai_size->setText(text); }
@@ -247,7 +292,18 @@ void TForm6::changeEvent(QEvent *event)
 void TForm6::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_streamer.isBusy())
+        clearJobState(); // nothing of an old job on screen
     FormActivate();
+}
+
+void TForm6::clearJobState()
+{
+    m_track.fill(Qt::white);
+    Image1->setPixmap(QPixmap::fromImage(m_track));
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressLabel->clear();
 }
 
 void TForm6::hideEvent(QHideEvent *event)
@@ -258,9 +314,12 @@ void TForm6::hideEvent(QHideEvent *event)
 
 void TForm6::Button3Click()
 {
-    if (!m_link.isOpen() && !m_link.open(ComboBox1->currentText())) {
-        log(m_link.lastError());
-        platform().showMessage(m_link.lastError());
+    if (!m_link.isOpen()) {
+        m_toldNoHoming = false; // told once per connection
+        if (!m_link.open(ComboBox1->currentText())) {
+            log(m_link.lastError());
+            platform().showMessage(m_link.lastError());
+        }
     }
     // Plain sleeps: no click is handled meanwhile, so the connect sequence cannot be entered
     // again halfway.
@@ -287,6 +346,8 @@ void TForm6::Button3Click()
                 const QByteArray line = m_link.readLine(m_timings.readTimeoutMs, &timedOut);
                 waiting = m_link.bytesWaiting();
                 log(receivedLogEntry(line, waiting));
+                if (const auto setting = parseSettingLine(line))
+                    m_motionSettings.apply(setting->first, setting->second);
                 // Bytes that never end in CR LF would keep this loop (and the window) busy
                 // for ever.
                 if (timedOut)
@@ -294,7 +355,10 @@ void TForm6::Button3Click()
             }
         }
     }
+    // A port that did not open was reported above: the homing job says nothing more.
+    m_quietDryRun = !m_link.isOpen();
     Button13Click();
+    m_quietDryRun = false;
 }
 
 void TForm6::Button9Click()
@@ -337,20 +401,30 @@ int TForm6::lineWaitMsFor(long waitCount) const
 
 void TForm6::Button1Click()
 {
+    const bool acknowledged = ackModeCheckBox->isChecked();
+    const bool nested = m_streamer.isRunning();
     Edit36->setText(QStringLiteral("0"));
     Edit37->setText(QStringLiteral("0"));
     Edit38->setText(QStringLiteral("0"));
     Edit39->setText(QStringLiteral("200"));
     Edit40->setText(QStringLiteral("0"));
     Soshin_gyobango->setText(QStringLiteral("0"));
+    // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
-    if (!waitCount) {
+    if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
+        platform().showMessage(utf8(texts::kNotCalibrated));
+        return;
+    }
+    if (!acknowledged && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
         return;
     }
-    m_streamer.setLineWaitMs(lineWaitMsFor(*waitCount));
-    m_streamer.setMode(ackModeCheckBox->isChecked() ? NcStreamer::Mode::Acknowledged
-                                                    : NcStreamer::Mode::FixedWait);
+    if (!m_link.isOpen() && !m_quietDryRun)
+        platform().showMessage(utf8(texts::kDryRun));
+    if (!nested)
+        clearJobState(); // a new job: the previous job's track and progress go
+    m_streamer.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
+    m_streamer.setMode(acknowledged ? NcStreamer::Mode::Acknowledged : NcStreamer::Mode::FixedWait);
     startProgress();
     const NcStreamer::Outcome outcome = m_streamer.run();
     if (outcome != NcStreamer::Outcome::Refused)
@@ -382,6 +456,8 @@ void TForm6::Button8Click() { m_streamer.stop(); }
 
 void TForm6::Button12Click()
 {
+    if (!mayLeaveJob())
+        return;
     hide();
     emit returnToEditor();
 }
@@ -394,8 +470,41 @@ void TForm6::pauseClick()
         m_streamer.pause();
 }
 
+void TForm6::unlockClick()
+{
+    if (!m_link.isOpen()) {
+        log(utf8(texts::kNothingSentLog));
+        return;
+    }
+    const QString command = QString::fromLatin1(texts::kUnlockCommand);
+    if (ackModeCheckBox->isChecked()) {
+        const NcStreamer::Outcome outcome = m_streamer.request(command);
+        if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent)
+            platform().showMessage(m_streamer.lastFailureMessage());
+        return;
+    }
+    m_link.send(command.toLatin1());
+    m_link.send(QByteArray(1, texts::kLineEnd));
+    log(command);
+    m_streamer.readAndLog();
+}
+
+bool TForm6::mayLeaveJob()
+{
+    if (!m_streamer.isBusy())
+        return true;
+    if (!platform().askYesNo(utf8(texts::kCloseDuringJob)))
+        return false;
+    Button8Click();
+    return true;
+}
+
 void TForm6::closeEvent(QCloseEvent *event)
 {
+    if (!mayLeaveJob()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit returnToEditor();
 }
@@ -470,7 +579,8 @@ bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition
 
 void TForm6::startProgress()
 {
-    m_progress.start(m_streamer.sendList(), m_streamer.mode(), m_streamer.lineWaitMs(), m_link.isOpen());
+    m_progress.start(m_streamer.sendList(), m_streamer.mode(), m_streamer.lineWaitMs(), m_link.isOpen(),
+                     m_motionSettings);
     m_progressShown.invalidate();
     progressBar->setRange(0, std::max(1, m_progress.total()));
     updateProgress(true);

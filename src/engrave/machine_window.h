@@ -5,6 +5,7 @@
 // streaming itself is NcStreamer's.
 
 #include "machine_lines.h"
+#include "motion_model.h"
 #include "nc_streamer.h"
 #include "serial_link.h"
 #include "stream_progress.h"
@@ -20,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 
 namespace koruvan {
@@ -46,6 +48,7 @@ public:
 
     void setTimings(const MachineTimings &timings);
     NcStreamer &streamer() { return m_streamer; }
+    const MotionSettings &motionSettings() const { return m_motionSettings; }
     SerialLink &link() { return m_link; }
     // The track preview as drawn so far.
     const QImage &trackImage() const { return m_track; }
@@ -63,6 +66,7 @@ public:
     void Button8Click();  // "停止"
     void Button12Click(); // "完了"
     void pauseClick();    // "一時停止" / "再開"
+    void unlockClick();   // "ロック解除"
 
 signals:
     // "完了" or the close box: the editor takes over again.
@@ -86,6 +90,12 @@ private:
     void startProgress();
     void updateProgress(bool force);
     void finishProgress(NcStreamer::Outcome outcome);
+    // A job is running: asks whether to stop it; true when the window may go (stopped or no
+    // job).
+    bool mayLeaveJob();
+    void clearJobState();
+    void pollStatus();
+    void showStatus(const MachineStatus &status);
 
     SerialLink m_link;
     NcStreamer m_streamer;
@@ -94,6 +104,11 @@ private:
     QImage m_track;
     QColor m_penColour = Qt::black;
     bool m_missingProgramReported = false;
+    bool m_toldNoHoming = false;
+    // The machine's motion settings from its "$$" answer, for the time left.
+    MotionSettings m_motionSettings;
+    bool m_quietDryRun = false; // the connect sequence already said the port did not open
+    QTimer *m_statusTimer = nullptr;
 
     StreamProgress m_progress;
     QElapsedTimer m_progressShown;
@@ -134,6 +149,8 @@ public:
     QPushButton *pauseButton = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *progressLabel = nullptr;
+    QPushButton *unlockButton = nullptr;
+    QLabel *statusLine = nullptr; // the machine's state and position, polled
 };
 
 } // namespace koruvan

@@ -3,6 +3,7 @@
 target_sources(koruvan_engrave_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/nc_texts.h
   ${CMAKE_CURRENT_LIST_DIR}/toolpath_summary.h ${CMAKE_CURRENT_LIST_DIR}/toolpath_summary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/motion_model.h ${CMAKE_CURRENT_LIST_DIR}/motion_model.cpp
 )
 target_sources(koruvan_engrave_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/machine_transform.h ${CMAKE_CURRENT_LIST_DIR}/machine_transform.cpp

@@ -1,5 +1,7 @@
 #include "nc_panel.h"
 
+#include "machine_texts.h"
+#include "nc_streamer.h"
 #include "nc_texts.h"
 #include "platform.h"
 #include "seal_planes.h"
@@ -71,11 +73,10 @@ NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     Button30 = new QPushButton(text(nc_texts::kSaveCodeCaption), this);
     Button30->setObjectName(QStringLiteral("Button30"));
-    // Kept for the layout; no operation reads it.
+    // Kept for the layout; no operation reads it. It names the file the button writes.
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setEditText(QString::fromLatin1(nc_texts::kUnusedComboText));
+    ComboBox1->addItem(QString::fromLatin1(nc_texts::kProgramName));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(label(this, "diameterLabel", nc_texts::kDiameterCaption), 0, 0);
@@ -131,6 +132,11 @@ EngravingTexts NcPanel::engravingTexts() const
 
 void NcPanel::Button30Click()
 {
+    // The machine window may be streaming the program this would replace.
+    if (NcStreamer::anyJobRunning()) {
+        platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
+        return;
+    }
     hide();
     // The effective diameter of an unframed design is handed to the passes as a value, so
     // Edit4 keeps the typed text throughout.

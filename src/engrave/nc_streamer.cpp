@@ -2,6 +2,7 @@
 
 #include "machine_lines.h"
 #include "machine_texts.h"
+#include "motion_model.h"
 #include "serial_link.h"
 
 #include <QEventLoop>
@@ -20,19 +21,12 @@ constexpr int kQuitting = -1;
 
 QString lineNumberText(int index) { return index >= 0 ? QString::number(index + 1) : QStringLiteral("-"); }
 
-// The code of an "error:N" or "ALARM:N" answer in `text`, with which of the two it is.
-struct MachineAnswer
+constexpr int kHomingDisabled = 5;
+constexpr int kLocked = 9;
+
+bool isHomingLine(const QString &line)
 {
-    bool alarm = false;
-    int code = -1;
-};
-std::optional<MachineAnswer> findMachineFailure(const QByteArray &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("(error|ALARM):(\\d+)"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return MachineAnswer{match.captured(1) == QLatin1String("ALARM"), match.captured(2).toInt()};
+    return line.trimmed().compare(QLatin1String(texts::kHomingCommand), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -53,9 +47,11 @@ NcStreamer::Outcome NcStreamer::run()
     const int generation = ++m_generation;
     const int stopCount = m_stopCount;
     ++m_depth;
+    ++s_runningJobs;
     const Outcome outcome = m_mode == Mode::Acknowledged ? runAcknowledged(generation, stopCount)
                                                          : runFixed(generation, stopCount);
     --m_depth;
+    --s_runningJobs;
     emit wake(); // a job this one ran inside may go on now
     return outcome;
 }
@@ -72,6 +68,8 @@ NcStreamer::Outcome NcStreamer::endOf(int generation, int stopCount) const
 NcStreamer::Outcome NcStreamer::runFixed(int generation, int stopCount)
 {
     const bool failedBefore = m_link.hasFailed();
+    m_fixedAnswers = 0;
+    m_fixedPartial.clear();
     if (!m_link.isOpen())
         emit logged(QString::fromUtf8(texts::kNothingSentLog));
     int index = 0;
@@ -96,9 +94,7 @@ NcStreamer::Outcome NcStreamer::runFixed(int generation, int stopCount)
                 if (!waitOnEventLoop(m_lineWaitMs, false))
                     stop();
                 emit logged(line);
-                const QByteArray received = readAndLog();
-                if (m_stopOnMachineErrorInFixedMode)
-                    checkFixedModeAnswer(received, index, line);
+                checkFixedModeAnswer(readAndLog(), line);
             }
         }
         if (!failedBefore && m_link.hasFailed())
@@ -155,8 +151,20 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
     if (!m_link.isOpen())
         return Outcome::Finished;
     const int stopCount = m_stopCount;
+    ++m_requestDepth;
+    const Outcome outcome = [&] {
     if (m_inFlight.empty())
         logUnsolicitedAnswers();
+    // Sent during a job, the command waits for room in the machine's buffer like a line.
+    const qsizetype bytes = command.toUtf8().size() + 1;
+    while (!m_inFlight.empty() && m_inFlightBytes + bytes > kReceiveBufferBytes) {
+        if (m_stopCount != stopCount)
+            return m_stopReason;
+        if (!m_link.isOpen())
+            return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
+        waitForAnswers();
+        takeAnswers();
+    }
     if (!sendTracked(-1, command, m_generation))
         return Outcome::DeviceLost;
     const quint64 serial = m_nextSerial - 1;
@@ -178,7 +186,44 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
                                                 .arg(lineNumberText(-1), command));
     }
     return m_stopCount != stopCount ? m_stopReason : Outcome::Finished;
+    }();
+    --m_requestDepth;
+    return outcome;
 }
+
+void NcStreamer::pollStatus()
+{
+    if (m_link.isOpen())
+        m_link.send(QByteArray(1, texts::kStatusRequest));
+}
+
+void NcStreamer::takeIdleAnswers()
+{
+    if (isBusy() || !m_link.isOpen())
+        return;
+    m_received += m_link.readAll();
+    qsizetype end;
+    while ((end = m_received.indexOf('\n')) >= 0) {
+        const QByteArray answer = m_received.left(end).trimmed();
+        m_received.remove(0, end + 1);
+        if (!answer.isEmpty() && !noteReport(answer))
+            emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
+    }
+}
+
+bool NcStreamer::noteReport(const QByteArray &answer)
+{
+    if (answer.startsWith('<')) {
+        if (const auto status = parseStatusReport(answer)) {
+            emit statusReported(*status);
+            return true;
+        }
+    }
+    if (const auto setting = parseSettingLine(answer))
+        emit machineSetting(setting->first, setting->second);
+    return false;
+}
+
 
 bool NcStreamer::sendTracked(int index, const QString &line, int generation)
 {
@@ -237,6 +282,8 @@ void NcStreamer::takeAnswers()
         const bool ok = answer == "ok";
         const bool error = answer.startsWith("error:");
         const bool alarm = answer.startsWith("ALARM:");
+        if (!ok && noteReport(answer))
+            continue; // status reports come four times a second: not logged
         if (!ok)
             emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
         if (alarm) {
@@ -258,10 +305,21 @@ void NcStreamer::takeAnswers()
         m_inFlightBytes -= answered.bytes;
         if (error) {
             const int code = answer.mid(6).toInt();
-            failJob(Outcome::MachineError, QString::fromUtf8(texts::kMachineError)
-                                               .arg(lineNumberText(answered.index), answered.line)
-                                               .arg(code)
-                                               .arg(grblErrorText(code)));
+            if (code == kHomingDisabled && isHomingLine(answered.line)) {
+                // A machine without homing: positions count from where it stands.
+                emit logged(QString::fromUtf8(texts::kNoHomingLog));
+                emit homingUnavailable();
+                if (answered.index >= 0 && answered.generation == m_generation)
+                    emit lineDone(answered.index);
+                continue;
+            }
+            QString message = QString::fromUtf8(texts::kMachineError)
+                                  .arg(lineNumberText(answered.index), answered.line)
+                                  .arg(code)
+                                  .arg(grblErrorText(code));
+            if (code == kLocked && !m_lockedHint.isEmpty())
+                message += QLatin1Char('\n') + m_lockedHint;
+            failJob(Outcome::MachineError, message);
             return;
         }
         if (answered.index >= 0 && answered.generation == m_generation)
@@ -278,20 +336,43 @@ void NcStreamer::logUnsolicitedAnswers()
     m_received.clear();
     for (const QByteArray &line : waiting.split('\n')) {
         const QByteArray answer = line.trimmed();
-        if (!answer.isEmpty())
+        if (!answer.isEmpty() && !noteReport(answer))
             emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
     }
 }
 
-void NcStreamer::checkFixedModeAnswer(const QByteArray &received, int index, const QString &line)
+void NcStreamer::checkFixedModeAnswer(const QByteArray &received, const QString &line)
 {
-    const auto failure = findMachineFailure(received);
-    if (!failure)
+    // Answers are counted as they complete; which line one belongs to cannot be known, as
+    // the machine may still be working on lines sent long before.
+    m_fixedPartial += received;
+    qsizetype end;
+    while ((end = m_fixedPartial.indexOf('\n')) >= 0) {
+        const QByteArray answer = m_fixedPartial.left(end).trimmed();
+        m_fixedPartial.remove(0, end + 1);
+        const bool error = answer.startsWith("error:");
+        const bool alarm = answer.startsWith("ALARM:");
+        if (answer == "ok" || error)
+            ++m_fixedAnswers;
+        if (!error && !alarm)
+            continue;
+        const int code = answer.mid(6).toInt();
+        if (error && code == kHomingDisabled && isHomingLine(line)) {
+            emit logged(QString::fromUtf8(texts::kNoHomingLog));
+            emit homingUnavailable();
+            continue;
+        }
+        if (!m_stopOnMachineErrorInFixedMode)
+            continue;
+        QString message = QString::fromUtf8(alarm ? texts::kMachineAlarmNthAnswer : texts::kMachineErrorNthAnswer)
+                              .arg(m_fixedAnswers)
+                              .arg(code)
+                              .arg(alarm ? grblAlarmText(code) : grblErrorText(code));
+        if (error && code == kLocked && !m_lockedHint.isEmpty())
+            message += QLatin1Char('\n') + m_lockedHint;
+        failJob(Outcome::MachineError, message);
         return;
-    const char *text = failure->alarm ? texts::kMachineAlarm : texts::kMachineError;
-    const QString meaning = failure->alarm ? grblAlarmText(failure->code) : grblErrorText(failure->code);
-    failJob(Outcome::MachineError,
-            QString::fromUtf8(text).arg(lineNumberText(index), line).arg(failure->code).arg(meaning));
+    }
 }
 
 void NcStreamer::failJob(Outcome outcome, const QString &message)

@@ -13,6 +13,8 @@
 // (a button pressed during the wait) runs to its end inside the waiting one, which then ends
 // after the line it was on.
 
+#include "machine_lines.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
@@ -54,6 +56,9 @@ public:
     // Also stop on "error:N"/"ALARM:N" in fixed-wait mode (the command line wants this; the
     // window's fixed-wait mode only logs answers).
     void setStopOnMachineError(bool on) { m_stopOnMachineErrorInFixedMode = on; }
+    // Added to the message of a job refused with "error:9" (the machine is locked): what
+    // the user can do about it.
+    void setLockedHint(const QString &hint) { m_lockedHint = hint; }
 
     const QStringList &sendList() const { return m_sendList; }
     void setSendList(const QStringList &lines);
@@ -66,6 +71,11 @@ public:
     // Streams the send list from its first line.
     Outcome run();
     bool isRunning() const { return m_depth > 0; }
+    // A job or a request is waiting for the machine.
+    bool isBusy() const { return m_depth > 0 || m_requestDepth > 0; }
+    // Some job of any streamer in this program is running (the NC program must not be
+    // rewritten under it).
+    static bool anyJobRunning() { return s_runningJobs > 0; }
 
     // Empties the send list, drops the received line buffer, sends 0x18 and logs what is
     // waiting. A fixed-wait job ends after the line it is on; nothing more is sent.
@@ -78,6 +88,13 @@ public:
     // Sends one command in acknowledged fashion (outside the send list) and waits for its
     // answer, logging what arrives; used to greet the machine.
     Outcome request(const QString &command);
+
+    // Asks for a status report ("?", a real-time byte the machine does not count in its
+    // buffer). The report arrives through statusReported(), read by the running job or, in
+    // between, by takeIdleAnswers().
+    void pollStatus();
+    // Between jobs: takes what the machine sent, reports status reports and logs the rest.
+    void takeIdleAnswers();
 
     // The read operation: logs the bytes waiting by the log rule; returns them.
     QByteArray readAndLog();
@@ -94,6 +111,11 @@ signals:
     void pausedChanged(bool paused);
     // Wakes every waiting job (state changed).
     void wake();
+    // "$H" was answered "error:5": the machine has no homing cycle. Not a failure.
+    void homingUnavailable();
+    void statusReported(const koruvan::MachineStatus &status);
+    // A "$N=value" line of the machine's settings.
+    void machineSetting(int id, double value);
 
 private:
     struct InFlight
@@ -116,13 +138,24 @@ private:
     void takeAnswers();
     void logUnsolicitedAnswers();
     void failJob(Outcome outcome, const QString &message);
-    void checkFixedModeAnswer(const QByteArray &received, int index, const QString &line);
+    void checkFixedModeAnswer(const QByteArray &received, const QString &line);
+    // Status reports and settings in an answer line; true when it was a status report.
+    bool noteReport(const QByteArray &answer);
+    QString errorMessage(const QString &lineText, int code, const QString &where) const;
+
+    static inline int s_runningJobs = 0;
 
     SerialLink &m_link;
     Mode m_mode = Mode::FixedWait;
     int m_lineWaitMs = 1000;
     int m_silenceTimeoutMs = kSilenceTimeoutMs;
     bool m_stopOnMachineErrorInFixedMode = false;
+    QString m_lockedHint;
+    int m_requestDepth = 0;
+    // Fixed-wait mode: answers ("ok"/"error:N") counted in the current job, and the part of
+    // an answer line not yet complete.
+    int m_fixedAnswers = 0;
+    QByteArray m_fixedPartial;
     QStringList m_sendList;
     LineCheck m_check;
     bool m_paused = false;

@@ -48,7 +48,6 @@ inline constexpr char kAngleCaption[] = "彫刻角度";
 inline constexpr char kBackAndForthCaption[] = "往復彫刻";
 inline constexpr char kFlipCaption[] = "左右反転";
 inline constexpr char kSaveCodeCaption[] = "コード保存";
-inline constexpr char kUnusedComboText[] = "ComboBox1";
 
 // Failure messages of a generation run that cannot start; %1 names the box.
 inline constexpr char kNoItem[] = "%1: 項目が選択されていません";

@@ -8,7 +8,8 @@
 
 namespace koruvan {
 
-void StreamProgress::start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending)
+void StreamProgress::start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending,
+                           const MotionSettings &settings)
 {
     m_lines = lines;
     m_mode = mode;
@@ -16,9 +17,7 @@ void StreamProgress::start(const QStringList &lines, NcStreamer::Mode mode, int 
     m_sending = sending;
     m_done = 0;
     m_clock.start();
-    m_totalSeconds = mode == NcStreamer::Mode::Acknowledged ? summarizeToolpath(lines).seconds : 0.0;
-    m_estimatedAt = -1;
-    m_estimate = -1.0;
+    m_summary = mode == NcStreamer::Mode::Acknowledged ? summarizeToolpath(lines, settings) : ToolpathSummary{};
 }
 
 double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0; }
@@ -28,13 +27,9 @@ double StreamProgress::remainingSeconds()
     const int left = std::max(0, total() - m_done);
     if (m_mode == NcStreamer::Mode::FixedWait)
         return left * (m_lineWaitMs / 1000.0);
-    if (m_estimatedAt != m_done) {
-        // The finished part is summarised from the start, so modal feeds and positions hold.
-        const double doneSeconds = summarizeToolpath(m_lines.mid(0, m_done)).seconds;
-        m_estimate = std::max(0.0, m_totalSeconds - doneSeconds);
-        m_estimatedAt = m_done;
-    }
-    return m_estimate;
+    const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));
+    const double run = answered > 0 ? m_summary.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;
+    return std::max(0.0, m_summary.seconds - run);
 }
 
 QString StreamProgress::text()

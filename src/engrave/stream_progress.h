@@ -1,10 +1,12 @@
 #pragma once
 // Progress of a streaming job for the window's progress line and the command line: lines
 // done of the total, elapsed time, and the time left. In fixed-wait mode the time left is
-// the lines left times the wait; in acknowledged mode it is the machine's time for the moves
-// not yet answered, at their programmed feeds.
+// the lines left times the wait; in acknowledged mode it is the machine's motion time for
+// what it has not yet run, by the motion model with the machine's settings.
 
+#include "motion_model.h"
 #include "nc_streamer.h"
+#include "toolpath_summary.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -14,7 +16,8 @@ namespace koruvan {
 class StreamProgress
 {
 public:
-    void start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending);
+    void start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending,
+               const MotionSettings &settings = {});
     void lineDone() { ++m_done; }
 
     int done() const { return m_done; }
@@ -33,9 +36,7 @@ private:
     bool m_sending = false;
     int m_done = 0;
     QElapsedTimer m_clock;
-    double m_totalSeconds = 0.0;
-    int m_estimatedAt = -1;
-    double m_estimate = -1.0;
+    ToolpathSummary m_summary;
 };
 
 } // namespace koruvan

@@ -2,6 +2,7 @@
 
 #include "nc_texts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -12,8 +13,13 @@ namespace {
 
 struct Words
 {
-    std::optional<double> g, x, y, z, f;
+    std::optional<double> g, x, y, z, f, s, p;
     bool g92 = false;
+    bool dwell = false;       // G4
+    bool offsetChange = false; // G10
+    bool spindleChange = false; // M3, M4, M5
+    bool spindleOn = false;     // M3, M4
+    bool programStop = false;   // M0, M1, M2, M30
 };
 
 // Splits "G01 X3.2Y-1 F250" into letter/number words; text in parentheses is a comment.
@@ -56,7 +62,21 @@ Words readWords(const QString &line)
                 words.g92 = true;
             else if (value == 0.0 || value == 1.0)
                 words.g = value;
+            else if (value == 4.0)
+                words.dwell = true;
+            else if (value == 10.0)
+                words.offsetChange = true;
             break;
+        case 'M':
+            if (value == 3.0 || value == 4.0 || value == 5.0) {
+                words.spindleChange = true;
+                words.spindleOn = value != 5.0;
+            } else if (value == 0.0 || value == 1.0 || value == 2.0 || value == 30.0) {
+                words.programStop = true;
+            }
+            break;
+        case 'S': words.s = value; break;
+        case 'P': words.p = value; break;
         case 'X': words.x = value; break;
         case 'Y': words.y = value; break;
         case 'Z': words.z = value; break;
@@ -67,57 +87,99 @@ Words readWords(const QString &line)
     return words;
 }
 
-double minutesAt(double length, double feed) { return feed > 0 ? length / feed : 0.0; }
-
 } // namespace
 
-ToolpathSummary summarizeToolpath(const QStringList &lines)
+ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings)
 {
     ToolpathSummary summary;
+    summary.answeredAt.reserve(static_cast<std::size_t>(lines.size()));
+    MotionPlanner planner(settings);
+    const int plannerBlocks = std::max(1, settings.plannerBlocks);
     double x = 0, y = 0, z = 0;
-    double feed = 0, rapidFeed = 0;
+    double feed = 0, spindleSpeed = 0;
+    bool spindleOn = false;
     int motion = -1; // no motion mode until the program sets one
-    double minutes = 0;
+    // Blocks the machine has surely finished: all of them at the last point where it waited.
+    int blocksAtLastWait = 0;
+
+    auto waitForMoves = [&] {
+        planner.synchronize();
+        blocksAtLastWait = planner.blockCount();
+    };
+    auto answered = [&](bool waited) {
+        // Index of the last block the machine has finished when this line is answered.
+        const int finished = waited ? planner.blockCount() : std::max(blocksAtLastWait, planner.blockCount() - plannerBlocks);
+        summary.answeredAt.push_back(finished);
+    };
 
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('$')))
+        if (line.startsWith(QLatin1Char('$'))) {
+            waitForMoves();
+            answered(true);
             continue;
+        }
+        if (line.isEmpty()) {
+            answered(false);
+            continue;
+        }
         if (line.startsWith(QLatin1String(nc_texts::kMainMarker)) ||
             line.startsWith(QLatin1String(nc_texts::kOutlineMarker)))
             ++summary.traces;
         const Words words = readWords(line);
-        if (words.f) {
+        bool waited = false;
+        if (words.f)
             feed = *words.f;
-            if (rapidFeed <= 0)
-                rapidFeed = feed; // the head's feed
+        if (words.spindleChange || (words.s && spindleOn && *words.s != spindleSpeed) || words.offsetChange) {
+            waitForMoves();
+            waited = true;
+        }
+        if (words.s)
+            spindleSpeed = *words.s;
+        if (words.spindleChange)
+            spindleOn = words.spindleOn;
+        if (words.dwell) {
+            planner.dwell(words.p.value_or(0.0));
+            blocksAtLastWait = planner.blockCount();
+            waited = true;
         }
         if (words.g92) {
+            waitForMoves();
             x = words.x.value_or(x);
             y = words.y.value_or(y);
             z = words.z.value_or(z);
+            answered(true);
             continue;
         }
         if (words.g)
             motion = static_cast<int>(*words.g);
-        if (motion < 0 || (!words.x && !words.y && !words.z))
-            continue;
-        const double nx = words.x.value_or(x), ny = words.y.value_or(y), nz = words.z.value_or(z);
-        const double length = std::sqrt((nx - x) * (nx - x) + (ny - y) * (ny - y) + (nz - z) * (nz - z));
-        if (motion == 0) {
-            summary.rapidMm += length;
-            minutes += minutesAt(length, rapidFeed);
-        } else {
-            summary.cuttingMm += length;
-            minutes += minutesAt(length, feed);
-            if (nz < z)
-                ++summary.plunges;
+        if (motion >= 0 && !words.dwell && !words.offsetChange && (words.x || words.y || words.z)) {
+            const double nx = words.x.value_or(x), ny = words.y.value_or(y), nz = words.z.value_or(z);
+            const double length = std::sqrt((nx - x) * (nx - x) + (ny - y) * (ny - y) + (nz - z) * (nz - z));
+            if (motion == 0) {
+                summary.rapidMm += length;
+                planner.addMove({x, y, z}, {nx, ny, nz}, 0.0, true);
+            } else {
+                summary.cuttingMm += length;
+                if (feed > 0) // without a feed the machine refuses the move
+                    planner.addMove({x, y, z}, {nx, ny, nz}, feed, false);
+                if (nz < z)
+                    ++summary.plunges;
+            }
+            x = nx;
+            y = ny;
+            z = nz;
         }
-        x = nx;
-        y = ny;
-        z = nz;
+        if (words.programStop) {
+            waitForMoves();
+            waited = true;
+        }
+        answered(waited);
     }
-    summary.seconds = minutes * 60.0;
+    summary.seconds = planner.totalSeconds();
+    // Block counts become the time at which those blocks have run.
+    for (double &at : summary.answeredAt)
+        at = planner.finishTime(static_cast<int>(at) - 1);
     return summary;
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // A summary of an NC program: how many traces and plunges it has, how far the tool travels
-// cutting and in rapid moves, and how long the machine takes at the programmed feeds.
+// cutting and in rapid moves, and how long the machine takes, accelerating and braking as
+// its planner does.
+
+#include "motion_model.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace koruvan {
 
@@ -12,12 +17,18 @@ struct ToolpathSummary
     int plunges = 0;        // feed moves (G1) that lower the tool
     double cuttingMm = 0;   // path length of all feed moves (G1), plunges included
     double rapidMm = 0;     // path length of all rapid moves (G0), lifts included
-    double seconds = 0;     // feed moves at their modal F, rapids at the head's F (mm/min)
+    double seconds = 0;     // the machine's motion time (see motion_model.h)
+    // Per line: the machine's time (s) from the start when the line is answered in
+    // acknowledged streaming; a move is answered when it enters the planner, so the machine
+    // is then working on a move up to a planner's length behind it.
+    std::vector<double> answeredAt;
 };
 
 // Reads the lines as the machine would: absolute millimetres from X0 Y0 Z0, modal G0/G1
 // and F, comments in parentheses, "G92" re-declares the position without moving, "$" lines
-// are machine commands. Unknown words are ignored.
-ToolpathSummary summarizeToolpath(const QStringList &lines);
+// are machine commands. Unknown words are ignored. Spindle changes (M3, M4, M5 and S while the
+// spindle runs), dwells (G4), offsets (G92, G10), program stops and "$" commands make the
+// machine wait for its moves to finish, as GRBL does.
+ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings = {});
 
 } // namespace koruvan

@@ -14,6 +14,12 @@ public:
     virtual ~Platform() = default;
 
     virtual void showMessage(const QString &text) = 0;
+    // A yes/no question; true for yes (no where nobody can answer).
+    virtual bool askYesNo(const QString &text)
+    {
+        (void)text;
+        return false;
+    }
     // A chosen file name, or an empty string when the dialog was cancelled.
     virtual QString openFileName(const QString &filter) = 0;
     virtual QString saveFileName(const QString &filter) = 0;
@@ -37,6 +43,7 @@ class QtPlatform : public Platform
 {
 public:
     void showMessage(const QString &text) override;
+    bool askYesNo(const QString &text) override;
     QString openFileName(const QString &filter) override;
     QString saveFileName(const QString &filter) override;
     bool openUrl(const QUrl &url) override;

@@ -30,6 +30,14 @@ void QtPlatform::showMessage(const QString &text)
     box.exec();
 }
 
+bool QtPlatform::askYesNo(const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString QtPlatform::openFileName(const QString &filter)
 {
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), homeDirectory(),

@@ -14,6 +14,12 @@ class RecordingPlatform : public QtPlatform
 {
 public:
     void showMessage(const QString &text) override { messages << text; }
+    // Records the question; answers from `answers` in order, yes when it is empty.
+    bool askYesNo(const QString &text) override
+    {
+        questions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
     QString openFileName(const QString &filter) override;
     QString saveFileName(const QString &filter) override;
     bool openUrl(const QUrl &url) override
@@ -26,6 +32,8 @@ public:
     void setBusy(bool busy) override { busyChanges << busy; }
 
     QStringList messages;
+    QStringList questions;
+    QList<bool> answers;
     QStringList openFileNames; // answers of the open dialog, in order; "" = cancelled
     QStringList saveFileNames;
     QStringList dialogFilters;

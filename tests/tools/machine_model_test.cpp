@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -14,9 +16,19 @@ namespace {
 
 const std::string kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 
+// Rates and accelerations so high that a move takes its length over its feed: the timing
+// tests count in whole feeds. Rapids are capped at 1000 mm/min.
+MachineOptions instant()
+{
+    MachineOptions o;
+    o.rapidRate = 1000.0;
+    o.settings = {{110, 1e9}, {111, 1e9}, {112, 1e9}, {120, 1e12}, {121, 1e12}, {122, 1e12}};
+    return o;
+}
+
 class Rig {
 public:
-    explicit Rig(MachineOptions options = {}) : m(options, 0.0), greeting(m.takeOutput())
+    explicit Rig(MachineOptions options = instant()) : m(options, 0.0), greeting(m.takeOutput())
     {
         m.setLogSink([this](const std::string& record) { log.push_back(record); });
     }
@@ -58,7 +70,7 @@ int count(const std::string& text, const std::string& what)
 
 MachineOptions withSpeed(double speed)
 {
-    MachineOptions o;
+    MachineOptions o = instant();
     o.speed = speed;
     return o;
 }
@@ -137,7 +149,7 @@ TEST(MachineModel, PositionFollowsDistanceModesAndOffsets)
 
 TEST(MachineModel, AcknowledgesALineWhenItsBlockIsPlanned)
 {
-    MachineOptions o;
+    MachineOptions o = instant();
     o.plannerBlocks = 4;
     Rig rig(o);
     std::string lines;
@@ -158,7 +170,7 @@ TEST(MachineModel, AcknowledgesALineWhenItsBlockIsPlanned)
 
 TEST(MachineModel, FullReceiveBufferDropsAndCountsBytes)
 {
-    MachineOptions o;
+    MachineOptions o = instant();
     o.rxBufferSize = 32;
     o.plannerBlocks = 1;
     Rig rig(o);
@@ -177,9 +189,10 @@ TEST(MachineModel, FullReceiveBufferDropsAndCountsBytes)
     EXPECT_EQ(rig.at(6000.001), "ok\r\n");
     EXPECT_EQ(rig.accepted(), (std::vector<std::string>{"G1 X100 F1", "G1 X101 F1"}));
 
-    EXPECT_EQ(rig.send("\x18"), kBanner);
+    // The second move is still running: the reset locks the machine.
+    EXPECT_EQ(rig.send("\x18"), "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
     EXPECT_EQ(rig.m.rxFree(), 32u);
-    EXPECT_EQ(rig.send("G0 X1\r"), "ok\r\n");
+    EXPECT_EQ(rig.send("$X\rG0 X1\r"), "[MSG:Caution: Unlocked]\r\nok\r\nok\r\n");
 }
 
 TEST(MachineModel, LineEndings)
@@ -256,29 +269,28 @@ TEST(MachineModel, FeedHoldFreezesMotionUntilCycleStart)
 
 TEST(MachineModel, SoftResetStopsMotionAndDiscardsUnreadInput)
 {
-    for (const bool alarms : {false, true}) {
-        SCOPED_TRACE(alarms ? "with alarms" : "without alarms");
-        MachineOptions o;
-        o.alarms = alarms;
+    // A reset during motion loses the position: the machine locks, with or without homing.
+    for (const bool homing : {false, true}) {
+        SCOPED_TRACE(homing ? "with homing" : "without homing");
+        MachineOptions o = instant();
+        o.homing = homing;
         Rig rig(o);
-        if (alarms)
+        if (homing)
             rig.send("$X\r");
         rig.send("G1 X10 F600\rG1 X20");
         rig.at(0.5);
-        EXPECT_EQ(rig.send("\x18"), alarms ? "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n" : kBanner);
-        EXPECT_TRUE(rig.status().starts_with(alarms ? "<Alarm|MPos:5.000," : "<Idle|MPos:5.000,"));
+        EXPECT_EQ(rig.send("\x18"), "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
+        EXPECT_TRUE(rig.status().starts_with("<Alarm|MPos:5.000,"));
         EXPECT_EQ(rig.send("\r"), "ok\r\n");  // the half line before the reset is gone
-        if (alarms) {
-            EXPECT_EQ(rig.send("G0 X6\r"), "error:9\r\n");
-            EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
-        }
+        EXPECT_EQ(rig.send("G0 X6\r"), "error:9\r\n");
+        EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
         // The parser continues from where the machine stopped.
         EXPECT_EQ(rig.send("G1 X6 F600\r"), "ok\r\n");
         rig.at(0.601);
         EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:6.000,"));
         const std::vector<std::string> expected =
-            alarms ? std::vector<std::string>{"$X", "G1 X10 F600", "", "$X", "G1 X6 F600"}
-                   : std::vector<std::string>{"G1 X10 F600", "", "G1 X6 F600"};
+            homing ? std::vector<std::string>{"$X", "G1 X10 F600", "", "$X", "G1 X6 F600"}
+                   : std::vector<std::string>{"G1 X10 F600", "", "$X", "G1 X6 F600"};
         EXPECT_EQ(rig.accepted(), expected);
     }
 }
@@ -287,6 +299,7 @@ TEST(MachineModel, SpindleChangeWaitsForQueuedMotion)
 {
     Rig rig;
     EXPECT_EQ(rig.send("G1 X10 F600\rM3 S1000\rG1 X0\r"), "ok\r\n");
+    rig.at(0.5);
     EXPECT_NE(rig.status().find("|FS:600,0>"), std::string::npos);
     EXPECT_EQ(rig.at(1.001), "ok\r\nok\r\n");
     EXPECT_NE(rig.status().find("|FS:600,1000>"), std::string::npos);
@@ -307,12 +320,14 @@ TEST(MachineModel, ProgramPauseAndEnd)
 {
     Rig rig;
     EXPECT_EQ(rig.send("G1 X10 F600\rM0\rG0 X0\r"), "ok\r\n");
-    EXPECT_EQ(rig.at(1.001), "ok\r\nok\r\n");
+    // M0 holds once the moves before it have run, and is answered when resumed.
+    EXPECT_EQ(rig.at(1.001), "");
     EXPECT_TRUE(rig.status().starts_with("<Hold:0|MPos:10.000,"));
-    rig.send("~");
+    EXPECT_EQ(rig.at(30.0), "");
+    EXPECT_EQ(rig.send("~"), "ok\r\nok\r\n");
     EXPECT_TRUE(rig.status().starts_with("<Run|"));
     EXPECT_EQ(rig.send("M3 S500\rM30\r"), "");
-    EXPECT_EQ(rig.at(2.0), "ok\r\n[MSG:Pgm End]\r\nok\r\n");
+    EXPECT_EQ(rig.at(31.0), "ok\r\n[MSG:Pgm End]\r\nok\r\n");
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
 }
 
@@ -331,15 +346,17 @@ TEST(MachineModel, ArcOccupiesManyPlannerBlocks)
         if (rig.m.state() == Machine::State::Idle)
             idleAt = t;
     }
-    // Full circle: 31.4 mm at 600 mm/min. The ok comes once only 16 segments are left.
+    // Full circle: 31.4 mm at 600 mm/min. The ok comes once only 15 segments are left.
     EXPECT_NEAR(idleAt, 3.14, 0.011);
-    EXPECT_NEAR(okAt, 3.14 * (111 - 16) / 111.0, 0.02);
+    EXPECT_NEAR(okAt, 3.14 * (111 - 15) / 111.0, 0.02);
     EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:0.000,0.000,0.000|"));
 }
 
 TEST(MachineModel, Homing)
 {
     Rig rig;
+    EXPECT_EQ(rig.send("$H\r"), "error:5\r\n");  // homing is off by default ($22=0)
+    EXPECT_EQ(rig.send("$22=1\r"), "ok\r\n");
     EXPECT_EQ(rig.send("G0 X10\r"), "ok\r\n");
     EXPECT_EQ(rig.send("$H\r"), "error:8\r\n");  // still moving
     rig.at(1.0);
@@ -354,8 +371,8 @@ TEST(MachineModel, Homing)
 
 TEST(MachineModel, AlarmsOptionStartsLockedUntilHomed)
 {
-    MachineOptions o;
-    o.alarms = true;
+    MachineOptions o = instant();
+    o.homing = true;
     Rig rig(o);
     EXPECT_EQ(rig.greeting, kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
     EXPECT_TRUE(rig.status().starts_with("<Alarm|"));
@@ -389,7 +406,7 @@ TEST(MachineModel, SettingsCanBeChangedAndShapeTheStatusReport)
     Rig rig;
     EXPECT_EQ(rig.send("$100=400\r$10=3\r"), "ok\r\nok\r\n");
     EXPECT_NE(rig.send("$$\r").find("\r\n$100=400.000\r\n"), std::string::npos);
-    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|Bf:16,128|FS:0,0>\r\n");
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|Bf:15,128|FS:0,0>\r\n");
     EXPECT_EQ(rig.send("$10=0\rG10 L2 P1 X1\r"), "ok\r\nok\r\n");
     EXPECT_EQ(rig.status(), "<Idle|WPos:-1.000,0.000,0.000|FS:0,0|WCO:1.000,0.000,0.000>\r\n");
     rig.send("G1 X10 F60\r");
@@ -416,6 +433,112 @@ TEST(MachineModel, ReportsAnEventOnlyWhileSomethingIsScheduled)
     rig.at(*rig.m.nextEvent());
     EXPECT_EQ(rig.m.state(), Machine::State::Idle);
     EXPECT_FALSE(rig.m.nextEvent().has_value());
+}
+
+// The firmware's defaults: $110-$112 500 mm/min, $120-$122 10 mm/s², $11 0.010 mm.
+double idleTime(Rig& rig, double limit = 100.0)
+{
+    while (rig.m.state() != Machine::State::Idle && rig.t < limit)
+        rig.at(rig.m.nextEvent().value_or(rig.t + 0.001));
+    return rig.t;
+}
+
+TEST(MachineModelWithAcceleration, SingleMovesFollowTheTrapezoid)
+{
+    struct Case {
+        std::string line;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        // 1 mm at 10 mm/s never reaches its feed: up to sqrt(a·L) and down again.
+        {"G1 X1 F600", 2.0 * std::sqrt(10.0 * 1.0) / 10.0},
+        // 100 mm at 5 mm/s: 0.5 s up, 0.5 s down, 97.5 mm at the feed.
+        {"G1 X100 F300", 0.5 + 0.5 + 97.5 / 5.0},
+        // A feed above the axis rate runs at $110.
+        {"G1 X100 F2000", 12.833333333333334},
+        {"G0 X100", 12.833333333333334},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Rig rig(MachineOptions{});
+        rig.send(c.line + "\r");
+        EXPECT_NEAR(idleTime(rig), c.seconds, 1e-6);
+    }
+}
+
+TEST(MachineModelWithAcceleration, ACornerIsTakenAtTheJunctionSpeed)
+{
+    // Two 10 mm moves at 5 mm/s with a right angle between them. With $11 = 0.010 the
+    // corner is passed at sqrt(a·δ·sin(θ/2)/(1−sin(θ/2))) = 0.584 mm/s (a = 10/sin 45° along
+    // the corner); with $11 = 0 the machine stops there, taking 2.5 s per move.
+    const std::vector<std::pair<std::string, double>> cases = {{"$11=0.010", 4.8899658828708565},
+                                                               {"$11=0", 5.0}};
+    for (const auto& [setting, seconds] : cases) {
+        SCOPED_TRACE(setting);
+        Rig rig(MachineOptions{});
+        EXPECT_EQ(rig.send(setting + "\rG1 X10 F300\rG1 Y10\r"), "ok\r\nok\r\nok\r\n");
+        EXPECT_NEAR(idleTime(rig), seconds, 1e-6);
+        EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:10.000,10.000,0.000|"));
+    }
+}
+
+TEST(MachineModelWithAcceleration, StatusReportsTheSpeedAndPositionOnTheWay)
+{
+    Rig rig(MachineOptions{});
+    rig.send("G1 X100 F300\r");
+    rig.at(0.3); // accelerating: 3 mm/s, 0.45 mm
+    EXPECT_EQ(rig.status(), "<Run|MPos:0.450,0.000,0.000|FS:180,0>\r\n");
+    rig.at(10.0);
+    EXPECT_EQ(rig.status(), "<Run|MPos:48.750,0.000,0.000|FS:300,0>\r\n");
+}
+
+TEST(MachineModelWithAcceleration, FirmwareAnswers)
+{
+    struct Case {
+        std::string input;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"M7\r", "error:20\r\n"},   // mist coolant is not in the default build
+        {"M8\rM9\r", "ok\r\nok\r\n"},
+        {"$H\r", "error:5\r\n"},    // homing disabled
+        {"$X\r", "ok\r\n"},          // nothing to unlock
+        {"$RST=$\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
+        {"$RST=#\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
+        {"$RST=*\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
+        {"$I\r", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\nok\r\n"},
+        // Twenty digits are a number like any other.
+        {"G0 X12345678901234567890\r", "ok\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        Rig rig(MachineOptions{});
+        EXPECT_EQ(rig.send(c.input), c.answer);
+        EXPECT_TRUE(rig.status().starts_with("<"));
+    }
+}
+
+TEST(MachineModelWithAcceleration, ResetWhileHeldWithMovesLeftLocksButNotWhileIdle)
+{
+    Rig held(MachineOptions{});
+    held.send("G1 X10 F600\r");
+    held.at(0.5);
+    held.send("!");
+    EXPECT_EQ(held.send("\x18"), "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
+
+    Rig idle(MachineOptions{});
+    idle.send("G1 X1 F600\r");
+    idle.at(5.0);
+    EXPECT_EQ(idle.send("\x18"), kBanner);
+    EXPECT_TRUE(idle.status().starts_with("<Idle|"));
+}
+
+TEST(MachineModelWithAcceleration, ActivePinsAreReportedInTheFirmwaresOrder)
+{
+    MachineOptions o;
+    o.pins = "HZPX";
+    Rig rig(o);
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Pn:PXZH>\r\n");
 }
 
 }  // namespace

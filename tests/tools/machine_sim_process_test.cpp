@@ -80,7 +80,7 @@ TEST(MachineSimProcess, SettingsDumpEndsWithOk)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "ok");
     EXPECT_EQ(lines.front(), "$0=10");
-    for (const char* expected : {"$22=1", "$32=0", "$100=250.000", "$132=200.000"})
+    for (const char* expected : {"$22=0", "$32=0", "$100=250.000", "$132=200.000"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].front(), '$') << lines[i];
@@ -198,8 +198,8 @@ TEST(MachineSimProcess, BlastingPastTheBufferDropsAndCountsBytes)
     EXPECT_TRUE(answers.back().starts_with("<Run|MPos:")) << answers.back();
     answers.pop_back();
 
-    // 16 lines fill the planner, the 17th waits for room, and 128 bytes fit the receive buffer.
-    constexpr std::size_t kPlanned = 16;
+    // 15 lines fill the planner, the 16th waits for room, and 128 bytes fit the receive buffer.
+    constexpr std::size_t kPlanned = 15;
     const std::size_t lineBytes = lines.front().size() + 1;
     const std::size_t kept = kPlanned * lineBytes + 128;
     EXPECT_EQ(answers, std::vector<std::string>(kPlanned, "ok"));
@@ -214,7 +214,8 @@ TEST(MachineSimProcess, DeviceCanBeClosedAndReopened)
 {
     TempDir dir;
     const std::string link = dir.path("ttyGRBL");
-    SimProcess sim({"--link", link, "--speed", "1000"});
+    // So fast that each session's move is over before the next reset (which would lock it).
+    SimProcess sim({"--link", link, "--speed", "1000000"});
     for (int session = 0; session < 3; ++session) {
         SerialPort port(link);
         port.write("\x18");

@@ -87,14 +87,19 @@ TEST_F(MachineWindow, HasTheControlsWithTheirInitialTexts)
         EXPECT_EQ(button(name)->text(), QString::fromUtf8(caption)) << name;
     }
     const std::pair<const char *, const char *> edits[] = {
-        {"soshin_wait", "100"}, {"soshin_wait0", "soshin_wait0"}, {"Edit1", "20"}, {"Edit2", "20"},
-        {"Edit3", "1"},         {"kakudo", "0"},                  {"inzai_size", "inzai_size"},
-        {"Soshin_gyobango", "Soshin_gyobango"}, {"Edit33", "Edit33"}, {"Edit40", "Edit40"},
+        {"soshin_wait", "100"}, {"soshin_wait0", ""}, {"Edit1", "20"}, {"Edit2", "20"},
+        {"Edit3", "1"},         {"kakudo", "0"},      {"inzai_size", "inzai_size"},
+        {"Soshin_gyobango", "0"}, {"Edit33", ""},   {"Edit36", "0"}, {"Edit37", "0"},
+        {"Edit38", "0"},        {"Edit39", "0"},      {"Edit40", "0"},
     };
     for (const auto &[name, initial] : edits)
         EXPECT_EQ(text(name), QString::fromLatin1(initial)) << name;
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Memo1"));
-    EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("Memo2"));
+    // An empty wait count says what fills it.
+    EXPECT_EQ(form.soshin_wait0->placeholderText(), QStringLiteral("ウエイト時間計算で設定"));
+    EXPECT_EQ(form.Memo1->toPlainText(), QString());
+    EXPECT_EQ(form.Memo2->toPlainText(), QString());
+    ASSERT_NE(button("unlockButton"), nullptr);
+    EXPECT_EQ(button("unlockButton")->text(), QStringLiteral("ロック解除"));
     EXPECT_EQ(form.soshin_naiyo->count(), 0);
     EXPECT_NE(form.findChild<QLabel *>(QStringLiteral("Image1")), nullptr);
 
@@ -108,7 +113,7 @@ TEST_F(MachineWindow, HasTheControlsWithTheirInitialTexts)
     auto *ack = form.findChild<QCheckBox *>(QStringLiteral("ackModeCheckBox"));
     ASSERT_NE(ack, nullptr);
     EXPECT_EQ(ack->text(), QStringLiteral("応答待ち"));
-    EXPECT_FALSE(ack->isChecked());
+    EXPECT_TRUE(ack->isChecked()); // safe by default
 }
 
 TEST_F(MachineWindow, ThreeLineJobWithThePortClosedMovesTheReadoutsAndTrack)
@@ -130,7 +135,9 @@ TEST_F(MachineWindow, ThreeLineJobWithThePortClosedMovesTheReadoutsAndTrack)
     EXPECT_TRUE(logLines().contains(QStringLiteral("(ポートが開いていません。何も送信していません)")));
     EXPECT_EQ(form.progressLabel->text(), QStringLiteral("送信なし (ポートが開いていません)"));
     EXPECT_EQ(form.progressBar->value(), 3);
-    EXPECT_TRUE(recorder().messages.isEmpty());
+    // Said before the job started.
+    EXPECT_EQ(recorder().messages,
+              QStringList{QStringLiteral("ポートが開いていません。機械には何も送信せず、表示だけを進めます。")});
 }
 
 TEST_F(MachineWindow, APlungeAloneLeavesARedPointAndSealSizeZeroMeansTenMillimetres)
@@ -152,22 +159,32 @@ TEST_F(MachineWindow, CommentLinesSetThePenColour)
     EXPECT_EQ(countPixels(QColor(0, 255, 0)), 0);
 }
 
-TEST_F(MachineWindow, AWaitCountThatIsNotANumberStopsBeforeTheFirstLine)
+TEST_F(MachineWindow, AFixedWaitJobNeedsACalibratedWaitCount)
 {
+    form.ackModeCheckBox->setChecked(false);
     form.streamer().setSendList({"G0 X5"});
+    // Before any calibration: a message that says so, not a conversion error.
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("soshin_wait0")));
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("ウエイト時間計算"))) << qPrintable(recorder().messages.first());
+    setText("soshin_wait0", QStringLiteral("x"));
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    ASSERT_EQ(recorder().messages.size(), 2);
+    EXPECT_TRUE(recorder().messages.last().contains(QStringLiteral("soshin_wait0")));
     EXPECT_EQ(text("Edit36"), QStringLiteral("0")); // reset, not moved
     EXPECT_EQ(text("Edit39"), QStringLiteral("200"));
+    // The acknowledged mode does not wait by count: the same job runs.
+    form.ackModeCheckBox->setChecked(true);
+    QTest::mouseClick(button("Button1"), Qt::LeftButton);
+    EXPECT_EQ(text("Edit36"), QStringLiteral("5"));
 }
 
 TEST_F(MachineWindow, ALineThatDoesNotConvertStopsTheJobThere)
 {
     form.setInzaiSize(QStringLiteral("10"));
     streamClosed({"G0 X1", "G0 X Y1", "G0 X3"});
-    ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("G0 X Y1")));
+    ASSERT_EQ(recorder().messages.size(), 2); // the dry run, then the line
+    EXPECT_TRUE(recorder().messages.last().contains(QStringLiteral("G0 X Y1")));
     EXPECT_EQ(form.soshin_naiyo->currentRow(), 1);
     EXPECT_EQ(text("Soshin_gyobango"), QStringLiteral("1"));
     EXPECT_EQ(text("Edit36"), QStringLiteral("1"));
@@ -176,8 +193,8 @@ TEST_F(MachineWindow, ALineThatDoesNotConvertStopsTheJobThere)
 TEST_F(MachineWindow, ASealSizeThatIsNotANumberStopsAtTheFirstCut)
 {
     streamClosed({"G0 X1", "G01 Z-1", "G0 X3"});
-    ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("inzai_size")));
+    ASSERT_EQ(recorder().messages.size(), 2);
+    EXPECT_TRUE(recorder().messages.last().contains(QStringLiteral("inzai_size")));
     EXPECT_EQ(form.soshin_naiyo->currentRow(), 1);
 }
 
@@ -210,7 +227,7 @@ TEST_F(MachineWindow, StopAndReceiveWithThePortClosedLogNothingWaiting)
     QTest::mouseClick(button("Button5"), Qt::LeftButton);
     form.streamer().setSendList({"G0 X1"});
     QTest::mouseClick(button("Button8"), Qt::LeftButton);
-    EXPECT_EQ(logLines(), (QStringList{"Memo2", ">>:0", ">>:0"}));
+    EXPECT_EQ(logLines(), (QStringList{">>:0", ">>:0"}));
     EXPECT_EQ(form.soshin_naiyo->count(), 0);
 }
 
@@ -219,7 +236,7 @@ TEST_F(MachineWindow, CalibrationFillsTheWaitCount)
     setText("soshin_wait", QStringLiteral("x"));
     QTest::mouseClick(button("Button7"), Qt::LeftButton);
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_EQ(text("soshin_wait0"), QStringLiteral("soshin_wait0"));
+    EXPECT_EQ(text("soshin_wait0"), QString());
 
     setText("soshin_wait", QStringLiteral("100"));
     QTest::mouseClick(button("Button7"), Qt::LeftButton);
@@ -238,7 +255,7 @@ TEST_F(MachineWindow, ADeviceThatCannotBeOpenedSaysSoAndTheHomingJobSendsNothing
     EXPECT_FALSE(form.link().isOpen());
     EXPECT_EQ(sendListItems(), QStringList{"$H"});
     EXPECT_EQ(form.progressLabel->text(), QStringLiteral("送信なし (ポートが開いていません)"));
-    EXPECT_NE(text("soshin_wait0"), QStringLiteral("soshin_wait0")); // calibrated all the same
+    EXPECT_NE(text("soshin_wait0"), QString()); // calibrated all the same
 }
 
 TEST_F(MachineWindow, ActivationLoadsTheProgramAndReportsAMissingOneOnce)
@@ -279,6 +296,22 @@ TEST_F(MachineWindow, PauseButtonTogglesItsCaption)
     QTest::mouseClick(button("pauseButton"), Qt::LeftButton);
     EXPECT_FALSE(form.streamer().isPaused());
     EXPECT_EQ(button("pauseButton")->text(), QStringLiteral("一時停止"));
+}
+
+TEST_F(MachineWindow, EachJobAndEachOpeningStartsClean)
+{
+    form.setInzaiSize(QStringLiteral("10"));
+    streamClosed({"G01 Z-1", "G01 X1.5 Y-2"});
+    EXPECT_EQ(form.trackImage().pixelColor(105, 210), QColor(Qt::black));
+    streamClosed({"G01 Z-1", "G01 X-1.5 Y2"});
+    EXPECT_EQ(form.trackImage().pixelColor(105, 210), QColor(Qt::white)); // the old track is gone
+    EXPECT_EQ(form.trackImage().pixelColor(195, 90), QColor(Qt::black));
+    EXPECT_EQ(form.progressBar->value(), 2);
+
+    form.show();
+    EXPECT_EQ(countPixels(QColor(Qt::white)), 300 * 300);
+    EXPECT_EQ(form.progressBar->value(), 0);
+    EXPECT_TRUE(form.progressLabel->text().isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Streaming to machine-sim on a pseudo-terminal: what arrives, stop, connecting, machine
 // errors, a vanishing device, and why the acknowledged mode exists.
 #include "machine_window.h"
+#include "nc_panel.h"
+#include "seal_planes.h"
+#include "temp_home.h"
 #include "nc_streamer.h"
 #include "serial_link.h"
 #include "sim_process.h"
@@ -9,12 +12,14 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
@@ -134,13 +139,22 @@ TEST_F(Streaming, AcknowledgedModeDeliversEveryLineInOrderWithoutLoss)
 
 TEST_F(Streaming, AFixedWaitShorterThanTheMovesOverflowsTheMachinesBuffer)
 {
-    ASSERT_TRUE(connect({"--speed", "1"}));
+    ASSERT_TRUE(connect({"--speed", "20"}));
     const QStringList program = zigzagProgram(60, "50");
     NcStreamer streamer(link);
     streamer.setMode(NcStreamer::Mode::FixedWait);
     streamer.setLineWaitMs(1);
     streamer.setSendList(program);
     EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished); // the sender cannot tell
+    // Until the machine has run what it took.
+    QElapsedTimer clock;
+    clock.start();
+    for (bool idle = false; !idle && clock.elapsed() < 30000;) {
+        link.send(QByteArray("?"));
+        for (QByteArray line; !line.startsWith('<') && clock.elapsed() < 30000;)
+            line = link.readLine(100), idle = line.startsWith("<Idle");
+        QThread::msleep(50);
+    }
     ASSERT_TRUE(syncWith(link));
     EXPECT_GT(sim.droppedBytes(), 0);
     EXPECT_NE(sim.acceptedLines(), program.mid(0, sim.acceptedLines().size()));
@@ -275,7 +289,7 @@ struct WindowStreaming : Streaming
 
 TEST_F(WindowStreaming, ConnectingAsksForSettingsThenHomes)
 {
-    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, false));
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "$H"}));
     form.Button9Click();
@@ -318,7 +332,7 @@ TEST_F(WindowStreaming, APercentageThatIsNotANumberEndsTheConnectSequence)
 
 TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
 {
-    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, true));
     // Both were answered before Button3Click returned: nothing is left to read but "ok"s.
     EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "$H"}));
     const QString log = form.Memo2->toPlainText();
@@ -329,7 +343,7 @@ TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
 TEST_F(WindowStreaming, AJobStartedDuringAJobRunsInsideItAndTheOuterOneEnds)
 {
     form.findChild<QLineEdit *>(QStringLiteral("soshin_wait"))->setText(QStringLiteral("300"));
-    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, false));
     const QStringList program{"G21", "G90", "G94", "G17", "G21", "G90", "G94", "G17"};
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     // "印材取り付け" during the second line's wait: its four lines go once, and the engraving
@@ -353,7 +367,7 @@ TEST_F(WindowStreaming, AJobStartedDuringAJobRunsInsideItAndTheOuterOneEnds)
 TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
 {
     // Lines 1 and 2 are "$$" and "$H"; the program's third line is the fifth received.
-    ASSERT_TRUE(connectWindow({"--speed", "1000", "--error-on-line", "5"}, true));
+    ASSERT_TRUE(connectWindow({"--speed", "1000", "--homing", "--error-on-line", "5"}, true));
     form.Memo1->setPlainText(QStringLiteral("G0 Z1\nG01 X1 F500\nG01 X2\nG01 X3\nG01 X4\n"));
     form.Button6Click();
     ASSERT_EQ(recorder().messages.size(), 1);
@@ -368,7 +382,7 @@ TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
 
 TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
 {
-    ASSERT_TRUE(connectWindow({"--speed", "10"}, true));
+    ASSERT_TRUE(connectWindow({"--speed", "10", "--homing"}, true));
     QStringList program = zigzagProgram(100, "50");
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     QTimer::singleShot(300, &form, [&] { sim.kill(); });
@@ -387,12 +401,131 @@ TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
 
 TEST_F(WindowStreaming, AMachineThatFallsSilentStopsTheJob)
 {
-    ASSERT_TRUE(connectWindow({"--speed", "10"}, true));
+    ASSERT_TRUE(connectWindow({"--speed", "10", "--homing"}, true));
     // A dwell of a minute holds the answer to the next line back.
     form.Memo1->setPlainText(QStringLiteral("G4 P60\nG0 X1\n"));
     form.Button6Click();
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("応答がない"))) << qPrintable(recorder().messages.first());
+}
+
+// Waits on the event loop until `done` holds or `ms` have passed.
+template <typename Condition>
+bool waitFor(Condition done, int ms = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+TEST_F(WindowStreaming, AMachineWithoutHomingConnectsAndRunsTheSetUp)
+{
+    // The firmware's default: "$H" is answered error:5. Said once, and the sequences go on.
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("原点復帰がありません")))
+        << qPrintable(recorder().messages.first());
+    form.Button4Click();
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "G92 X-20 Y-20Z1", "G0 X0 Y0", "G0 Z0"}));
+    EXPECT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(form.Memo2->toPlainText().count(QStringLiteral("(原点復帰なし: 続行します)")), 2);
+    // The machine's settings came with "$$".
+    EXPECT_DOUBLE_EQ(form.motionSettings().maxRateMmPerMin[0], 500.0);
+}
+
+TEST_F(WindowStreaming, AMachineWithoutHomingInFixedWaitModeIsToldOnceToo)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, false));
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("原点復帰がありません")));
+}
+
+TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "1"}, true));
+    form.show(); // the status line is asked for while it is seen
+    recorder().messages.clear();
+    const QStringList program{"G01 X20 F300", "G01 X0"};
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    form.Button6Click(); // ends when the machine has taken both lines: it moves for 8 s
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
+        << qPrintable(form.statusLine->text());
+    form.Button8Click();
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Alarm")); }))
+        << qPrintable(form.statusLine->text());
+    EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral(">>ALARM:3")));
+
+    // Locked: the job is refused with error:9 and the message says what to do.
+    form.Button6Click();
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("error:9"))) << qPrintable(recorder().messages.first());
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("「ロック解除」"))) << qPrintable(recorder().messages.first());
+
+    form.unlockButton->click();
+    EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral(">>[MSG:Caution: Unlocked]")));
+    form.Memo1->setPlainText(QStringLiteral("G01 X1 F300"));
+    form.Button6Click();
+    EXPECT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.acceptedLines().mid(sim.acceptedLines().size() - 2), (QStringList{"$X", "G01 X1 F300"}));
+}
+
+TEST_F(WindowStreaming, TheStatusLineFollowsTheMachine)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "1"}, true));
+    form.show();
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Idle")); }))
+        << qPrintable(form.statusLine->text());
+    form.Memo1->setPlainText(QStringLiteral("G01 X10 F200"));
+    form.Button6Click(); // 3.5 s of motion
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
+        << qPrintable(form.statusLine->text());
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Idle")); }))
+        << qPrintable(form.statusLine->text());
+    EXPECT_TRUE(form.statusLine->text().contains(QStringLiteral("MPos X 10.000"))) << qPrintable(form.statusLine->text());
+    // Status reports are not logged.
+    EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("<Idle")));
+    form.Button9Click();
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().isEmpty(); }, 2000));
+}
+
+TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "1"}, true));
+    form.show();
+    recorder().messages.clear(); // the missing program file
+    // A dwell keeps the job waiting for the next line's answer.
+    form.Memo1->setPlainText(QStringLiteral("G4 P3\nG0 X1\nG0 X2\n"));
+    SealCanvas canvas;
+    NcPanel panel(canvas);
+    bool asked = false;
+    QTimer::singleShot(300, &form, [&] {
+        // Kept: the job goes on.
+        recorder().answers = {false};
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.streamer().isRunning());
+        // Saving a new program under the running job is refused.
+        panel.Button30Click();
+        EXPECT_FALSE(QFile::exists(testing::testHome() + QStringLiteral("tyokokudata.nc")));
+        // Stopped and closed.
+        recorder().answers = {true};
+        form.Button12Click();
+        asked = true;
+    });
+    form.Button6Click();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(recorder().questions.size(), 2);
+    EXPECT_EQ(recorder().questions.first(), QStringLiteral("彫刻中です。停止して閉じますか？"));
+    ASSERT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("彫刻中はNCプログラムを書き込めません")));
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
+    EXPECT_FALSE(sim.acceptedLines().contains(QStringLiteral("G0 X2")));
 }
 
 } // namespace

@@ -91,6 +91,7 @@ void SimProcess::kill()
 
 bool syncWith(SerialLink &link, int timeoutMs)
 {
+    link.readAll(); // a report already on its way answers an earlier "?"
     if (!link.send(QByteArray("?")))
         return false;
     QElapsedTimer clock;

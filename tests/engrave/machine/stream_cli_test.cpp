@@ -88,6 +88,59 @@ TEST_F(StreamCommand, CtrlCResetsTheMachineAndExitsWith130)
     EXPECT_TRUE(sim.records().contains(QStringLiteral("# reset")));
 }
 
+TEST_F(StreamCommand, TerminationResetsTheMachineAndItStaysLockedUntilUnlocked)
+{
+    ASSERT_TRUE(sim.start({"--speed", "1"}));
+    const QStringList program{"G01 X30 F300", "G01 X0"};
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        const qsizetype resets = sim.records().count(QStringLiteral("# reset"));
+        const qsizetype taken = sim.acceptedLines().count(QStringLiteral("G01 X0"));
+        start({writeProgram(program), "--port", sim.device(), "--unlock"});
+        for (int i = 0; i < 500 && sim.acceptedLines().count(QStringLiteral("G01 X0")) == taken; ++i)
+            QThread::msleep(20); // both lines taken: the machine moves for 12 s
+        ASSERT_EQ(sim.acceptedLines().count(QStringLiteral("G01 X0")), taken + 1);
+        ::kill(static_cast<pid_t>(cli.processId()), signal);
+        EXPECT_EQ(finish(), 130) << qPrintable(stderrText);
+        for (int i = 0; i < 250 && sim.records().count(QStringLiteral("# reset")) == resets; ++i)
+            QThread::msleep(20);
+        EXPECT_EQ(sim.records().count(QStringLiteral("# reset")), resets + 1);
+    }
+    // The reset in motion locked the machine: without --unlock the first line is refused.
+    start({writeProgram({"G0 X1"}), "--port", sim.device()});
+    EXPECT_EQ(finish(), 3);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("error:9"))) << qPrintable(stderrText);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("--unlock"))) << qPrintable(stderrText);
+    start({writeProgram({"G0 X1"}), "--port", sim.device(), "--unlock"});
+    EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
+    EXPECT_EQ(sim.acceptedLines().last(), QStringLiteral("G0 X1"));
+}
+
+TEST_F(StreamCommand, AnEmptyProgramHasNothingToSend)
+{
+    ASSERT_TRUE(sim.start({"--speed", "1000"}));
+    start({writeProgram({"", "  "}), "--port", sim.device()});
+    EXPECT_EQ(finish(), 2);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("nothing to send"))) << qPrintable(stderrText);
+    EXPECT_TRUE(sim.acceptedLines().isEmpty());
+}
+
+TEST_F(StreamCommand, AFixedWaitOverrunNamesTheAnswerNotALine)
+{
+    // Lines sent faster than the machine moves overrun its buffer; merged lines are refused.
+    // Which line an answer belongs to is unknown then: the message counts answers.
+    ASSERT_TRUE(sim.start({"--speed", "100"}));
+    QStringList program;
+    for (int i = 0; i < 200; ++i)
+        program << QStringLiteral("G01 X%1 Y%2 F50").arg(i % 2 * 3).arg(i % 3);
+    start({writeProgram(program), "--port", sim.device(), "--wait-ms", "5"});
+    EXPECT_EQ(finish(), 3) << qPrintable(stderrText);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("番目の応答"))) << qPrintable(stderrText);
+    EXPECT_FALSE(stderrText.contains(QStringLiteral("行目"))) << qPrintable(stderrText);
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("応答待ち"))) << qPrintable(stderrText);
+    EXPECT_GT(sim.droppedBytes(), 0);
+}
+
 TEST_F(StreamCommand, ADeviceThatCannotBeOpenedExitsWithTwo)
 {
     start({writeProgram({"G0 Z1"}), "--port", dir.filePath(QStringLiteral("no-such-tty"))});

@@ -86,7 +86,7 @@ TEST(NcPanel, ControlsItemsAndInitialValues)
         EXPECT_EQ(box->currentText(), QString::fromLatin1(b.initial)) << b.name;
     }
     EXPECT_EQ(panel.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("10"));
-    EXPECT_EQ(panel.findChild<QComboBox *>("ComboBox1")->currentText(), QStringLiteral("ComboBox1"));
+    EXPECT_EQ(panel.findChild<QComboBox *>("ComboBox1")->currentText(), QStringLiteral("tyokokudata.nc"));
     EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox2")->text(), u("往復彫刻"));
     EXPECT_FALSE(panel.findChild<QCheckBox *>("CheckBox2")->isChecked());
     EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox3")->text(), u("左右反転"));

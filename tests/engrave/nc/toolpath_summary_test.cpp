@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace koruvan;
@@ -22,7 +23,12 @@ TEST(ToolpathSummary, WholeProgramOfAFourByThreeBlock)
     EXPECT_NEAR(s.cuttingMm, mainCut + outlineCut, 1e-9);
     const double rapid = 1 + std::hypot(3.175, 1.175) + 1.65 + std::hypot(0.05, 0.05) + 1.25 + std::hypot(3.225, 1.225);
     EXPECT_NEAR(s.rapidMm, rapid, 1e-9);
-    EXPECT_NEAR(s.seconds, 60 * (rapid / 400 + mainCut / 250 + outlineCut / 150), 1e-9);
+    // Never faster than every move at its feed (rapids at their axis-limited rate, at most
+    // 500 / sin 45° mm/min), and the plunges' accelerations make it slower than that.
+    EXPECT_GT(s.seconds, 60 * (rapid / (500 * std::sqrt(2.0)) + mainCut / 250 + outlineCut / 150));
+    ASSERT_EQ(s.answeredAt.size(), static_cast<std::size_t>(program.size()));
+    EXPECT_TRUE(std::is_sorted(s.answeredAt.begin(), s.answeredAt.end()));
+    EXPECT_DOUBLE_EQ(s.answeredAt.back(), s.seconds); // "M5" waits for every move
 }
 
 TEST(ToolpathSummary, SetUpProgramAndOddLines)
@@ -34,7 +40,9 @@ TEST(ToolpathSummary, SetUpProgramAndOddLines)
     EXPECT_EQ(s.plunges, 0);
     EXPECT_DOUBLE_EQ(s.cuttingMm, 0);
     EXPECT_NEAR(s.rapidMm, std::hypot(20, 20) + 2, 1e-9);
-    EXPECT_DOUBLE_EQ(s.seconds, 0); // no feed known
+    // Rapids run at the axes' rates with GRBL's defaults: 28.3 mm diagonally, then 2 mm down
+    // through a right-angled corner.
+    EXPECT_NEAR(s.seconds, 4.032845463432386, 1e-9);
 }
 
 TEST(ToolpathSummary, BrokenTraceCountsNoPlunge)
@@ -45,5 +53,7 @@ TEST(ToolpathSummary, BrokenTraceCountsNoPlunge)
     EXPECT_EQ(s.traces, 1);
     EXPECT_EQ(s.plunges, 0);
     EXPECT_NEAR(s.rapidMm, 1 + 5 + 5, 1e-9);
-    EXPECT_NEAR(s.seconds, 11.0 / 400 * 60, 1e-9);
+    // 1 mm up, stopping for "M3"; 5 mm out at 625 mm/min along the diagonal and straight back,
+    // stopping at the reversal; none long enough to reach its rate at 12.5 mm/s².
+    EXPECT_NEAR(s.seconds, 2 * std::sqrt(0.1) + 4 * std::sqrt(62.5) / 12.5, 1e-9);
 }

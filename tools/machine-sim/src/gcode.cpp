@@ -234,11 +234,11 @@ int parseMWord(int intValue, int mantissa, Block& b)
         group = GroupSpindle;
         b.spindle = intValue == 3 ? SpindleMode::Cw : intValue == 4 ? SpindleMode::Ccw : SpindleMode::Off;
         break;
-    case 7:
+    // M7 (mist) is left out of the firmware's default build.
     case 8:
     case 9:
         group = GroupCoolant;
-        b.coolant = intValue == 7 ? Coolant::Mist : intValue == 8 ? Coolant::Flood : Coolant::Off;
+        b.coolant = intValue == 8 ? Coolant::Flood : Coolant::Off;
         break;
     default:
         return status::UnsupportedCommand;

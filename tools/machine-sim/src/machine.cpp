@@ -22,7 +22,7 @@ const std::map<int, double>& defaultSettings()
 {
     static const std::map<int, double> defaults = {
         {0, 10},      {1, 25},      {2, 0},       {3, 0},       {4, 0},       {5, 0},       {6, 0},
-        {10, 1},      {11, 0.010},  {12, 0.002},  {13, 0},      {20, 0},      {21, 0},      {22, 1},
+        {10, 1},      {11, 0.010},  {12, 0.002},  {13, 0},      {20, 0},      {21, 0},      {22, 0},
         {23, 0},      {24, 25.0},   {25, 500.0},  {26, 250},    {27, 1.0},    {30, 1000},   {31, 0},
         {32, 0},      {100, 250.0}, {101, 250.0}, {102, 250.0}, {110, 500.0}, {111, 500.0}, {112, 500.0},
         {120, 10.0},  {121, 10.0},  {122, 10.0},  {130, 200.0}, {131, 200.0}, {132, 200.0},
@@ -49,6 +49,19 @@ std::string fixed(double value, int decimals)
 std::string triple(const Vec3& v)
 {
     return fixed(v[0], 3) + "," + fixed(v[1], 3) + "," + fixed(v[2], 3);
+}
+
+constexpr double kMinimumFeed = 1.0;  // mm/min, GRBL's slowest planned speed
+
+// The largest value along `unit` that keeps every axis within its own limit.
+double limitAlong(const std::map<int, double>& settings, int first, const Vec3& unit)
+{
+    double limit = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (unit[i] != 0.0)
+            limit = std::min(limit, std::fabs(settings.at(first + static_cast<int>(i)) / unit[i]));
+    }
+    return limit;
 }
 
 bool isRealtime(unsigned char c)
@@ -79,11 +92,156 @@ Machine::Machine(const MachineOptions& options, double now)
     options_.plannerBlocks = std::max<std::size_t>(options_.plannerBlocks, 1);
     if (!(options_.speed > 0.0))
         options_.speed = 1.0;
+    for (const auto& [id, value] : options_.settings) {
+        if (settings_.contains(id))
+            settings_[id] = value;
+    }
+    if (options_.homing)
+        settings_[22] = 1;
     send(kBanner);
-    if (options_.alarms && settings_[22] != 0.0) {
+    // With homing enabled the firmware powers up locked until it is homed or unlocked.
+    if (settings_[22] != 0.0) {
         alarm_ = true;
         send(kUnlockHint);
     }
+}
+
+double Machine::Profile::distanceAt(double t) const
+{
+    t = std::clamp(t, 0.0, seconds());
+    double d;
+    if (t <= accelerateSeconds) {
+        d = entry * t + 0.5 * acceleration * t * t;
+    } else if (t <= accelerateSeconds + cruiseSeconds) {
+        d = entry * accelerateSeconds + 0.5 * acceleration * accelerateSeconds * accelerateSeconds +
+            peak * (t - accelerateSeconds);
+    } else {
+        const double u = t - accelerateSeconds - cruiseSeconds;
+        d = entry * accelerateSeconds + 0.5 * acceleration * accelerateSeconds * accelerateSeconds +
+            peak * cruiseSeconds + peak * u - 0.5 * acceleration * u * u;
+    }
+    return std::clamp(d, 0.0, length);
+}
+
+double Machine::Profile::speedAt(double t) const
+{
+    t = std::clamp(t, 0.0, seconds());
+    if (t <= accelerateSeconds)
+        return entry + acceleration * t;
+    if (t <= accelerateSeconds + cruiseSeconds)
+        return peak;
+    return std::max(0.0, peak - acceleration * (t - accelerateSeconds - cruiseSeconds));
+}
+
+double Machine::headDuration() const { return head_.seconds() / options_.speed; }
+
+double Machine::headSpeed() const
+{
+    if (planner_.empty())
+        return 0.0;
+    return head_.speedAt(headElapsed_ * options_.speed) * 60.0;
+}
+
+void Machine::pushBlock(const Move& move, bool jog)
+{
+    Block b;
+    b.from = planner_.empty() ? position_ : planner_.back().to;
+    b.to = move.target;
+    b.length = distance(b.from, b.to);
+    // GRBL drops a move that does not step; a number too large to move to stays where it is.
+    if (!(b.length > 1e-9) || !std::isfinite(b.length))
+        return;
+    Vec3 unit;
+    for (std::size_t i = 0; i < 3; ++i)
+        unit[i] = (b.to[i] - b.from[i]) / b.length;
+    const double rapidRate = limitAlong(settings_, 110, unit);
+    double nominal = move.rapid ? rapidRate : std::min(move.feed, rapidRate);
+    if (move.rapid && options_.rapidRate > 0.0)
+        nominal = std::min(nominal, options_.rapidRate);
+    b.nominal = std::max(nominal, kMinimumFeed) / 60.0;
+    b.acceleration = limitAlong(settings_, 120, unit);
+    b.jog = jog;
+    if (!planner_.empty()) {
+        // The junction speed from the junction deviation ($11), as GRBL's planner has it.
+        double cosTheta = 0.0;
+        Vec3 junction;
+        for (std::size_t i = 0; i < 3; ++i) {
+            cosTheta -= previousUnit_[i] * unit[i];
+            junction[i] = unit[i] - previousUnit_[i];
+        }
+        double junctionSquared;
+        if (cosTheta > 0.999999) {
+            junctionSquared = 0.0;
+        } else if (cosTheta < -0.999999) {
+            junctionSquared = std::numeric_limits<double>::infinity();
+        } else {
+            const double norm = std::sqrt(junction[0] * junction[0] + junction[1] * junction[1] + junction[2] * junction[2]);
+            for (std::size_t i = 0; i < 3; ++i)
+                junction[i] /= norm;
+            const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+            junctionSquared = limitAlong(settings_, 120, junction) * settings_[11] * sinHalf / (1.0 - sinHalf);
+        }
+        const double slower = std::min(b.nominal, previousNominal_);
+        b.maxEntrySquared = std::min(junctionSquared, slower * slower);
+    }
+    previousUnit_ = unit;
+    previousNominal_ = b.nominal;
+    planner_.push_back(b);
+    const bool fresh = planner_.size() == 1;
+    if (fresh)
+        exitSpeed_ = 0.0;  // from rest
+    planHead(fresh);
+}
+
+void Machine::planHead(bool fresh)
+{
+    if (planner_.empty())
+        return;
+    const Block& b = planner_.front();
+    // Where the head is now: a fresh block starts at the speed the last one ended with.
+    double entry;
+    double start;
+    if (fresh) {
+        entry = std::min(exitSpeed_, std::sqrt(b.maxEntrySquared));
+        start = 0.0;
+    } else {
+        const double t = headElapsed_ * options_.speed;
+        entry = head_.speedAt(t);
+        start = head_.startDistance + head_.distanceAt(t);
+    }
+    // Every block behind it must be able to stop by the end of the last one.
+    double exitSquared = 0.0;
+    for (std::size_t k = planner_.size() - 1; k >= 1; --k) {
+        const Block& later = planner_[k];
+        exitSquared = std::min(later.maxEntrySquared, exitSquared + 2.0 * later.acceleration * later.length);
+    }
+    const double length = std::max(0.0, b.length - start);
+    const double a = b.acceleration;
+    const double nominal = b.nominal;
+    entry = std::min(entry, nominal);
+    double exit = std::min({std::sqrt(exitSquared), nominal, std::sqrt(entry * entry + 2.0 * a * length)});
+    // A block entered too fast to reach that exit speed brakes all the way.
+    if (entry * entry - 2.0 * a * length > exit * exit)
+        exit = std::sqrt(entry * entry - 2.0 * a * length);
+
+    Profile p;
+    p.startDistance = start;
+    p.length = length;
+    p.entry = entry;
+    p.exit = exit;
+    p.acceleration = a;
+    const double accelerating = (nominal * nominal - entry * entry) / (2.0 * a);
+    const double braking = (nominal * nominal - exit * exit) / (2.0 * a);
+    if (accelerating + braking <= length) {
+        p.peak = nominal;
+        p.cruiseSeconds = (length - accelerating - braking) / nominal;
+    } else {
+        p.peak = std::sqrt(std::max({(2.0 * a * length + entry * entry + exit * exit) / 2.0, entry * entry, exit * exit}));
+    }
+    p.accelerateSeconds = (p.peak - entry) / a;
+    p.brakeSeconds = (p.peak - exit) / a;
+    head_ = p;
+    headElapsed_ = 0.0;
 }
 
 Machine::State Machine::state() const
@@ -114,7 +272,8 @@ Vec3 Machine::machinePosition() const
     if (planner_.empty())
         return position_;
     const Block& b = planner_.front();
-    const double f = b.duration > 0.0 ? std::clamp(headElapsed_ / b.duration, 0.0, 1.0) : 1.0;
+    const double travelled = head_.startDistance + head_.distanceAt(headElapsed_ * options_.speed);
+    const double f = b.length > 0.0 ? std::clamp(travelled / b.length, 0.0, 1.0) : 1.0;
     Vec3 p;
     for (std::size_t i = 0; i < 3; ++i)
         p[i] = b.from[i] + (b.to[i] - b.from[i]) * f;
@@ -169,7 +328,7 @@ void Machine::advance(double now)
         runProtocol();
         const bool moving = motionActive();
         const bool busy = busyRemaining_ > 0.0;
-        const double toMotion = moving ? std::max(0.0, planner_.front().duration - headElapsed_) : kNever;
+        const double toMotion = moving ? std::max(0.0, headDuration() - headElapsed_) : kNever;
         const double toBusy = busy ? busyRemaining_ : kNever;
         const double step = std::min({now - now_, toMotion, toBusy});
         now_ += step;
@@ -177,12 +336,14 @@ void Machine::advance(double now)
             headElapsed_ += step;
         if (busy)
             busyRemaining_ -= step;
+        // What is left may be too small to move the clock: then it is over.
+        const auto over = [this, step](double remaining) { return step >= remaining || now_ + (remaining - step) <= now_; };
         bool changed = false;
-        if (moving && step >= toMotion) {
+        if (moving && over(toMotion)) {
             completeHeadBlock();
             changed = true;
         }
-        if (busy && step >= toBusy) {
+        if (busy && over(toBusy)) {
             finishBusy();
             changed = true;
         }
@@ -195,7 +356,7 @@ std::optional<double> Machine::nextEvent() const
 {
     std::optional<double> next;
     if (motionActive())
-        next = now_ + std::max(0.0, planner_.front().duration - headElapsed_);
+        next = now_ + std::max(0.0, headDuration() - headElapsed_);
     if (busyRemaining_ > 0.0)
         next = std::min(next.value_or(now_ + busyRemaining_), now_ + busyRemaining_);
     return next;
@@ -205,7 +366,10 @@ void Machine::completeHeadBlock()
 {
     position_ = planner_.front().to;
     planner_.pop_front();
+    exitSpeed_ = planner_.empty() ? 0.0 : head_.exit;
+    head_ = Profile{};
     headElapsed_ = 0.0;
+    planHead(true);
 }
 
 void Machine::finishBusy()
@@ -235,9 +399,14 @@ void Machine::handleRealtime(unsigned char c)
 void Machine::softReset()
 {
     const State before = state();
-    const bool moving = before == State::Run || before == State::Jog || before == State::Home;
+    // Stepping stops at once, so the position is lost: motion, homing and a feed hold with
+    // moves left all lock the machine.
+    const bool moving = before == State::Run || before == State::Jog || before == State::Home ||
+                        (before == State::Hold && !planner_.empty());
     position_ = machinePosition();
     planner_.clear();
+    head_ = Profile{};
+    exitSpeed_ = 0.0;
     headElapsed_ = 0.0;
     busyRemaining_ = 0.0;
     pending_.reset();
@@ -252,7 +421,7 @@ void Machine::softReset()
     parser_.position = position_;
     offsets_.g92 = Vec3{};
     writeLog("# reset");
-    if (options_.alarms && moving) {
+    if (moving) {
         alarm_ = true;
         send(before == State::Home ? "ALARM:6\r\n" : "ALARM:3\r\n");
     }
@@ -278,6 +447,8 @@ void Machine::jogCancel()
         return;
     position_ = machinePosition();
     planner_.clear();
+    head_ = Profile{};
+    exitSpeed_ = 0.0;
     headElapsed_ = 0.0;
     if (pending_ && pending_->jog)
         pending_->nextMove = pending_->program.moves.size();
@@ -423,23 +594,21 @@ bool Machine::progress(Pending& p)
         while (p.nextMove < prog.moves.size()) {
             if (planner_.size() >= options_.plannerBlocks)
                 return false;
-            const Move& m = prog.moves[p.nextMove++];
-            Block b;
-            b.from = planner_.empty() ? position_ : planner_.back().to;
-            b.to = m.target;
-            b.feed = m.feed;
-            b.duration = distance(b.from, b.to) / m.feed * 60.0 / options_.speed;
-            b.jog = p.jog;
-            planner_.push_back(b);
+            pushBlock(prog.moves[p.nextMove++], p.jog);
         }
         p.stage = Stage::SyncAfter;
     }
     if (prog.flow == LineProgram::Flow::None)
         return true;
+    if (p.stage == Stage::Paused)
+        return !hold_;  // answered once resumed with "~"
     if (!planner_.empty() || busyRemaining_ > 0.0)
         return false;
     if (prog.flow == LineProgram::Flow::Pause) {
+        // M0: a feed hold once the moves before it have run; its "ok" waits for the resume.
         hold_ = true;
+        p.stage = Stage::Paused;
+        return false;
     } else {
         spindleOn_ = false;
         send("[MSG:Pgm End]\r\n");
@@ -568,7 +737,13 @@ void Machine::executeSystemCommand(const std::string& raw, std::string_view cmd)
             settings_ = defaultSettings();
         if (what != "$")
             offsets_ = Offsets{};
+        if (what == "*")
+            startupLines_.clear();
         send("[MSG:Restoring defaults]\r\n");
+        // The firmware resets itself after restoring, and greets again.
+        acceptLine(raw);
+        softReset();
+        return;
     } else if (cmd.size() > 2 && cmd[0] == 'N' && (cmd[1] == '0' || cmd[1] == '1') && cmd[2] == '=') {
         startupLines_[cmd[1] - '0'] = std::string(cmd.substr(3));
     } else {
@@ -616,8 +791,16 @@ std::string Machine::statusReport() const
     out += triple(pos);
     if (mask & 2)
         out += "|Bf:" + std::to_string(plannerFree()) + "," + std::to_string(rxFree());
-    const double feed = (s == State::Run || s == State::Jog) ? planner_.front().feed : 0.0;
+    const double feed = (s == State::Run || s == State::Jog) ? headSpeed() : 0.0;
     out += "|FS:" + fixed(feed, 0) + "," + fixed(spindleOn_ ? spindleRpm_ : 0.0, 0);
+    // Active input pins in the firmware's order: probe, limits, then the control inputs.
+    std::string pins;
+    for (const char pin : std::string_view("PXYZDRHS")) {
+        if (options_.pins.find(pin) != std::string::npos)
+            pins += pin;
+    }
+    if (!pins.empty())
+        out += "|Pn:" + pins;
     if (wco != Vec3{})
         out += "|WCO:" + triple(wco);
     out += ">\r\n";

@@ -14,12 +14,14 @@ namespace machinesim {
 
 struct MachineOptions {
     std::size_t rxBufferSize = 128;
-    std::size_t plannerBlocks = 16;
+    std::size_t plannerBlocks = 15;  // GRBL's 16-slot ring holds 15 blocks
     double speed = 1.0;         // simulated seconds per real second
-    double rapidRate = 1000.0;  // mm/min
+    double rapidRate = 0.0;     // mm/min cap on G0 moves; 0 = the axes' maximum rates only
     std::uint64_t errorOnLine = 0;  // 1-based; 0 = never
-    bool alarms = false;        // power up locked, reset during motion raises ALARM:3
+    bool homing = false;        // $22=1 at power-up, which starts locked in alarm
     double homingSeconds = 2.0; // simulated
+    std::string pins;           // input pins held active, reported as "|Pn:" (letters of PXYZDRHS)
+    std::map<int, double> settings;  // "$N=value" overrides of the firmware defaults
 };
 
 // A GRBL 1.1 controller without the serial port: bytes go in with a time
@@ -59,16 +61,36 @@ public:
     std::string statusReport() const;
 
 private:
+    // A planned move. Speeds are in mm per simulated second.
     struct Block {
         Vec3 from;
         Vec3 to;
-        double duration = 0.0;  // real seconds
-        double feed = 0.0;
+        double length = 0.0;
+        double nominal = 0.0;
+        double acceleration = 0.0;
+        double maxEntrySquared = 0.0;
         bool jog = false;
     };
 
+    // The speed profile of the rest of the head block: from `entry` up to at most
+    // `nominal`, down to `exit`, over `length` mm starting `startDistance` mm into the block.
+    struct Profile {
+        double startDistance = 0.0;
+        double length = 0.0;
+        double entry = 0.0;
+        double peak = 0.0;
+        double exit = 0.0;
+        double acceleration = 0.0;
+        double accelerateSeconds = 0.0;  // simulated
+        double cruiseSeconds = 0.0;
+        double brakeSeconds = 0.0;
+        double seconds() const { return accelerateSeconds + cruiseSeconds + brakeSeconds; }
+        double distanceAt(double t) const;
+        double speedAt(double t) const;
+    };
+
     struct Pending {
-        enum class Stage { SyncBefore, Busy, Moves, SyncAfter };
+        enum class Stage { SyncBefore, Busy, Moves, SyncAfter, Paused };
         LineProgram program;
         std::string raw;
         std::size_t heldBytes = 0;
@@ -98,6 +120,11 @@ private:
     void executeGcode(const std::string& raw, const std::string& clean);
     bool progress(Pending& p);
     void completeHeadBlock();
+    void pushBlock(const Move& move, bool jog);
+    // Plans the head block's exit speed over the blocks behind it, from where it is now.
+    void planHead(bool fresh);
+    double headDuration() const;  // real seconds of the head's current profile
+    double headSpeed() const;     // mm/min
     void finishBusy();
     void reply(int code, const std::string& raw);
     void acceptLine(const std::string& raw);
@@ -118,7 +145,11 @@ private:
 
     double now_ = 0.0;
     std::deque<Block> planner_;
-    double headElapsed_ = 0.0;
+    Profile head_;
+    double headElapsed_ = 0.0;  // real seconds into head_
+    double exitSpeed_ = 0.0;    // of the last finished block, mm/s
+    Vec3 previousUnit_;
+    double previousNominal_ = 0.0;
     Vec3 position_;  // at the start of the head block, or where the machine rests
     double busyRemaining_ = 0.0;
     Vec3 homingFrom_;

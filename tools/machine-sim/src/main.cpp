@@ -28,14 +28,15 @@ const char* const kUsage =
     "the device path; runs until SIGTERM or SIGINT.\n"
     "\n"
     "  --rx N             receive buffer size in bytes (default 128)\n"
-    "  --planner N        planner size in blocks (default 16)\n"
+    "  --planner N        planner size in blocks (default 15)\n"
     "  --speed F          run simulated time F times faster than real time (default 1)\n"
-    "  --rapid F          G0 rate in mm/min (default 1000)\n"
+    "  --rapid F          cap G0 moves at F mm/min (default: only the axes' $110-$112)\n"
     "  --log FILE         write accepted lines and annotations to FILE\n"
     "  --link PATH        make PATH a symlink to the device while running\n"
     "  --error-on-line K  answer error:20 to the K-th received line instead of running it\n"
-    "  --alarms           start locked in alarm (homing is enabled) and raise ALARM:3\n"
-    "                     on a reset during motion, as real GRBL does\n"
+    "  --homing           enable homing ($22=1); the machine then starts locked in alarm\n"
+    "  --alarms           the same as --homing\n"
+    "  --pins LETTERS     input pins held active, reported as |Pn: (from PXYZDRHS)\n"
     "  --help             show this text\n";
 
 struct Config {
@@ -111,8 +112,12 @@ Config parseArgs(int argc, char** argv)
             cfg.linkPath = next();
         } else if (arg == "--error-on-line") {
             cfg.machine.errorOnLine = parseCount(arg, next());
-        } else if (arg == "--alarms") {
-            cfg.machine.alarms = true;
+        } else if (arg == "--alarms" || arg == "--homing") {
+            cfg.machine.homing = true;
+        } else if (arg == "--pins") {
+            cfg.machine.pins = next();
+            if (cfg.machine.pins.find_first_not_of("PXYZDRHS") != std::string::npos)
+                usageError("bad value for --pins: '" + cfg.machine.pins + "'");
         } else {
             usageError("unknown option '" + arg + "'");
         }
@@ -275,7 +280,10 @@ int main(int argc, char** argv)
         timespec timeout{};
         timespec* timeoutPtr = nullptr;
         if (const auto next = machine.nextEvent()) {
-            const double wait = std::max(0.0, *next - monotonicSeconds());
+            // A move to a far-away coordinate may end in centuries: wake up hourly instead.
+            double wait = std::max(0.0, *next - monotonicSeconds());
+            if (!(wait < 3600.0))
+                wait = 3600.0;
             // Round up so we wake after the event, not just before it.
             const auto micros = static_cast<long long>(std::ceil(wait * 1e6));
             timeout.tv_sec = static_cast<time_t>(micros / 1000000);
