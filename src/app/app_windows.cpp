@@ -4,6 +4,7 @@
 #include "desktop_integration.h"
 #include "editor_window.h"
 #include "launcher_window.h"
+#include "seal_document.h"
 #include "machine_window.h"
 #include "name_entry_window.h"
 #include "picture_import_window.h"
@@ -30,8 +31,9 @@ AppWindows::AppWindows()
     font.setPointSizeF(QApplication::font().pointSizeF());
     QApplication::setFont(font);
 
+    document_ = std::make_unique<SealDocument>();
     Form5 = std::make_unique<TForm5>();
-    Form1 = std::make_unique<TForm1>();
+    Form1 = std::make_unique<TForm1>(*document_);
     Form2 = std::make_unique<TForm2>();
     Form3 = std::make_unique<TForm3>();
     Form4 = std::make_unique<TForm4>();

@@ -6,6 +6,7 @@
 
 namespace koruvan {
 
+class SealDocument;
 class TForm1;
 class TForm2;
 class TForm3;
@@ -24,6 +25,7 @@ public:
     // Shows the launcher; its activation renders the thumbnail.
     void start();
 
+    SealDocument &document() { return *document_; }
     TForm5 &launcher() { return *Form5; }
     TForm1 &editor() { return *Form1; }
     TForm2 &pictureImport() { return *Form2; }
@@ -34,6 +36,7 @@ public:
 private:
     void wire();
 
+    std::unique_ptr<SealDocument> document_; // the design, handed to the windows
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;

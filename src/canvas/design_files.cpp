@@ -47,10 +47,8 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
         QPainter painter(&canvas.BMP1);
         painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
     }
-    canvas.IMGTOARY3(canvas.BMP1);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
     canvas.view.PREX = canvas.view.PREY = -1;
     canvas.view.X00 = canvas.view.Y00 = -1;
     return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText)};
@@ -152,8 +150,7 @@ FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
                 result = readDesignPicture(canvas, file.picture, display);
         }
     }
-    canvas.IMGTOARY(canvas.BMP1);
-    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::Keep);
     return result;
 }
 

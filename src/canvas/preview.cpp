@@ -1,14 +1,19 @@
 #include "preview.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace koruvan {
 
-void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display)
+namespace {
+
+// The preview picture of the planes; the ink plane is left in `inkPlane` (w x h, row by row).
+QImage renderImpression(const SealCanvas &canvas, SelectionDisplay display, std::vector<uint8_t> &inkPlane)
 {
     const int w = std::min(canvas.width(), kPlaneSide);
     const int h = std::min(canvas.height(), kPlaneSide);
-    SealPlanes &p = canvas.planes;
+    const SealPlanes &p = canvas.planes;
+    inkPlane.assign(static_cast<size_t>(w) * h, 0);
     const bool framed = canvas.WAKU_HANBETSU();
     const bool floatingShown = display.transformPanelShown;
 
@@ -17,7 +22,7 @@ void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display)
         const uint8_t *floating = p.BMPARY4.row(y);
         const uint8_t *face = p.BMPARYINZAI.row(y);
         const uint8_t *frame = p.BMPARYWAKU.row(y);
-        uint8_t *ink = p.BMPARYHORI.row(y);
+        uint8_t *ink = inkPlane.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const bool lifted = floatingShown && floating[x];
             bool v = framed ? (stroke[x] || lifted) : (!stroke[x] && !lifted);
@@ -36,7 +41,7 @@ void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display)
     const size_t cells = static_cast<size_t>(w) * h;
     std::vector<uint8_t> run4(cells), run3(cells);
     for (int y = 0; y < h; ++y) {
-        const uint8_t *ink = p.BMPARYHORI.row(y);
+        const uint8_t *ink = inkPlane.data() + static_cast<size_t>(y) * w;
         uint8_t *r4 = run4.data() + static_cast<size_t>(y) * w;
         uint8_t *r3 = run3.data() + static_cast<size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
@@ -72,7 +77,24 @@ void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display)
                 line[x] = (floatingShown && floating[x]) ? kPreviewFloatingInk : kPreviewInk;
         }
     }
-    ABITMAP = result;
+    return result;
+}
+
+} // namespace
+
+QImage renderPreview(const SealCanvas &canvas, SelectionDisplay display)
+{
+    std::vector<uint8_t> ink;
+    return renderImpression(canvas, display, ink);
+}
+
+void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display)
+{
+    std::vector<uint8_t> ink;
+    ABITMAP = renderImpression(canvas, display, ink);
+    const int w = ABITMAP.width();
+    for (int y = 0; y < ABITMAP.height(); ++y)
+        std::copy_n(ink.data() + static_cast<size_t>(y) * w, w, canvas.planes.BMPARYHORI.row(y));
 }
 
 } // namespace koruvan

@@ -15,4 +15,7 @@ inline constexpr QRgb kPreviewPaper = 0xffffffff;
 // are ink too, so strokes narrower than 4 pixels vanish and wider ones lose 3 pixels.
 void PREVIEW(SealCanvas &canvas, QImage &ABITMAP, SelectionDisplay display = {});
 
+// The same picture without touching the design: for painting the surface.
+QImage renderPreview(const SealCanvas &canvas, SelectionDisplay display = {});
+
 } // namespace koruvan

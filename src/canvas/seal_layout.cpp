@@ -19,10 +19,8 @@ void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay displa
 {
     layOutSeal(canvas, sizeIndex);
     canvas.BMP1CLEAR();
-    canvas.IMGTOARY(canvas.BMP1);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
     canvas.view.PREX = canvas.view.PREY = -1;
 }
 

@@ -129,8 +129,20 @@ void SealCanvas::snapshotNewDesign()
 void SealCanvas::undo(SelectionDisplay display)
 {
     BMP1 = BMP1BAK.copy();
-    IMGTOARY(BMP1);
+    rereadRenderSnapshot(ReadBack::Strokes, display, Snapshots::Keep);
+}
+
+void SealCanvas::rereadRenderSnapshot(ReadBack readBack, SelectionDisplay display, Snapshots snapshots)
+{
+    if (readBack == ReadBack::Strokes)
+        IMGTOARY(BMP1);
+    else if (readBack == ReadBack::WholeDesign)
+        IMGTOARY3(BMP1);
     ARYTOIMG(BMP1, display);
+    if (snapshots == Snapshots::AfterEdit)
+        snapshotAfterEdit();
+    else if (snapshots == Snapshots::NewDesign)
+        snapshotNewDesign();
 }
 
 } // namespace koruvan

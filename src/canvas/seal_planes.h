@@ -126,6 +126,13 @@ public:
     void snapshotNewDesign();  // both snapshots := canvas
     void undo(SelectionDisplay display); // strokes from the undo snapshot, re-rendered
 
+    // The sequence every change of the design ends with: re-read the planes from the canvas
+    // bitmap (the strokes only, or stroke, frame and face), re-render the canvas bitmap from
+    // the planes, then take the snapshots.
+    enum class ReadBack { Nothing, Strokes, WholeDesign };
+    enum class Snapshots { Keep, AfterEdit, NewDesign };
+    void rereadRenderSnapshot(ReadBack readBack, SelectionDisplay display, Snapshots snapshots);
+
     // Seal faces and frames.
     void KAKUWAKU(double SIZE1, double SIZE2, double WAKUATU);
     void MARUWAKU(double SIZE1, double SIZE2, double WAKUATU);

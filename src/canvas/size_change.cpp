@@ -51,10 +51,8 @@ void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
 
     canvas.sizeIndex = sizeIndex;
     layOutFrame(canvas, size.square, size.mm);
-    canvas.IMGTOARY(canvas.BMP1);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
+    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
 }
 
 QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisplay display)

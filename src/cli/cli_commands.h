@@ -14,5 +14,6 @@ int runCompose(const QStringList &args);
 int runOrder(const QStringList &args);
 int runMaterials(const QStringList &args);
 int runImport(const QStringList &args);
+int runEdit(const QStringList &args);
 
 } // namespace koruvan::cli

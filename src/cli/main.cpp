@@ -24,6 +24,7 @@ void usage()
                "  materials [--shop HOST] [--fetch] list the seal material entries\n"
                "  import PICTURE --size S [--threshold N] -o OUT.png\n"
                "                                   make a design from a picture\n"
+               "  edit DESIGN -o OUT.png [OP]...   edit a design as the editor does\n"
                "Run a command with --help for its options.\n",
                stderr);
 }
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
         return koruvan::cli::runMaterials(args);
     if (command == QLatin1String("import"))
         return koruvan::cli::runImport(args);
+    if (command == QLatin1String("edit"))
+        return koruvan::cli::runEdit(args);
     usage();
     return 2;
 }

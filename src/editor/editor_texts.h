@@ -51,4 +51,16 @@ inline constexpr char kPreview[] = "プレビュー";
 inline constexpr char kThinLineWarning[] =
     "彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。";
 
+// Tool tips of the tool bar: the gestures that act beside the checked tool.
+inline constexpr char kScrollTip[] =
+    "ドラッグで画面を動かします。Shift+ドラッグで描き、Ctrl+ドラッグで消します。Alt+クリックで塗ります。";
+inline constexpr char kPenTip[] =
+    "ドラッグで描きます。右ボタンか Ctrl+ドラッグで消します。中ボタンのドラッグで画面を動かします。Alt+クリックで塗ります。";
+inline constexpr char kFillTip[] =
+    "クリックした範囲を塗ります（線の上では消します）。どの道具でも Alt+クリックで塗れます。";
+inline constexpr char kLineTip[] =
+    "2回のクリックで直線を引きます。Shift で水平・垂直、右ボタンか Ctrl で消します。Alt+クリックで塗ります。";
+inline constexpr char kSelectTip[] =
+    "クリックで頂点を置き、右クリックか最初の点の近くのクリックで閉じて選択します。Ctrl+クリックで線をひとつ選択します。Alt+クリックで塗ります。";
+
 } // namespace koruvan::editor_texts

@@ -1,6 +1,7 @@
 #include "editor_window.h"
 
 #include "canvas_texts.h"
+#include "canvas_view.h"
 #include "design_files.h"
 #include "editor_texts.h"
 #include "shop_order.h"
@@ -27,6 +28,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -43,6 +45,8 @@ constexpr int kMenuButtonHeight = 40;
 const QColor kSilver(192, 192, 192);
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
+const Tool kToolOrder[] = {Tool::Scroll, Tool::Pen,        Tool::Fill,        Tool::Line,
+                           Tool::Select, Tool::RectSelect, Tool::RoundCorner, Tool::RightAngle};
 
 QFrame *panel(QWidget *parent, const char *name, const QColor &colour)
 {
@@ -60,7 +64,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent)
+TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(tr8(editor_texts::kTitle));
@@ -70,6 +74,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     buildWorkArea();
     buildToolBar();
     buildBottomBars();
+    buildShortcuts();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,12 +96,10 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
         lastFocusWindow_ = window;
     });
 
-    // FormCreate: the fields and planes start cleared (SealCanvas), then the first design.
-    canvas_.view.PREVIEWMODE = false;
-    canvas_.view.BAI = 1;
-    canvas_.view.PREX = canvas_.view.PREY = -1;
+    // FormCreate: the document starts cleared, then the first design.
     Button57Click();
-    RadioButton1->setChecked(true);
+    document_.setTool(Tool::Scroll);
+    showDocument();
 }
 
 TForm1::~TForm1() = default;
@@ -139,6 +142,7 @@ void TForm1::buildTopBar()
     connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
     connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
     connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { document_.ctrlBox = on; });
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(Button57, &QPushButton::clicked, this, &TForm1::Button57Click);
     connect(Button36, &QPushButton::clicked, this, &TForm1::Button36Click);
@@ -151,11 +155,9 @@ void TForm1::buildWorkArea()
     Panel2 = panel(this, "Panel2", kWorkArea);
     Panel2->installEventFilter(this);
 
-    PaintBox1 = named(new QWidget(Panel2), "PaintBox1");
-    PaintBox1->setAttribute(Qt::WA_OpaquePaintEvent);
-    PaintBox1->setMouseTracking(true);
-    PaintBox1->installEventFilter(this);
-    PaintBox1->resize(canvas_.width(), canvas_.height());
+    PaintBox1 = new CanvasView(document_, Panel2);
+    connect(PaintBox1, &CanvasView::pointerMoved, this, [this](QPoint p) { Label11->setText(pointerReadout(p)); });
+    connect(PaintBox1, &CanvasView::documentChanged, this, &TForm1::showDocument);
 
     buildMenu();
 
@@ -167,7 +169,7 @@ void TForm1::buildWorkArea()
     buildCompositionInputs();
     Panel6->hide();
 
-    Panel5 = new NcPanel(canvas_, Panel2);
+    Panel5 = new NcPanel(canvas(), Panel2);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->hide();
     connect(Panel5, &NcPanel::machineWindowRequested, this, &TForm1::machineWindowRequested);
@@ -236,9 +238,12 @@ void TForm1::buildMenu()
     connect(Button38, &QPushButton::clicked, this, &TForm1::Button38Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button35, &QPushButton::clicked, this, &TForm1::Button35Click);
-    // Selection commands act on a lifted selection; until those are built they only close
-    // the menu like every command.
-    for (QPushButton *b : {Button8, Button18, Button19, Button16, Button25, Button17})
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
+    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
+    connect(Button19, &QPushButton::clicked, this, &TForm1::Button19Click);
+    // Duplicating acts on a lifted selection; until it is built it only closes the menu.
+    for (QPushButton *b : {Button16, Button25})
         connect(b, &QPushButton::clicked, this, &TForm1::hideMenu);
 }
 
@@ -263,12 +268,18 @@ void TForm1::buildToolBar()
     RadioButton14 = radio("RadioButton14", editor_texts::kRightAngle);
     for (QRadioButton *hidden : {RadioButton10, RadioButton13, RadioButton14})
         hidden->hide();
+    RadioButton1->setToolTip(tr8(editor_texts::kScrollTip));
+    RadioButton2->setToolTip(tr8(editor_texts::kPenTip));
+    RadioButton3->setToolTip(tr8(editor_texts::kFillTip));
+    RadioButton7->setToolTip(tr8(editor_texts::kLineTip));
+    RadioButton9->setToolTip(tr8(editor_texts::kSelectTip));
     LabelLineWidth = named(new QLabel(tr8(editor_texts::kLineWidth), Panel3), "LabelLineWidth");
     ComboBox4 = named(new QComboBox(Panel3), "ComboBox4");
     for (int width = 1; width <= 10; ++width)
         ComboBox4->addItem(QString::number(width));
     ComboBox4->setCurrentIndex(1);
     ComboBox4->setFocusPolicy(Qt::NoFocus);
+    connect(ComboBox4, &QComboBox::currentIndexChanged, this, [this](int index) { document_.penWidth = index + 1; });
 
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(12, 6, 12, 6);
@@ -280,15 +291,42 @@ void TForm1::buildToolBar()
     row->addWidget(LabelLineWidth);
     row->addWidget(ComboBox4);
 
-    // A pending point is dropped whenever the tool changes.
-    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3, RadioButton7, RadioButton10,
-                            RadioButton13, RadioButton14})
-        connect(r, &QRadioButton::toggled, this, [this] { canvas_.view.PREX = canvas_.view.PREY = -1; });
-    connect(RadioButton9, &QRadioButton::toggled, this, [this] {
-        canvas_.BMP3CLEAR();
-        canvas_.view.PREX = canvas_.view.PREY = -1;
-        canvas_.view.X00 = canvas_.view.Y00 = -2;
-    });
+    // The checked button is the document's tool (its change drops the pending point).
+    for (Tool tool : kToolOrder)
+        connect(toolButton(tool), &QRadioButton::toggled, this, [this, tool](bool on) {
+            if (on)
+                document_.setTool(tool);
+        });
+}
+
+QRadioButton *TForm1::toolButton(Tool tool) const
+{
+    switch (tool) {
+    case Tool::Scroll: return RadioButton1;
+    case Tool::Pen: return RadioButton2;
+    case Tool::Fill: return RadioButton3;
+    case Tool::Line: return RadioButton7;
+    case Tool::Select: return RadioButton9;
+    case Tool::RectSelect: return RadioButton10;
+    case Tool::RoundCorner: return RadioButton13;
+    case Tool::RightAngle: return RadioButton14;
+    case Tool::None: break;
+    }
+    return nullptr;
+}
+
+void TForm1::buildShortcuts()
+{
+    auto key = [this](const QKeySequence &sequence, void (TForm1::*handler)()) {
+        auto *shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    key(QKeySequence::Undo, &TForm1::Button9Click);
+    key(QKeySequence(Qt::Key_Plus), &TForm1::Button12Click);
+    key(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::Button12Click);
+    key(QKeySequence(Qt::Key_Minus), &TForm1::Button11Click);
+    key(QKeySequence(Qt::KeypadModifier | Qt::Key_Minus), &TForm1::Button11Click);
+    key(QKeySequence(Qt::Key_Home), &TForm1::FormActivate);
 }
 
 void TForm1::buildBottomBars()
@@ -315,38 +353,58 @@ void TForm1::buildBottomBars()
     connect(Button15, &QPushButton::clicked, this, &TForm1::Button15Click);
 }
 
-SelectionDisplay TForm1::selectionDisplay() const
-{
-    // isHidden, not isVisible: the panels count as shown while the window itself is hidden.
-    return SelectionDisplay{!Panel4->isHidden(), !Panel3->isHidden()};
-}
-
 int TForm1::toCanvas(int screen) const
 {
-    return static_cast<int>(roundHalfEven(static_cast<double>(screen) / canvas_.view.BAI));
+    return static_cast<int>(roundHalfEven(static_cast<double>(screen) / document_.state().BAI));
+}
+
+void TForm1::showDocument()
+{
+    const QSignalBlocker blockTools(tools_);
+    QRadioButton *checked = toolButton(document_.tool());
+    if (checked) {
+        const QSignalBlocker block(checked);
+        checked->setChecked(true);
+    } else {
+        uncheckTools();
+    }
+    {
+        const QSignalBlocker block(CheckBox1);
+        CheckBox1->setChecked(document_.ctrlBox);
+    }
+    {
+        const QSignalBlocker block(ComboBox4);
+        ComboBox4->setCurrentIndex(document_.penWidth - 1);
+    }
+    Button38->setText(document_.whiteRedCaption);
+    const bool lifted = document_.selectionLifted();
+    Panel3->setVisible(!lifted);
+    Panel7->setVisible(!lifted);
+    Panel4->setVisible(lifted);
 }
 
 void TForm1::repaintSurface()
 {
-    const int bai = canvas_.view.BAI;
-    PaintBox1->resize(canvas_.width() * bai, canvas_.height() * bai);
+    showDocument();
     QPalette palette = Panel2->palette();
-    palette.setColor(QPalette::Window, canvas_.view.PREVIEWMODE ? kPreviewBackground : kWorkArea);
+    palette.setColor(QPalette::Window, document_.state().PREVIEWMODE ? kPreviewBackground : kWorkArea);
     Panel2->setPalette(palette);
     Panel2->update();
-    PaintBox1->update();
+    PaintBox1->repaintSurface();
 }
 
 void TForm1::syncSizeList()
 {
-    ComboBox2->setCurrentIndex(canvas_.sizeIndex);
+    ComboBox2->setCurrentIndex(canvas().sizeIndex);
 }
 
 void TForm1::uncheckTools()
 {
     tools_->setExclusive(false);
-    for (QAbstractButton *b : tools_->buttons())
+    for (QAbstractButton *b : tools_->buttons()) {
+        const QSignalBlocker block(b);
         b->setChecked(false);
+    }
     tools_->setExclusive(true);
 }
 
@@ -359,58 +417,15 @@ void TForm1::layOutWorkArea()
         sub->setGeometry(0, 0, width, sub->height());
 }
 
-void TForm1::PaintBox1Paint(QPaintEvent *event)
-{
-    const int bai = canvas_.view.BAI;
-    const bool preview = canvas_.view.PREVIEWMODE;
-    if (preview)
-        PREVIEW(canvas_, canvas_.BMP5, selectionDisplay());
-    const QImage &picture = preview ? canvas_.BMP5 : canvas_.BMP1;
-
-    QPainter painter(PaintBox1);
-    painter.fillRect(event->rect(), preview ? kPreviewBackground : kWorkArea);
-    // Only the exposed part is drawn, each canvas pixel a BAI x BAI block, so a large zoom
-    // costs no more than the visible area.
-    const QRect exposed = event->rect() & QRect(0, 0, picture.width() * bai, picture.height() * bai);
-    if (exposed.isEmpty())
-        return;
-    if (bai == 1) {
-        painter.drawImage(exposed.topLeft(), picture, exposed);
-        return;
-    }
-    const QRect source(QPoint(exposed.left() / bai, exposed.top() / bai),
-                       QPoint(exposed.right() / bai, exposed.bottom() / bai));
-    const QImage blocks = picture.copy(source).scaled(source.width() * bai, source.height() * bai,
-                                                      Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.drawImage(source.topLeft() * bai, blocks);
-}
-
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == PaintBox1) {
-        switch (event->type()) {
-        case QEvent::Paint:
-            PaintBox1Paint(static_cast<QPaintEvent *>(event));
-            return true;
-        case QEvent::MouseButtonPress:
-            PaintBox1MouseDown(static_cast<QMouseEvent *>(event));
-            return true;
-        case QEvent::MouseMove:
-            PaintBox1MouseMove(static_cast<QMouseEvent *>(event));
-            return true;
-        case QEvent::MouseButtonRelease:
-            PaintBox1MouseUp(static_cast<QMouseEvent *>(event));
-            return true;
-        case QEvent::Wheel: // the surface lies in the work area
-            Panel2MouseWheel(static_cast<QWheelEvent *>(event));
-            return true;
-        default:
-            break;
-        }
-    } else if (watched == Panel2) {
+    if (watched == Panel2) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             Panel2MouseDown(static_cast<QMouseEvent *>(event));
+            return true;
+        case QEvent::MouseMove:
+            Panel2MouseMove(static_cast<QMouseEvent *>(event));
             return true;
         case QEvent::MouseButtonRelease:
             Panel2MouseUp(static_cast<QMouseEvent *>(event));
@@ -430,38 +445,59 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::Panel2MouseWheel(QWheelEvent *event)
 {
-    // A notch down zooms in, a notch up zooms out.
+    // A notch down zooms in, a notch up zooms out; with Ctrl the design pixel under the
+    // pointer stays under it, otherwise the surface keeps its top-left corner.
+    const bool anchored = event->modifiers() & Qt::ControlModifier;
+    const QPoint anchor = event->position().toPoint();
     wheelSteps_ += event->angleDelta().y();
     while (wheelSteps_ <= -120) {
         wheelSteps_ += 120;
-        Button12Click();
+        anchored ? zoomAround(document_.state().BAI + 1, anchor) : Button12Click();
     }
     while (wheelSteps_ >= 120) {
         wheelSteps_ -= 120;
-        Button11Click();
+        anchored ? zoomAround(document_.state().BAI - 1, anchor) : Button11Click();
     }
+}
+
+void TForm1::zoomAround(int bai, QPoint anchor)
+{
+    const QPointF designPixel = QPointF(anchor - PaintBox1->pos()) / document_.state().BAI;
+    setZoom(bai);
+    PaintBox1->move(anchor - (designPixel * document_.state().BAI).toPoint());
 }
 
 void TForm1::Panel2MouseDown(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int px = toCanvas(at.x()), py = toCanvas(at.y());
-    if (RadioButton1->isChecked()) {
-        canvas_.view.PREX2 = px;
-        canvas_.view.PREY2 = py;
+    backgroundDragOrigin_ = PaintBox1->pos();
+    if (document_.tool() == Tool::Scroll) {
+        document_.state().PREX2 = px;
+        document_.state().PREY2 = py;
     }
+}
+
+void TForm1::Panel2MouseMove(QMouseEvent *event)
+{
+    // The design follows the pointer while the background is dragged.
+    const ViewState &v = document_.state();
+    if (event->buttons() == Qt::NoButton || document_.tool() != Tool::Scroll || v.PREX2 <= 0)
+        return;
+    const QPoint at = event->position().toPoint();
+    PaintBox1->move(backgroundDragOrigin_ + v.BAI * (QPoint(toCanvas(at.x()), toCanvas(at.y())) - QPoint(v.PREX2, v.PREY2)));
 }
 
 void TForm1::Panel2MouseUp(QMouseEvent *event)
 {
-    ViewState &v = canvas_.view;
+    ViewState &v = document_.state();
     const QPoint at = event->position().toPoint();
     const int rx = toCanvas(at.x()), ry = toCanvas(at.y());
-    if (RadioButton1->isChecked()) {
+    if (document_.tool() == Tool::Scroll) {
         // A drag that starts in column 0 does not scroll.
         if (v.PREX2 > 0) {
-            v.POSX = PaintBox1->x() + v.BAI * (rx - v.PREX2);
-            v.POSY = PaintBox1->y() + v.BAI * (ry - v.PREY2);
+            v.POSX = backgroundDragOrigin_.x() + v.BAI * (rx - v.PREX2);
+            v.POSY = backgroundDragOrigin_.y() + v.BAI * (ry - v.PREY2);
             PaintBox1->move(v.POSX, v.POSY);
         }
         v.PREX2 = -1;
@@ -470,83 +506,15 @@ void TForm1::Panel2MouseUp(QMouseEvent *event)
     repaintSurface();
 }
 
-namespace {
-
-// The effective tool of a press or release on the drawing surface.
-enum class PointerMode { None, Drag, Pen, Fill };
-
-PointerMode pointerMode(const QMouseEvent *event, bool scrollTool, bool penTool, bool fillTool, bool release)
-{
-    // A release still counts the button being let go as held.
-    const Qt::MouseButtons held = event->buttons() | event->button();
-    const Qt::KeyboardModifiers keys = event->modifiers();
-    PointerMode mode = PointerMode::None;
-    if (scrollTool) {
-        mode = PointerMode::Drag;
-        if (keys & (Qt::ShiftModifier | Qt::ControlModifier))
-            mode = PointerMode::Pen;
-    }
-    if (penTool) {
-        mode = PointerMode::Pen;
-        if (held & Qt::MiddleButton)
-            mode = PointerMode::Drag;
-    }
-    if (release && (fillTool || (keys & Qt::AltModifier)))
-        mode = PointerMode::Fill;
-    return mode;
-}
-
-} // namespace
-
-void TForm1::PaintBox1MouseDown(QMouseEvent *event)
-{
-    ViewState &v = canvas_.view;
-    const QPoint at = event->position().toPoint();
-    v.X1 = toCanvas(at.x());
-    v.Y1 = toCanvas(at.y());
-    const PointerMode mode = pointerMode(event, RadioButton1->isChecked(), RadioButton2->isChecked(),
-                                         RadioButton3->isChecked(), false);
-    if (mode == PointerMode::Drag) {
-        v.PREX = v.X1;
-        v.PREY = v.Y1;
-    }
-}
-
-void TForm1::PaintBox1MouseMove(QMouseEvent *event)
-{
-    ViewState &v = canvas_.view;
-    const QPoint at = event->position().toPoint();
-    v.X1 = toCanvas(at.x());
-    v.Y1 = toCanvas(at.y());
-    Label11->setText(QStringLiteral("x:%1 y:%2").arg(v.X1).arg(v.Y1));
-}
-
-void TForm1::PaintBox1MouseUp(QMouseEvent *event)
-{
-    ViewState &v = canvas_.view;
-    const QPoint at = event->position().toPoint();
-    v.X1 = toCanvas(at.x());
-    v.Y1 = toCanvas(at.y());
-    const PointerMode mode = pointerMode(event, RadioButton1->isChecked(), RadioButton2->isChecked(),
-                                         RadioButton3->isChecked(), true);
-    // A pending point counts only above column 0.
-    if (mode == PointerMode::Drag && v.PREX > 0) {
-        v.POSX = (v.X1 - v.PREX) * v.BAI + PaintBox1->x();
-        v.POSY = (v.Y1 - v.PREY) * v.BAI + PaintBox1->y();
-        PaintBox1->move(v.POSX, v.POSY);
-        v.PREX = v.PREY = -1;
-    }
-}
-
 void TForm1::FormActivate()
 {
     if (layout())
         layout()->activate();
-    PaintBox1->resize(canvas_.width(), canvas_.height());
+    PaintBox1->resize(canvas().width(), canvas().height());
     const long left = roundHalfEven(Panel2->width() * 0.5 - PaintBox1->width() * 0.5);
     const long top = roundHalfEven(Panel2->height() * 0.5 - PaintBox1->height() * 0.5);
     PaintBox1->move(static_cast<int>(left), static_cast<int>(top));
-    canvas_.view.BAI = 1;
+    document_.state().BAI = 1;
     repaintSurface();
 }
 
@@ -558,6 +526,9 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // A lifted selection is put down before the autosave, never thrown away.
+    document_.putDownSelection();
+    repaintSurface();
     Button36Click();
     emit launcherRequested();
     event->accept();
@@ -565,19 +536,46 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::setZoom(int bai)
 {
-    canvas_.view.BAI = std::clamp(bai, 1, kMaxZoom);
-    RadioButton1->setChecked(true);
+    document_.state().BAI = std::clamp(bai, 1, kMaxZoom);
+    document_.setTool(Tool::Scroll);
     repaintSurface();
 }
 
-void TForm1::Button12Click() { setZoom(canvas_.view.BAI + 1); }
-void TForm1::Button11Click() { setZoom(canvas_.view.BAI - 1); }
+void TForm1::Button12Click() { setZoom(document_.state().BAI + 1); }
+void TForm1::Button11Click() { setZoom(document_.state().BAI - 1); }
 
 void TForm1::Button9Click()
 {
-    canvas_.undo(selectionDisplay());
+    document_.undo();
     repaintSurface();
-    RadioButton1->setChecked(true);
+}
+
+void TForm1::Button8Click()
+{
+    hideMenu();
+    document_.selectAll();
+    repaintSurface();
+}
+
+void TForm1::Button18Click()
+{
+    hideMenu();
+    document_.reselect();
+    repaintSurface();
+}
+
+void TForm1::Button17Click()
+{
+    hideMenu();
+    document_.invertSelection();
+    repaintSurface();
+}
+
+void TForm1::Button19Click()
+{
+    hideMenu();
+    document_.deleteSelection();
+    repaintSurface();
 }
 
 void TForm1::hideMenu() { PanelAllMenu->hide(); }
@@ -636,9 +634,9 @@ void TForm1::Button10Click()
 void TForm1::Button13Click()
 {
     hideMenu();
-    const FileReadResult result = openDesign(canvas_, selectionDisplay());
+    const FileReadResult result = openDesign(canvas(), selectionDisplay());
     if (result.accepted) {
-        Button38->setText(result.whiteRedCaption);
+        document_.whiteRedCaption = result.whiteRedCaption;
         syncSizeList();
     }
     repaintSurface();
@@ -647,7 +645,7 @@ void TForm1::Button13Click()
 void TForm1::Button14Click()
 {
     hideMenu();
-    saveDesign(canvas_);
+    saveDesign(canvas());
 }
 
 void TForm1::Button31Click()
@@ -656,44 +654,44 @@ void TForm1::Button31Click()
     Panel5->Button31Click();
 }
 
-void TForm1::Button34Click()
+// The hidden tools are chosen through the scroll tool, so no visible button stays checked.
+void TForm1::chooseHiddenTool(Tool tool)
 {
     hideMenu();
-    RadioButton1->setChecked(true);
-    RadioButton10->setChecked(true);
+    document_.setTool(Tool::Scroll);
+    document_.setTool(tool);
+    showDocument();
 }
+
+void TForm1::Button34Click() { chooseHiddenTool(Tool::RectSelect); }
 
 void TForm1::Button23Click()
 {
-    canvas_.view.PREX = canvas_.view.PREY = -1;
-    hideMenu();
-    RadioButton1->setChecked(true);
-    RadioButton14->setChecked(true);
+    document_.dropPendingPoint();
+    chooseHiddenTool(Tool::RightAngle);
 }
 
 void TForm1::Button24Click()
 {
-    canvas_.view.PREX = canvas_.view.PREY = -1;
-    hideMenu();
-    RadioButton1->setChecked(true);
-    RadioButton13->setChecked(true);
+    document_.dropPendingPoint();
+    chooseHiddenTool(Tool::RoundCorner);
 }
 
 void TForm1::Button38Click()
 {
     hideMenu();
-    Button38->setText(switchWhiteRed(canvas_, Button38->text(), selectionDisplay()));
+    document_.whiteRedCaption = switchWhiteRed(canvas(), document_.whiteRedCaption, selectionDisplay());
     repaintSurface();
 }
 
 void TForm1::Button2Click()
 {
     hideMenu();
-    if (!canvas_.view.PREVIEWMODE) {
-        PREVIEW(canvas_, canvas_.BMP5, selectionDisplay());
-        canvas_.view.PREVIEWMODE = true;
+    if (!document_.state().PREVIEWMODE) {
+        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
+        document_.state().PREVIEWMODE = true;
     } else {
-        canvas_.view.PREVIEWMODE = false;
+        document_.state().PREVIEWMODE = false;
     }
     repaintSurface();
 }
@@ -701,13 +699,13 @@ void TForm1::Button2Click()
 void TForm1::Button35Click()
 {
     hideMenu();
-    if (!canvas_.view.PREVIEWMODE) {
-        PREVIEW(canvas_, canvas_.BMP5, selectionDisplay());
-        canvas_.view.PREVIEWMODE = true;
+    if (!document_.state().PREVIEWMODE) {
+        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
+        document_.state().PREVIEWMODE = true;
         platform().showMessage(tr8(editor_texts::kThinLineWarning));
         Button15->show();
     } else {
-        canvas_.view.PREVIEWMODE = false;
+        document_.state().PREVIEWMODE = false;
     }
     repaintSurface();
 }
@@ -722,12 +720,12 @@ void TForm1::Button15Click()
 
 void TForm1::Button29Click()
 {
-    if (!canvas_.view.PREVIEWMODE) {
-        PREVIEW(canvas_, canvas_.BMP5, selectionDisplay());
+    if (!document_.state().PREVIEWMODE) {
+        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
         emit launcherRequested();
         hide();
     } else {
-        canvas_.view.PREVIEWMODE = false;
+        document_.state().PREVIEWMODE = false;
         Button15->hide();
         repaintSurface();
     }
@@ -735,13 +733,13 @@ void TForm1::Button29Click()
 
 void TForm1::Button28Click()
 {
-    changeSealSize(canvas_, ComboBox2->currentIndex(), selectionDisplay());
+    changeSealSize(canvas(), ComboBox2->currentIndex(), selectionDisplay());
+    document_.setTool(Tool::Pen);
     repaintSurface();
-    RadioButton2->setChecked(true);
 }
 
-bool TForm1::Button36Click() { return writeAutosave(canvas_); }
-void TForm1::Button37Click() { writeImpressionPicture(canvas_); }
+bool TForm1::Button36Click() { return writeAutosave(canvas()); }
+void TForm1::Button37Click() { writeImpressionPicture(canvas()); }
 
 void TForm1::buildCompositionInputs()
 {
@@ -764,16 +762,14 @@ CompositionOutcome TForm1::Button1Click()
                                 ComboBox2->currentIndex()};
     CompositionOutcome outcome;
     try {
-        outcome = composeNameSeal(canvas_, inputs, selectionDisplay());
+        outcome = composeNameSeal(canvas(), inputs, selectionDisplay());
     } catch (const std::exception &error) {
         outcome.lettering = CompositionOutcome::Lettering::None;
         outcome.problem = QString::fromLocal8Bit(error.what());
     }
+    document_.showNewDesign();
     syncSizeList();
     repaintSurface();
-    Panel3->show();
-    Panel7->show();
-    RadioButton1->setChecked(true);
     Panel6->hide();
     return outcome;
 }
@@ -781,9 +777,9 @@ CompositionOutcome TForm1::Button1Click()
 void TForm1::Button57Click()
 {
     FileReadResult result;
-    const StartupLoad load = startupLoad(canvas_, [this] { Button1Click(); }, &result);
+    const StartupLoad load = startupLoad(canvas(), [this] { Button1Click(); }, &result);
     if (load == StartupLoad::Restored)
-        Button38->setText(result.whiteRedCaption);
+        document_.whiteRedCaption = result.whiteRedCaption;
     syncSizeList();
     repaintSurface();
 }

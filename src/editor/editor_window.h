@@ -1,10 +1,12 @@
 #pragma once
-// The editor window: the seal canvas on a zoomable, scrollable drawing surface, the tool bar,
-// the menu panel with its sub-panels, and the commands that act on the whole design (files,
-// preview, size change, white/red switch). The window owns the design for the whole run.
+// The editor window: a view of the design document. The drawing surface (PaintBox1) with
+// its pointer tools, the tool bar, the menu panel with its sub-panels, and the commands that
+// act on the whole design (files, selection, undo, preview, size change, white/red switch).
+// The application owns the document; the widgets only show its state.
 
+#include "canvas_view.h"
 #include "name_composer.h"
-#include "seal_planes.h"
+#include "seal_document.h"
 
 #include <QPointer>
 #include <QString>
@@ -31,18 +33,20 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // FormCreate: fields and planes cleared, bitmaps created, the start-up load run
-    // (Button57), the scroll tool selected.
-    explicit TForm1(QWidget *parent = nullptr);
+    // FormCreate on the application's document: the start-up load run (Button57), the scroll
+    // tool selected.
+    explicit TForm1(SealDocument &document, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    SealCanvas &canvas() { return canvas_; }
-    const SealCanvas &canvas() const { return canvas_; }
+    SealDocument &document() { return document_; }
+    SealCanvas &canvas() { return document_.canvas(); }
+    const SealCanvas &canvas() const { return document_.canvas(); }
 
-    // How a selection is pictured: by the transform panel or the tool bar being shown.
-    SelectionDisplay selectionDisplay() const;
+    // How a selection is pictured: decided by the document's selection state.
+    SelectionDisplay selectionDisplay() const { return document_.display(); }
 
-    // Sizes the drawing surface to the canvas times BAI and repaints it.
+    // Shows the document's state (tool, "Ctrl" box, pen width, panels, captions) and
+    // repaints the drawing surface at the canvas size times BAI.
     void repaintSurface();
     // Selects the size list item of the canvas (after a design was opened or composed).
     void syncSizeList();
@@ -54,6 +58,10 @@ public:
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out
     void Button9Click();  // undo
+    void Button8Click();  // select all
+    void Button18Click(); // reselect
+    void Button17Click(); // invert selection
+    void Button19Click(); // delete selection
     void SpeedButton1Click();
     void Button20Click();
     void Button21Click();
@@ -92,7 +100,7 @@ public:
 
     // Work area
     QFrame *Panel2;
-    QWidget *PaintBox1;
+    CanvasView *PaintBox1;
     QFrame *PanelAllMenu;
     QFrame *PanelMainMenu;
     QPushButton *Button20;
@@ -175,20 +183,23 @@ private:
     void layOutWorkArea();
     void hideMenu();
     void showSubPanel(QFrame *panel);
+    void buildShortcuts();
+    void showDocument(); // widgets from the document's state, without repainting
+    void chooseHiddenTool(Tool tool);
     void setZoom(int bai);
+    void zoomAround(int bai, QPoint anchor); // the design pixel under anchor stays under it
     int toCanvas(int screen) const; // Round(screen / BAI), halves to even
+    QRadioButton *toolButton(Tool tool) const;
 
-    void PaintBox1Paint(QPaintEvent *event);
-    void PaintBox1MouseDown(QMouseEvent *event);
-    void PaintBox1MouseMove(QMouseEvent *event);
-    void PaintBox1MouseUp(QMouseEvent *event);
     void Panel2MouseDown(QMouseEvent *event);
+    void Panel2MouseMove(QMouseEvent *event);
     void Panel2MouseUp(QMouseEvent *event);
     void Panel2MouseWheel(QWheelEvent *event);
 
-    SealCanvas canvas_;
+    SealDocument &document_;
     QButtonGroup *tools_ = nullptr;
     int wheelSteps_ = 0;           // wheel angle not yet turned into a zoom step
+    QPoint backgroundDragOrigin_;  // surface position when a background drag began
     QPointer<QWindow> lastFocusWindow_;
 };
 

@@ -1,0 +1,56 @@
+#include "cli_commands.h"
+#include "cli_design.h"
+
+#include "canvas_texts.h"
+#include "design_files.h"
+#include "edit_operations.h"
+
+#include <cstdio>
+
+namespace koruvan::cli {
+
+int runEdit(const QStringList &args)
+{
+    QString design, out;
+    QStringList operations;
+    bool usageError = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
+            out = args.at(++i);
+        else if (design.isEmpty() && !arg.startsWith(QLatin1Char('-')))
+            design = arg;
+        else if (!design.isEmpty())
+            operations << arg;
+        else
+            usageError = true;
+    }
+    if (usageError || design.isEmpty() || out.isEmpty()) {
+        std::fputs("usage: koruvan-cli edit DESIGN -o OUT.png [OP]...\n"
+                   "Applies each OP (one argument, numbers in canvas pixels) as the editor does\n"
+                   "for that user action, then writes the canvas as PNG. OPs:\n",
+                   stderr);
+        std::fputs(EditOperations::summary(), stderr);
+        return 2;
+    }
+    auto canvas = loadDesign(design);
+    if (!canvas)
+        return 2;
+    // Opened as "ファイルを開く" does: snapshots taken, scroll tool, no selection.
+    SealDocument document;
+    document.canvas() = std::move(*canvas);
+    document.whiteRedCaption =
+        QString::fromUtf8(document.canvas().WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText);
+    document.setTool(Tool::Scroll);
+    EditOperations edit(document);
+    for (const QString &operation : operations) {
+        const QString bad = edit.run(operation);
+        if (!bad.isEmpty()) {
+            complain(QStringLiteral("bad operation \"%1\": %2").arg(operation, bad));
+            return 2;
+        }
+    }
+    return writeImageFile(document.canvas().BMP1, out, "PNG") ? 0 : 1;
+}
+
+} // namespace koruvan::cli

@@ -1,0 +1,185 @@
+#include "canvas_view.h"
+
+#include "numbers.h"
+#include "platform.h"
+#include "preview.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace koruvan {
+
+namespace {
+const QColor kWorkArea(0, 0, 255);
+const QColor kPreviewBackground(255, 255, 255);
+constexpr int kMarkerArm = 5;
+} // namespace
+
+QString pointerReadout(QPoint pixel) { return QStringLiteral("x:%1 y:%2").arg(pixel.x()).arg(pixel.y()); }
+
+CanvasView::CanvasView(SealDocument &document, QWidget *parent)
+    : QWidget(parent), document_(document), tools_(document)
+{
+    setObjectName(QStringLiteral("PaintBox1"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    resize(document_.width(), document_.height());
+}
+
+void CanvasView::repaintSurface()
+{
+    const int bai = document_.state().BAI;
+    resize(document_.width() * bai, document_.height() * bai);
+    feedback_.clear();
+    update();
+}
+
+QPoint CanvasView::canvasPixel(QPointF position) const
+{
+    const double bai = document_.state().BAI;
+    return QPoint(static_cast<int>(roundHalfEven(std::floor(position.x()) / bai)),
+                  static_cast<int>(roundHalfEven(std::floor(position.y()) / bai)));
+}
+
+PointerEvent CanvasView::pointerEvent(QMouseEvent *event, bool countOwnButton) const
+{
+    // While a scroll drag moves the surface, positions count from where it stood at the press.
+    QPointF at = event->position();
+    if (scrollPreview_)
+        at += QPointF(pos() - dragOrigin_);
+    Qt::MouseButtons held = event->buttons();
+    if (countOwnButton)
+        held |= event->button();
+    return PointerEvent{canvasPixel(at), held, event->modifiers()};
+}
+
+void CanvasView::mousePressEvent(QMouseEvent *event)
+{
+    if (!scrollPreview_)
+        dragOrigin_ = pos();
+    apply(tools_.press(pointerEvent(event, true)), true);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent *event)
+{
+    const PointerEvent pointer = pointerEvent(event, false);
+    emit pointerMoved(pointer.pixel);
+    apply(tools_.move(pointer), false);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const PointerEvent pointer = pointerEvent(event, true);
+    ToolResult result = tools_.release(pointer);
+    // A drag that did not end as a scroll puts the surface back.
+    if (scrollPreview_ && !result.scrollBy)
+        move(dragOrigin_);
+    scrollPreview_ = false;
+    apply(std::move(result), true);
+}
+
+void CanvasView::wheelEvent(QWheelEvent *event)
+{
+    if (!parentWidget())
+        return;
+    QWheelEvent inParent(mapToParent(event->position()), event->globalPosition(), event->pixelDelta(),
+                         event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                         event->inverted(), event->source());
+    QCoreApplication::sendEvent(parentWidget(), &inParent);
+    event->accept();
+}
+
+void CanvasView::apply(ToolResult &&result, bool notify)
+{
+    if (result.scrollBy) {
+        move(dragOrigin_ + *result.scrollBy);
+        scrollPreview_ = result.dragging;
+    }
+    for (const QString &message : result.messages)
+        platform().showMessage(message);
+    if (result.repaint) {
+        repaintSurface();
+    } else {
+        for (const Feedback &f : result.feedback) {
+            feedback_.push_back(f);
+            update(screenRect(f));
+        }
+    }
+    if (notify)
+        emit documentChanged();
+}
+
+QRect CanvasView::screenRect(const Feedback &f) const
+{
+    const int bai = document_.state().BAI;
+    switch (f.shape) {
+    case Feedback::Shape::CrossHair:
+        return rect();
+    case Feedback::Shape::Marker:
+        return QRect(f.from * bai - QPoint(kMarkerArm, kMarkerArm), QSize(2 * kMarkerArm + 1, 2 * kMarkerArm + 1));
+    case Feedback::Shape::Edge:
+    case Feedback::Shape::PenSegment:
+        break;
+    }
+    const int margin = f.width * bai + 2;
+    return QRect(f.from * bai, f.to * bai).normalized().adjusted(-margin, -margin, margin + 1, margin + 1);
+}
+
+void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
+{
+    const int bai = document_.state().BAI;
+    const QPoint a = f.from * bai, b = f.to * bai;
+    painter.setPen(QPen(kGuideColour, 1));
+    switch (f.shape) {
+    case Feedback::Shape::CrossHair:
+        painter.drawLine(QPoint(a.x(), 0), QPoint(a.x(), height()));
+        painter.drawLine(QPoint(0, a.y()), QPoint(width(), a.y()));
+        break;
+    case Feedback::Shape::Marker:
+        painter.drawLine(a - QPoint(0, kMarkerArm), a + QPoint(0, kMarkerArm));
+        painter.drawLine(a - QPoint(kMarkerArm, 0), a + QPoint(kMarkerArm, 0));
+        break;
+    case Feedback::Shape::Edge:
+        painter.drawLine(a, b);
+        break;
+    case Feedback::Shape::PenSegment:
+        painter.setPen(QPen(f.colour, f.width * bai, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawLine(a + QPoint(1, 1), b + QPoint(1, 1));
+        break;
+    }
+}
+
+void CanvasView::paintEvent(QPaintEvent *event)
+{
+    const int bai = document_.state().BAI;
+    const bool preview = document_.state().PREVIEWMODE;
+    // Painting never writes the design: the preview is a picture rendered from it.
+    const QImage picture =
+        preview ? renderPreview(document_.canvas(), document_.display()) : document_.canvas().BMP1;
+
+    QPainter painter(this);
+    painter.fillRect(event->rect(), preview ? kPreviewBackground : kWorkArea);
+    // Only the exposed part is drawn, each canvas pixel a zoom x zoom block, so a large zoom
+    // costs no more than the visible area.
+    const QRect exposed = event->rect() & QRect(0, 0, picture.width() * bai, picture.height() * bai);
+    if (!exposed.isEmpty()) {
+        if (bai == 1) {
+            painter.drawImage(exposed.topLeft(), picture, exposed);
+        } else {
+            const QRect source(QPoint(exposed.left() / bai, exposed.top() / bai),
+                               QPoint(exposed.right() / bai, exposed.bottom() / bai));
+            const QImage blocks = picture.copy(source).scaled(source.width() * bai, source.height() * bai,
+                                                              Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            painter.drawImage(source.topLeft() * bai, blocks);
+        }
+    }
+    for (const Feedback &f : feedback_)
+        drawFeedback(painter, f);
+}
+
+} // namespace koruvan

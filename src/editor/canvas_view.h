@@ -1,0 +1,52 @@
+#pragma once
+// The drawing surface of the editor (PaintBox1): shows the canvas bitmap, or the preview,
+// each canvas pixel as a zoom x zoom block; maps the pointer to canvas pixels and hands press,
+// move and release to the pointer tools; draws the feedback the tools return. It lies at a free
+// position inside the work area: scrolling moves it.
+
+#include "pointer_tools.h"
+
+#include <QWidget>
+
+namespace koruvan {
+
+class CanvasView : public QWidget
+{
+    Q_OBJECT
+public:
+    CanvasView(SealDocument &document, QWidget *parent);
+
+    // Sizes the surface to the canvas times the zoom, drops the feedback and repaints.
+    void repaintSurface();
+    // Canvas pixel of a surface position: each coordinate divided by the zoom, halves to even.
+    QPoint canvasPixel(QPointF position) const;
+    PointerTools &tools() { return tools_; }
+
+signals:
+    void pointerMoved(QPoint pixel); // for the read-out
+    void documentChanged();          // a release or press changed the tool or the selection
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override; // handed to the work area
+
+private:
+    PointerEvent pointerEvent(QMouseEvent *event, bool countOwnButton) const;
+    void apply(ToolResult &&result, bool notify);
+    void drawFeedback(QPainter &painter, const Feedback &f) const;
+    QRect screenRect(const Feedback &f) const;
+
+    SealDocument &document_;
+    PointerTools tools_;
+    std::vector<Feedback> feedback_;
+    QPoint dragOrigin_;     // where the surface stood when the current press began
+    bool scrollPreview_ = false;
+};
+
+// The pointer read-out of Label11: "x:" pixel column " y:" pixel row.
+QString pointerReadout(QPoint pixel);
+
+} // namespace koruvan

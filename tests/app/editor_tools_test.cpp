@@ -1,0 +1,236 @@
+#include "app_test_support.h"
+
+#include "canvas_view.h"
+#include "recording_platform.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWheelEvent>
+
+using namespace koruvan;
+using namespace koruvan::testing;
+
+namespace {
+
+// The editor shown on an empty seal (240 x 240), with real mouse events on PaintBox1.
+struct EditorTools : ::testing::Test
+{
+    void SetUp() override
+    {
+        windows = startProgram();
+        click(windows->launcher(), "Button11");
+        QApplication::processEvents();
+        SealDocument &doc = e().document();
+        composeEmptySeal(doc.canvas(), 0);
+        doc.establishDesign(SealCanvas::ReadBack::Strokes);
+        e().FormActivate();
+    }
+    TForm1 &e() { return windows->editor(); }
+    SealPlanes &planes() { return e().canvas().planes; }
+    QWidget *surface() { return e().PaintBox1; }
+    int bai() { return e().canvas().view.BAI; }
+    void zoomTo(int factor)
+    {
+        while (bai() < factor)
+            click(e(), "Button12");
+    }
+    // The surface position of a canvas pixel: pixel times zoom.
+    QPoint at(int x, int y) { return QPoint(x, y) * bai(); }
+
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = {})
+    {
+        QTest::mousePress(surface(), b, k, p);
+    }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = {})
+    {
+        QTest::mouseRelease(surface(), b, k, p);
+    }
+    void clickAt(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers k = {})
+    {
+        press(p, b, k);
+        release(p, b, k);
+    }
+    void moveTo(QPoint p, Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers k = {})
+    {
+        QMouseEvent event(QEvent::MouseMove, p, surface()->mapToGlobal(p), Qt::NoButton, held, k);
+        QApplication::sendEvent(surface(), &event);
+    }
+    void menu(const char *sub, const char *command)
+    {
+        click(e(), "SpeedButton1");
+        click(e(), sub);
+        click(e(), command);
+    }
+
+    std::unique_ptr<AppWindows> windows;
+};
+
+} // namespace
+
+TEST_F(EditorTools, PointerMapsToCanvasPixelsHalvesToEven)
+{
+    auto *view = static_cast<CanvasView *>(surface());
+    e().canvas().view.BAI = 3;
+    EXPECT_EQ(view->canvasPixel(QPointF(4, 4)), QPoint(1, 1));
+    EXPECT_EQ(view->canvasPixel(QPointF(5, 5)), QPoint(2, 2));
+    e().canvas().view.BAI = 2;
+    EXPECT_EQ(view->canvasPixel(QPointF(1, 3)), QPoint(0, 2));
+    e().canvas().view.BAI = 1;
+    moveTo(QPoint(12, 7));
+    EXPECT_EQ(e().Label11->text(), QStringLiteral("x:12 y:7"));
+}
+
+TEST_F(EditorTools, PenStrokeCommitsAtZoomOneAndThree)
+{
+    for (int factor : {1, 3}) {
+        zoomTo(factor);
+        click(e(), "RadioButton2");
+        const int y = 50 + factor;
+        moveTo(at(50, y));
+        press(at(50, y));
+        moveTo(at(70, y), Qt::LeftButton);
+        moveTo(at(90, y), Qt::LeftButton);
+        EXPECT_FALSE(planes().BMPARY1.at(60, y)); // the planes wait for the release
+        release(at(90, y));
+        EXPECT_TRUE(planes().BMPARY1.at(60, y)) << factor;
+        EXPECT_TRUE(planes().BMPARY1.at(85, y)) << factor;
+        EXPECT_EQ(e().canvas().BMP1PREBAK, e().canvas().BMP1);
+        EXPECT_TRUE(e().RadioButton2->isChecked());
+    }
+}
+
+TEST_F(EditorTools, LineInTwoClicksAndUndoByCtrlZ)
+{
+    zoomTo(3);
+    click(e(), "RadioButton7");
+    clickAt(at(40, 100));
+    EXPECT_FALSE(planes().BMPARY1.at(40, 100));
+    clickAt(at(150, 104)); // within 9 rows: snaps horizontal
+    EXPECT_TRUE(planes().BMPARY1.at(100, 100));
+    EXPECT_TRUE(planes().BMPARY1.at(150, 100));
+
+    e().activateWindow();
+    QTest::qWaitForWindowActive(&e());
+    QTest::keyClick(&e(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(planes().BMPARY1.at(100, 100));
+    EXPECT_TRUE(e().RadioButton1->isChecked());
+}
+
+TEST_F(EditorTools, OutlineClosedNearItsFirstVertexEntersTransformMode)
+{
+    for (int i = 60; i <= 90; ++i)
+        planes().BMPARY1.at(i, 75) = true;
+    e().document().render();
+    zoomTo(3);
+    click(e(), "RadioButton9");
+    clickAt(at(50, 50));
+    clickAt(at(100, 50));
+    clickAt(at(100, 100));
+    clickAt(at(50, 100));
+    EXPECT_FALSE(e().Panel4->isVisible());
+    clickAt(at(55, 55)); // within 9 pixels of the first vertex
+    EXPECT_TRUE(e().Panel4->isVisible());
+    EXPECT_TRUE(e().Panel3->isHidden());
+    EXPECT_TRUE(e().Panel7->isHidden());
+    EXPECT_TRUE(planes().BMPARY4.at(75, 75));
+    EXPECT_FALSE(planes().BMPARY1.at(75, 75));
+    EXPECT_EQ(qGreen(e().canvas().BMP1.pixel(75, 75)), 128);
+
+    // Closing the window puts the selection down before the autosave.
+    e().close();
+    const QImage saved(testHome() + QStringLiteral("koruvan.png"));
+    EXPECT_EQ(qGreen(saved.pixel(75, 75)), 240);
+    EXPECT_FALSE(e().document().selectionLifted());
+}
+
+TEST_F(EditorTools, RectangleSelectionFromTheSelectMenu)
+{
+    for (int i = 60; i <= 90; ++i)
+        planes().BMPARY1.at(i, 75) = true;
+    e().document().render();
+    menu("Button21", "Button34");
+    EXPECT_FALSE(e().RadioButton1->isChecked()); // the hidden tool is checked
+    clickAt(at(70, 60));
+    clickAt(at(120, 90));
+    EXPECT_TRUE(e().Panel4->isVisible());
+    EXPECT_TRUE(planes().BMPARY4.at(80, 75));
+    EXPECT_TRUE(planes().BMPARY1.at(65, 75));
+    for (QRadioButton *r : e().findChildren<QRadioButton *>())
+        if (r->parentWidget() == e().Panel3)
+            EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
+
+    click(e(), "SpeedButton1"); // the selection edit menu shows at once
+    click(e(), "Button19");     // "削除"
+    EXPECT_TRUE(e().Panel3->isVisible());
+    EXPECT_TRUE(e().RadioButton2->isChecked());
+    EXPECT_FALSE(planes().BMPARY1.at(80, 75));
+}
+
+TEST_F(EditorTools, AltFillLeavesTheScrollToolChecked)
+{
+    zoomTo(3);
+    click(e(), "RadioButton7");
+    clickAt(at(30, 30), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_TRUE(planes().BMPARY1.at(30, 30));
+    EXPECT_TRUE(planes().BMPARY1.at(0, 239));
+    EXPECT_TRUE(e().RadioButton1->isChecked());
+}
+
+TEST_F(EditorTools, CornerToolFromTheEditMenu)
+{
+    for (int y = 0; y < 240; ++y)
+        for (int x = 100; x <= 109; ++x)
+            planes().BMPARY1.at(x, y) = true;
+    planes().BMPARY1.at(130, 120) = true; // touches no edge of the box
+    e().document().render();
+    zoomTo(3);
+    menu("Button22", "Button23");
+    clickAt(at(90, 100));
+    clickAt(at(140, 140));
+    EXPECT_FALSE(planes().BMPARY1.at(130, 120));
+    EXPECT_TRUE(planes().BMPARY1.at(105, 120));
+    EXPECT_FALSE(e().RadioButton1->isChecked()); // the corner tool stays
+}
+
+TEST_F(EditorTools, KeysAndCtrlWheelZoom)
+{
+    e().activateWindow();
+    QTest::qWaitForWindowActive(&e());
+    QTest::keyClick(&e(), Qt::Key_Plus);
+    QTest::keyClick(&e(), Qt::Key_Plus);
+    EXPECT_EQ(bai(), 3);
+    QTest::keyClick(&e(), Qt::Key_Minus);
+    EXPECT_EQ(bai(), 2);
+
+    // Ctrl with the wheel keeps the design pixel under the pointer.
+    const QPoint pointer = surface()->pos() + QPoint(100, 60); // pixel (50, 30) at zoom 2
+    QWheelEvent wheel(pointer, e().Panel2->mapToGlobal(pointer), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(e().Panel2, &wheel);
+    EXPECT_EQ(bai(), 3);
+    EXPECT_EQ(pointer - surface()->pos(), QPoint(150, 90));
+
+    QTest::keyClick(&e(), Qt::Key_Home);
+    EXPECT_EQ(bai(), 1);
+    EXPECT_EQ(surface()->x(), static_cast<int>(std::lrint(e().Panel2->width() * 0.5 - 120)));
+}
+
+TEST_F(EditorTools, ScrollDragFollowsThePointer)
+{
+    zoomTo(2);
+    const QPoint start = surface()->pos();
+    press(QPoint(40, 40));
+    moveTo(QPoint(60, 50), Qt::LeftButton);
+    EXPECT_EQ(surface()->pos() - start, QPoint(20, 10)); // moves while dragging
+    release(QPoint(40, 40)); // the pointer stayed on the same spot of the moved surface
+    EXPECT_EQ(surface()->pos() - start, QPoint(20, 10));
+}
+
+TEST_F(EditorTools, ToolButtonsNameTheModifierGestures)
+{
+    EXPECT_TRUE(e().RadioButton1->toolTip().contains(QStringLiteral("Shift")));
+    EXPECT_TRUE(e().RadioButton2->toolTip().contains(QStringLiteral("Ctrl")));
+    EXPECT_TRUE(e().RadioButton3->toolTip().contains(QStringLiteral("Alt")));
+}

@@ -1,0 +1,100 @@
+#include "design_files.h"
+#include "seal_layout.h"
+#include "temp_home.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace koruvan;
+using koruvan::testing::testHome;
+
+namespace {
+
+struct EditRun
+{
+    int status;
+    QString err;
+    QImage out;
+};
+
+// An empty seal of size list item 0 (240 x 240) with a ring of strokes around (60, 60).
+QString writeDesign()
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 0);
+    for (int i = 40; i <= 80; ++i)
+        canvas.planes.BMPARY1[i][40] = canvas.planes.BMPARY1[i][80] = canvas.planes.BMPARY1[40][i] =
+            canvas.planes.BMPARY1[80][i] = true;
+    canvas.ARYTOIMG(canvas.BMP1);
+    const QString path = testHome() + QStringLiteral("design.png");
+    EXPECT_TRUE(writeImageFile(canvas.BMP1, path, "PNG"));
+    return path;
+}
+
+EditRun edit(const QStringList &operations)
+{
+    const QString out = testHome() + QStringLiteral("out.png");
+    QFile::remove(out);
+    QProcess process;
+    process.start(QStringLiteral(KORUVAN_CLI), QStringList{"edit", writeDesign(), "-o", out} + operations);
+    process.waitForFinished(60000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardError()), QImage(out)};
+}
+
+int green(const QImage &image, int x, int y) { return qGreen(image.pixel(x, y)); }
+
+} // namespace
+
+TEST(CliEdit, FillLineAndUndo)
+{
+    const EditRun run = edit({"fill 60 60", "line 100 150 200 150 4", "line 150 100 150 200 2 erase", "undo"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(green(run.out, 60, 60), 240);   // the inside of the ring filled
+    EXPECT_EQ(green(run.out, 30, 30), 7);     // the outside not
+    EXPECT_EQ(green(run.out, 150, 150), 240); // the erasing line undone
+    EXPECT_EQ(green(run.out, 100, 150), 240);
+}
+
+TEST(CliEdit, PenAndSelectionsCarryToolStateAcrossOperations)
+{
+    const EditRun pen = edit({"pen 1 100 100 130 100 130 130"});
+    ASSERT_EQ(pen.status, 0) << pen.err.toStdString();
+    EXPECT_EQ(green(pen.out, 115, 100), 240);
+    EXPECT_EQ(green(pen.out, 130, 115), 240);
+
+    // A selection still lifted shows dark green; delete takes it away.
+    const EditRun lifted = edit({"select-rect 30 30 90 90"});
+    EXPECT_EQ(green(lifted.out, 40, 60), 128);
+    const EditRun deleted = edit({"select-outline 30 30 90 30 90 90 30 90", "delete"});
+    EXPECT_EQ(green(deleted.out, 40, 60), 7);
+    const EditRun clicked = edit({"select-click 40 60", "invert"});
+    EXPECT_EQ(green(clicked.out, 40, 60), 240);
+    const EditRun again = edit({"select-all", "select-all", "reselect"});
+    EXPECT_EQ(green(again.out, 40, 60), 128);
+}
+
+TEST(CliEdit, CornersSizeAndWhiteRed)
+{
+    const EditRun corner = edit({"right-angle 30 30 50 50"});
+    ASSERT_EQ(corner.status, 0) << corner.err.toStdString();
+    EXPECT_EQ(green(corner.out, 40, 40), 240);
+    const EditRun sized = edit({"size 3", "white-red"});
+    ASSERT_EQ(sized.status, 0) << sized.err.toStdString();
+    EXPECT_GT(sized.out.width(), 240);
+    EXPECT_TRUE(sized.err.contains(QStringLiteral("画像サイズを240から")));
+}
+
+TEST(CliEdit, BadOperationsWriteNothing)
+{
+    const char *bad[] = {"paint 1 2", "fill 1", "fill a b", "fill 240 10", "select-click -1 5", "line 1 2 3 4 11",
+                         "pen 2 1 1", "select-outline 1 2 3", "undo 1", ""};
+    for (const char *op : bad) {
+        const EditRun run = edit({"fill 60 60", op});
+        EXPECT_EQ(run.status, 2) << op;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(op))) << op << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isNull()) << op;
+    }
+}

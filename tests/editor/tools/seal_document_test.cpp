@@ -1,0 +1,138 @@
+#include "tool_test_support.h"
+
+#include "preview.h"
+
+using namespace koruvan;
+using koruvan::testing::ToolFixture;
+
+class Document : public ToolFixture {};
+
+TEST_F(Document, SelectionStateDecidesHowTheSelectionIsPictured)
+{
+    EXPECT_EQ(doc.display().toolBarShown, true);
+    EXPECT_EQ(doc.display().transformPanelShown, false);
+    strokes(40, 40, 50, 50);
+    doc.selectAll();
+    EXPECT_TRUE(doc.display().transformPanelShown);
+    EXPECT_FALSE(doc.display().toolBarShown);
+    EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(45, 45)), 128); // floating: dark green
+}
+
+TEST_F(Document, SelectAllLiftsEveryStrokeAndEntersTransformMode)
+{
+    strokes(40, 40, 50, 50);
+    v().OFFX = v().WANX = v().FUTOY = 3;
+    v().ZMX = 4;
+    doc.ctrlBox = true;
+    doc.selectAll();
+    EXPECT_EQ(count(planes().BMPARY1), 0);
+    EXPECT_EQ(count(planes().BMPARY3), 121);
+    EXPECT_EQ(count(planes().BMPARY4), 121);
+    EXPECT_EQ(v().OFFX, 0);
+    EXPECT_EQ(v().WANX, 0);
+    EXPECT_EQ(v().FUTOY, 0);
+    EXPECT_EQ(v().ZMX, 4); // carries over
+    EXPECT_FALSE(doc.ctrlBox);
+
+    doc.deleteSelection();
+    doc.selectAll(); // an empty design still enters transform mode
+    EXPECT_TRUE(doc.selectionLifted());
+}
+
+TEST_F(Document, ReselectAfterConfirmTakesTheStrokesUnderTheFootprint)
+{
+    strokes(40, 40, 50, 50);
+    strokes(100, 100, 110, 110);
+    doc.setTool(Tool::Select);
+    click({30, 30});
+    click({60, 30});
+    click({60, 60});
+    click({30, 60}, Qt::RightButton);
+    doc.confirmSelection();
+    EXPECT_FALSE(doc.selectionLifted());
+    EXPECT_EQ(doc.tool(), Tool::Scroll);
+    EXPECT_EQ(count(planes().BMPARY4), 121); // the footprint stays
+    strokes(45, 45, 45, 70); // drawn afterwards, partly under the footprint
+    doc.reselect();
+    EXPECT_TRUE(doc.selectionLifted());
+    EXPECT_EQ(count(planes().BMPARY4), 121);
+    EXPECT_TRUE(stroke(45, 60));
+    EXPECT_TRUE(stroke(105, 105));
+}
+
+TEST_F(Document, InvertSwapsTheLiftedSelectionAndTheRest)
+{
+    strokes(40, 40, 50, 50);
+    strokes(100, 100, 110, 110);
+    outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
+    planes().BMPARY4.at(45, 45) = false; // a transformed floating selection is not what returns
+    doc.invertSelection();
+    EXPECT_TRUE(doc.selectionLifted());
+    EXPECT_EQ(count(planes().BMPARY1), 121);
+    EXPECT_TRUE(stroke(45, 45));
+    EXPECT_TRUE(planes().BMPARY4.at(105, 105));
+    EXPECT_FALSE(planes().BMPARY4.at(45, 45));
+}
+
+TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
+{
+    strokes(40, 40, 50, 50);
+    strokes(100, 100, 110, 110);
+    outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
+    v().ZMX = 2;
+    doc.ctrlBox = true;
+    doc.deleteSelection();
+    EXPECT_FALSE(doc.selectionLifted());
+    EXPECT_TRUE(doc.display().toolBarShown);
+    EXPECT_EQ(doc.tool(), Tool::Pen);
+    EXPECT_EQ(count(planes().BMPARY1), 121);
+    EXPECT_EQ(count(planes().BMPARY3) + count(planes().BMPARY4), 0);
+    EXPECT_EQ(v().ZMX, 0);
+    EXPECT_FALSE(doc.ctrlBox);
+}
+
+TEST_F(Document, UndoTwiceGivesTheSamePictureAsOnce)
+{
+    doc.setTool(Tool::Line);
+    click({50, 50});
+    click({150, 50});
+    click({50, 100});
+    click({150, 100});
+    doc.undo();
+    EXPECT_EQ(doc.tool(), Tool::Scroll);
+    const QImage once = doc.canvas().BMP1.copy();
+    EXPECT_TRUE(stroke(100, 50));
+    EXPECT_FALSE(stroke(100, 100));
+    doc.undo();
+    EXPECT_EQ(doc.canvas().BMP1, once);
+}
+
+TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)
+{
+    strokes(40, 40, 50, 50);
+    outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
+    v().PREX = 77;
+    v().WANY = 5;
+    doc.ctrlBox = true;
+    doc.putDownSelection();
+    EXPECT_FALSE(doc.selectionLifted());
+    EXPECT_EQ(count(planes().BMPARY3), 0);
+    EXPECT_EQ(count(planes().BMPARY4), 121); // the footprint for reselect
+    EXPECT_EQ(count(planes().BMPARY1), 121);
+    EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
+    EXPECT_EQ(doc.tool(), Tool::Select);
+    EXPECT_EQ(v().PREX, 77);
+    EXPECT_EQ(v().WANY, 5);
+    EXPECT_TRUE(doc.ctrlBox);
+}
+
+TEST_F(Document, PreviewPaintingLeavesThePlanesAlone)
+{
+    strokes(40, 40, 80, 80);
+    planes().BMPARYHORI.fill(1);
+    const QImage picture = renderPreview(doc.canvas(), doc.display());
+    EXPECT_EQ(count(planes().BMPARYHORI), doc.width() * doc.height());
+    QImage bitmap;
+    PREVIEW(doc.canvas(), bitmap, doc.display());
+    EXPECT_EQ(picture, bitmap);
+}
