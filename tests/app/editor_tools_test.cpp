@@ -234,3 +234,37 @@ TEST_F(EditorTools, ToolButtonsNameTheModifierGestures)
     EXPECT_TRUE(e().RadioButton2->toolTip().contains(QStringLiteral("Ctrl")));
     EXPECT_TRUE(e().RadioButton3->toolTip().contains(QStringLiteral("Alt")));
 }
+
+// Writes the README's editor pictures into $KORUVAN_SCREENSHOTS (run on purpose only).
+TEST_F(EditorTools, DISABLED_Screenshots)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    e().resize(760, 720);
+    e().FormActivate();
+    SealPlanes &p = planes();
+    for (int i = 40; i <= 100; ++i)
+        p.BMPARY1.at(i, 40) = p.BMPARY1.at(i, 100) = p.BMPARY1.at(40, i) = p.BMPARY1.at(100, i) = true;
+    e().document().render();
+    zoomTo(2);
+    click(e(), "RadioButton3");
+    clickAt(at(70, 70));
+    click(e(), "RadioButton2");
+    moveTo(at(130, 60));
+    press(at(130, 60));
+    for (int k = 0; k <= 20; ++k)
+        moveTo(at(130 + k * 3, 60 + (k * k) / 4), Qt::LeftButton);
+    release(at(190, 160));
+    click(e(), "RadioButton7");
+    clickAt(at(40, 180));
+    clickAt(at(200, 182));
+    click(e(), "RadioButton9");
+    clickAt(at(120, 120));
+    QApplication::processEvents();
+    ASSERT_TRUE(e().grab().save(dir + QStringLiteral("/editor-drawing.png")));
+    clickAt(at(210, 120));
+    clickAt(at(210, 200));
+    clickAt(at(120, 200), Qt::RightButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(e().grab().save(dir + QStringLiteral("/editor-selection.png")));
+}
