@@ -713,9 +713,9 @@ void TForm1::Button35Click()
 void TForm1::Button15Click()
 {
     Button15->hide();
-    canvas_.view.PREVIEWMODE = false;
+    document_.state().PREVIEWMODE = false;
     repaintSurface();
-    placeOrder(canvas_);
+    placeOrder(canvas());
 }
 
 void TForm1::Button29Click()
