@@ -66,8 +66,8 @@ int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int see
     if (labels[seedX][seedY] != 0)
         return labels[seedX][seedY]; // a barrier, or a region labelled before
 
-    // Span fill: each popped seed grows to the whole open run of its row, then leaves one seed
-    // per open run just above and just below that span.
+    // Span fill: each popped start cell grows to the whole open run of its row, then leaves one start
+    // cell per open run just above and just below that span.
     std::vector<std::pair<int, int>> pending;
     pending.reserve(1024);
     pending.emplace_back(seedX, seedY);

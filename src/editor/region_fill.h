@@ -7,7 +7,7 @@
 //
 // Regions are 4-connected (left, right, above, below; a diagonal contact does not connect) and
 // bounded by the canvas edge. Every function here reads and writes only cells inside the canvas
-// (0 <= X < width, 0 <= Y < height, never beyond the 601 x 601 planes) and refuses a seed
+// (0 <= X < width, 0 <= Y < height, never beyond the 601 x 601 planes) and refuses a start cell
 // outside it: it then changes nothing and returns false.
 
 #include "seal_planes.h"
@@ -19,11 +19,11 @@ inline constexpr int32_t kBarrierLabel = 1;
 
 // The region labelling behind every operation here. `labels` holds kBarrierLabel for barrier
 // cells and 0 for open cells over the width x height canvas (cells labelled >= 2 by earlier calls
-// are left alone). Gives `label` (>= 2) to every open cell 4-connected to the seed through open
-// cells, and returns the seed's label afterwards, so that `labels[X][Y] == result` picks exactly
-// the cells that a full labelling of the grid would give the seed's label: its open region, or
-// every barrier cell when the seed is itself a barrier. Returns -1 (matching no cell) for a seed
-// outside the canvas.
+// are left alone). Gives `label` (>= 2) to every open cell 4-connected to the start cell through open
+// cells, and returns the start cell's label afterwards, so that `labels[X][Y] == result` picks exactly
+// the cells that a full labelling of the grid would give the start cell's label: its open region, or
+// every barrier cell when the start cell is itself a barrier. Returns -1 (matching no cell) for a
+// start cell outside the canvas.
 int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int seedY, int32_t label = 2);
 
 // Fill tool: flips the colour of the stroke-plane region holding (X0, Y0) (an empty area becomes

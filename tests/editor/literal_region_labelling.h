@@ -1,6 +1,6 @@
 #pragma once
 // The region labelling as the program first did it, kept word for word as the reference that
-// the seed fill is checked against (tests) and measured against (bench). One raster pass; each
+// the fast region fill is checked against (tests) and measured against (bench). One raster pass; each
 // merge immediately rewrites every row scanned so far, and the left label wins.
 
 #include "seal_planes.h"
@@ -64,12 +64,12 @@ inline void literalFlood(SealPlane &plane, LabelGrid &labels, int width, int hei
         for (int x = 0; x < width; ++x)
             labels[x][y] = (plane[x][y] != 0) == border ? 1 : 0;
     literalRegionLabelling(labels, width, height);
-    const int32_t seed = labels[x0][y0];
+    const int32_t startLabel = labels[x0][y0];
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (clear)
                 plane[x][y] = 0;
-            if (labels[x][y] == seed)
+            if (labels[x][y] == startLabel)
                 plane[x][y] = border;
         }
 }
@@ -85,10 +85,10 @@ inline void literalClickSelection(SealPlane &strokes, SealPlane &mask, SealPlane
                 labels[x][y] = 1;
         }
     literalRegionLabelling(labels, width, height);
-    const int32_t seed = labels[x0][y0];
+    const int32_t startLabel = labels[x0][y0];
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            if (labels[x][y] == seed && strokes[x][y]) {
+            if (labels[x][y] == startLabel && strokes[x][y]) {
                 mask[x][y] = floating[x][y] = 1;
                 strokes[x][y] = 0;
             } else {
