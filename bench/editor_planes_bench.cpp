@@ -1,6 +1,8 @@
-// Fill and corner shaping on the largest canvas. The fill runs on pictures where the
-// row-rewriting labelling merges on nearly every row (a fine comb, a spiral), next to that
-// labelling itself for comparison; the corner tools on a 200 x 200 box.
+// Fill and corner shaping on the largest canvas. The fill runs on pictures that are hard for
+// the row-rewriting labelling, next to that labelling itself for comparison: a fine comb (259
+// merges, all in the last row), a spiral, and a staircase comb of diagonal teeth (a merge per
+// tooth on every row: about 33,600 merges over 519 rows, its worst case of the three). The
+// corner tools run on a 200 x 200 box.
 #include "corner_shaping.h"
 #include "literal_region_labelling.h"
 #include "region_fill.h"
@@ -24,15 +26,23 @@ std::unique_ptr<SealCanvas> pictureCanvas(pictures::Kind kind)
     return canvas;
 }
 
-pictures::Kind kindOf(const benchmark::State &state)
+// The pictures by benchmark argument, each with an empty pixel of its one big empty region: the
+// comb's gaps meet in the last row, the spiral's corridor starts at (1, 1), the staircase's gaps
+// meet in the left column and the last row.
+struct Picture
 {
-    return state.range(0) == 0 ? pictures::Kind::Comb : pictures::Kind::Spiral;
-}
+    pictures::Kind kind;
+    int seedX, seedY;
+};
+const Picture kPictures[] = {
+    {pictures::Kind::Comb, 0, kSide - 1},
+    {pictures::Kind::Spiral, 1, 1},
+    {pictures::Kind::StaircaseComb, 0, kSide - 1},
+};
 
-// An empty pixel of the one big empty region: the comb's gaps meet in the last row, the
-// spiral's corridor starts at (1, 1).
-int seedX(const benchmark::State &state) { return state.range(0) == 0 ? 0 : 1; }
-int seedY(const benchmark::State &state) { return state.range(0) == 0 ? kSide - 1 : 1; }
+pictures::Kind kindOf(const benchmark::State &state) { return kPictures[state.range(0)].kind; }
+int seedX(const benchmark::State &state) { return kPictures[state.range(0)].seedX; }
+int seedY(const benchmark::State &state) { return kPictures[state.range(0)].seedY; }
 
 // The fill tool on the empty region; the picture is put back before each run.
 void BM_MYFLOODFILL(benchmark::State &state)
@@ -48,7 +58,23 @@ void BM_MYFLOODFILL(benchmark::State &state)
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
 }
-BENCHMARK(BM_MYFLOODFILL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MYFLOODFILL)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same fill on the selection mask (MYFLOODFILL2): the fill without the re-render.
+void BM_MYFLOODFILL2(benchmark::State &state)
+{
+    auto canvas = pictureCanvas(kindOf(state));
+    const SealPlane original = canvas->planes.BMPARY1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas->planes.BMPARY3 = original;
+        state.ResumeTiming();
+        MYFLOODFILL2(*canvas, seedX(state), seedY(state), false);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(pictures::kindName(kindOf(state)));
+}
+BENCHMARK(BM_MYFLOODFILL2)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The same fill done on the row-rewriting labelling, re-render included.
 void BM_LiteralFill(benchmark::State &state)
@@ -66,7 +92,7 @@ void BM_LiteralFill(benchmark::State &state)
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
 }
-BENCHMARK(BM_LiteralFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralFill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The labelling alone, both ways, from the same barrier grid.
 void BM_SeedRegionLabelling(benchmark::State &state)
@@ -85,7 +111,7 @@ void BM_SeedRegionLabelling(benchmark::State &state)
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
 }
-BENCHMARK(BM_SeedRegionLabelling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeedRegionLabelling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralRegionLabelling(benchmark::State &state)
 {
@@ -104,7 +130,7 @@ void BM_LiteralRegionLabelling(benchmark::State &state)
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
 }
-BENCHMARK(BM_LiteralRegionLabelling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralRegionLabelling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A stroke of width 40 turning the corner of a 200 x 200 box (the ring of the rounded corner,
 // two crossed edges for the right angle), and a stroke end found by the box scan.

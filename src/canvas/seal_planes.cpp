@@ -24,24 +24,35 @@ void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
 {
     const int w = width();
     const int h = height();
-    QImage result(w, h, QImage::Format_RGB32);
+    // The colour of each combination of the five planes at a pixel, indexed by stroke | floating
+    // << 1 | mask << 2 | frame << 3 | face << 4: the pass below is then one look-up per pixel.
+    QRgb colours[32];
+    for (int i = 0; i < 32; ++i) {
+        const bool stroke = i & 1, floating = i & 2, mask = i & 4, frame = i & 8, face = i & 16;
+        int green = stroke ? 240 : 7;
+        if (display.transformPanelShown && floating)
+            green = 128;
+        const int blue = face ? 7 : 240;
+        const int red = frame ? 240 : 3;
+        colours[i] = (display.toolBarShown && mask) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
+    }
+    // Paint over the target's own pixels unless another image shares them (a snapshot copied
+    // from it) or they do not fit.
+    if (target.size() != QSize(w, h) || target.format() != QImage::Format_RGB32 || !target.isDetached())
+        target = QImage(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(target.scanLine(y));
         const uint8_t *stroke = planes.BMPARY1.row(y);
         const uint8_t *mask = planes.BMPARY3.row(y);
         const uint8_t *floating = planes.BMPARY4.row(y);
         const uint8_t *frame = planes.BMPARYWAKU.row(y);
         const uint8_t *face = planes.BMPARYINZAI.row(y);
         for (int x = 0; x < w; ++x) {
-            int green = stroke[x] ? 240 : 7;
-            if (display.transformPanelShown && floating[x])
-                green = 128;
-            const int blue = face[x] ? 7 : 240;
-            const int red = frame[x] ? 240 : 3;
-            line[x] = (display.toolBarShown && mask[x]) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
+            const int combination = (stroke[x] != 0) | (floating[x] != 0) << 1 | (mask[x] != 0) << 2
+                                    | (frame[x] != 0) << 3 | (face[x] != 0) << 4;
+            line[x] = colours[combination];
         }
     }
-    target = result;
 }
 
 namespace {

@@ -16,41 +16,85 @@ bool insideCanvas(const SealCanvas &canvas, int x, int y)
 int canvasWidth(const SealCanvas &canvas) { return std::min(canvas.width(), kPlaneSide); }
 int canvasHeight(const SealCanvas &canvas) { return std::min(canvas.height(), kPlaneSide); }
 
-// labels := barrier where plane == barrierValue (or where `alsoBarrier` is set), open elsewhere.
-void markBarriers(LabelGrid &labels, const SealPlane &plane, uint8_t barrierValue, int width, int height,
-                  const SealPlane *alsoBarrier = nullptr)
+// Gives `mark` to every cell holding `open` that is 4-connected to the start cell through such
+// cells; the start cell holds `open` and `mark` differs from it.
+//
+// A span fill that reads each cell about twice: a pending entry is a marked stretch of one row
+// together with the direction (up or down) of the row still to be looked at next to it. Every
+// open run found there is grown to its full length, marked, and goes on in the same direction;
+// only where it reaches past the stretch it came from does the row behind need a look too.
+template <typename Cell>
+void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, Cell open, Cell mark)
 {
-    for (int y = 0; y < height; ++y) {
-        int32_t *label = labels.row(y);
-        const uint8_t *cell = plane.row(y);
-        const uint8_t *extra = alsoBarrier ? alsoBarrier->row(y) : nullptr;
-        for (int x = 0; x < width; ++x) {
-            const bool barrier = (cell[x] != 0) == (barrierValue != 0) || (extra && extra[x]);
-            label[x] = barrier ? kBarrierLabel : 0;
+    struct Stretch
+    {
+        int left, right; // inclusive
+        int y, dy;       // marked in row y; row y + dy still to be looked at
+    };
+    std::vector<Stretch> pending;
+    pending.reserve(1024);
+    auto lookNext = [&](int left, int right, int y, int dy) {
+        if (y + dy >= 0 && y + dy < height)
+            pending.push_back({left, right, y, dy});
+    };
+    // Grows the open run holding x in `row` to its full length and marks it; returns its ends.
+    auto markRun = [&](Cell *row, int x) {
+        int left = x;
+        while (left > 0 && row[left - 1] == open)
+            --left;
+        int right = x;
+        while (right + 1 < width && row[right + 1] == open)
+            ++right;
+        for (int i = left; i <= right; ++i)
+            row[i] = mark;
+        return std::pair{left, right};
+    };
+
+    const auto [left, right] = markRun(grid.row(seedY), seedX);
+    lookNext(left, right, seedY, -1);
+    lookNext(left, right, seedY, +1);
+    while (!pending.empty()) {
+        const Stretch from = pending.back();
+        pending.pop_back();
+        const int y = from.y + from.dy;
+        Cell *row = grid.row(y);
+        for (int x = from.left; x <= from.right; ++x) {
+            if (row[x] != open)
+                continue;
+            const auto [runLeft, runRight] = markRun(row, x);
+            lookNext(runLeft, runRight, y, from.dy);
+            if (runLeft < from.left) // the row behind, beyond the stretch this run came from
+                lookNext(runLeft, from.left - 1, y, -from.dy);
+            if (runRight > from.right)
+                lookNext(from.right + 1, runRight, y, -from.dy);
+            x = runRight + 1; // not open: the end of the run
         }
     }
 }
 
-// Fill and outline-to-mask share everything but the plane.
+// Marks a filled cell of a seal plane until the plane is settled (planes otherwise hold 0 or 1).
+constexpr uint8_t kReached = 4;
+
+// Fill and outline-to-mask share everything but the plane. The region is the run of cells of the
+// start cell's value 4-connected to it; it takes the other value. Works in place on the plane.
 bool floodPlane(SealCanvas &canvas, SealPlane &plane, int X0, int Y0, bool NEW)
 {
     if (!insideCanvas(canvas, X0, Y0))
         return false;
     const int w = canvasWidth(canvas);
     const int h = canvasHeight(canvas);
-    const uint8_t border = plane[X0][Y0] ? 0 : 1; // the colour the region will get
-    LabelGrid &labels = canvas.planes.DATAARY;
-    markBarriers(labels, plane, border, w, h);
-    const int32_t region = labelSeedRegion(labels, w, h, X0, Y0);
+    const uint8_t open = plane[X0][Y0];
+    const uint8_t border = open ? 0 : 1; // the colour the region will get
+    if (!NEW) {
+        fillRegion<uint8_t>(plane, w, h, X0, Y0, open, border);
+        return true;
+    }
+    fillRegion<uint8_t>(plane, w, h, X0, Y0, open, kReached);
+    const uint8_t cleared = 0;
     for (int y = 0; y < h; ++y) {
         uint8_t *cell = plane.row(y);
-        const int32_t *label = labels.row(y);
-        for (int x = 0; x < w; ++x) {
-            if (NEW)
-                cell[x] = 0;
-            if (label[x] == region)
-                cell[x] = border;
-        }
+        for (int x = 0; x < w; ++x)
+            cell[x] = cell[x] == kReached ? border : cleared;
     }
     return true;
 }
@@ -65,38 +109,7 @@ int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int see
         return -1;
     if (labels[seedX][seedY] != 0)
         return labels[seedX][seedY]; // a barrier, or a region labelled before
-
-    // Span fill: each popped start cell grows to the whole open run of its row, then leaves one start
-    // cell per open run just above and just below that span.
-    std::vector<std::pair<int, int>> pending;
-    pending.reserve(1024);
-    pending.emplace_back(seedX, seedY);
-    while (!pending.empty()) {
-        const auto [x0, y] = pending.back();
-        pending.pop_back();
-        int32_t *row = labels.row(y);
-        if (row[x0] != 0)
-            continue;
-        int left = x0;
-        while (left > 0 && row[left - 1] == 0)
-            --left;
-        int right = x0;
-        while (right + 1 < width && row[right + 1] == 0)
-            ++right;
-        std::fill(row + left, row + right + 1, label);
-        for (const int ny : {y - 1, y + 1}) {
-            if (ny < 0 || ny >= height)
-                continue;
-            const int32_t *next = labels.row(ny);
-            bool inRun = false;
-            for (int x = left; x <= right; ++x) {
-                const bool open = next[x] == 0;
-                if (open && !inRun)
-                    pending.emplace_back(x, ny);
-                inRun = open;
-            }
-        }
-    }
+    fillRegion<int32_t>(labels, width, height, seedX, seedY, 0, label);
     return label;
 }
 
@@ -141,20 +154,38 @@ bool MYFLOODSENTAKU(SealCanvas &canvas, int X0, int Y0, bool /*NEW*/)
     SealPlanes &p = canvas.planes;
     const int w = canvasWidth(canvas);
     const int h = canvasHeight(canvas);
-    const uint8_t border = p.BMPARY1[X0][Y0] ? 0 : 1;
-    markBarriers(p.DATAARY, p.BMPARY1, border, w, h, &p.BMPARY3);
-    const int32_t region = labelSeedRegion(p.DATAARY, w, h, X0, Y0);
+    const bool onStroke = p.BMPARY1[X0][Y0];
+    const bool underMask = p.BMPARY3[X0][Y0];
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+
+    // The barriers of the selection are the cells of the other value than the start cell and the
+    // cells under the earlier mask. The stroke plane carries the mask as a second bit while the
+    // connected stroke is found: 1 is then exactly an unmasked stroke.
+    constexpr uint8_t kMasked = 2;
+    const bool findStroke = onStroke && !underMask;
+    if (findStroke) {
+        for (int y = 0; y < h; ++y) {
+            uint8_t *stroke = p.BMPARY1.row(y);
+            const uint8_t *mask = p.BMPARY3.row(y);
+            for (int x = 0; x < w; ++x)
+                stroke[x] |= mask[x] ? kMasked : 0;
+        }
+        fillRegion<uint8_t>(p.BMPARY1, w, h, X0, Y0, 1, kReached);
+    }
     for (int y = 0; y < h; ++y) {
         uint8_t *stroke = p.BMPARY1.row(y);
         uint8_t *mask = p.BMPARY3.row(y);
         uint8_t *floating = p.BMPARY4.row(y);
-        const int32_t *label = p.DATAARY.row(y);
         for (int x = 0; x < w; ++x) {
-            const bool take = label[x] == region && stroke[x];
+            bool take;
+            if (findStroke)
+                take = stroke[x] == kReached;
+            else if (underMask) // a barrier start matches every barrier cell: on a stroke, the
+                take = stroke[x] && (mask[x] || !onStroke); // masked strokes; off one, every stroke
+            else
+                take = false; // an empty cell: no stroke in its region
             mask[x] = floating[x] = take;
-            if (take)
-                stroke[x] = 0;
+            stroke[x] = take ? 0 : (stroke[x] & 1);
         }
     }
     return true;

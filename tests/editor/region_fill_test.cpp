@@ -84,7 +84,8 @@ void expectSameRegions(const SealPlane &barrier, int side, const std::string &wh
 
 const pictures::Kind kAllKinds[] = {pictures::Kind::SparseNoise, pictures::Kind::DenseNoise,
                                     pictures::Kind::Comb,        pictures::Kind::Spiral,
-                                    pictures::Kind::Diagonals,   pictures::Kind::EdgeRings};
+                                    pictures::Kind::Diagonals,   pictures::Kind::EdgeRings,
+                                    pictures::Kind::StaircaseComb};
 
 } // namespace
 
@@ -109,7 +110,8 @@ TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsOnManyPictures)
 
 TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsAtFullCanvasSize)
 {
-    for (const pictures::Kind kind : {pictures::Kind::Comb, pictures::Kind::Spiral, pictures::Kind::DenseNoise}) {
+    for (const pictures::Kind kind : {pictures::Kind::Comb, pictures::Kind::Spiral, pictures::Kind::DenseNoise,
+                                      pictures::Kind::StaircaseComb}) {
         SealPlane picture;
         pictures::draw(picture, 250, kind, 11);
         expectSameRegions(picture, 250, pictures::kindName(kind) + " 250");

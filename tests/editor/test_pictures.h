@@ -9,7 +9,7 @@
 
 namespace koruvan::pictures {
 
-enum class Kind { SparseNoise, DenseNoise, Comb, Spiral, Diagonals, EdgeRings };
+enum class Kind { SparseNoise, DenseNoise, Comb, Spiral, Diagonals, EdgeRings, StaircaseComb };
 
 inline std::string kindName(Kind kind)
 {
@@ -20,6 +20,7 @@ inline std::string kindName(Kind kind)
     case Kind::Spiral: return "Spiral";
     case Kind::Diagonals: return "Diagonals";
     case Kind::EdgeRings: return "EdgeRings";
+    case Kind::StaircaseComb: return "StaircaseComb";
     }
     return {};
 }
@@ -31,6 +32,22 @@ inline void comb(SealPlane &plane, int side)
     for (int x = 1; x < side; x += 2)
         for (int y = 0; y + 1 < side; ++y)
             plane[x][y] = 1;
+}
+
+// One-pixel teeth running down and to the left (x + y = 8, 16, 24, ...) from the top and right
+// edges, each stopping one pixel short of the left column and the bottom row, where the gaps
+// meet: one region. Scanned row by row, the cell just right of a tooth starts a new label on
+// every row and its right neighbour joins it to the region above, so the row-rewriting
+// labelling merges once per tooth on every row.
+inline void staircaseComb(SealPlane &plane, int side)
+{
+    constexpr int kToothSpacing = 8;
+    for (int c = kToothSpacing; c < 2 * side; c += kToothSpacing)
+        for (int y = 0; y + 1 < side; ++y) {
+            const int x = c - y;
+            if (x >= 1 && x < side)
+                plane[x][y] = 1;
+        }
 }
 
 // A square spiral wall with a one-pixel corridor between its turns.
@@ -70,6 +87,7 @@ inline void draw(SealPlane &plane, int side, Kind kind, unsigned seed)
     case Kind::DenseNoise: noise(0.55); break; // near the percolation threshold: many regions
     case Kind::Comb: comb(plane, side); break;
     case Kind::Spiral: spiral(plane, side); break;
+    case Kind::StaircaseComb: staircaseComb(plane, side); break;
     case Kind::Diagonals: { // lines both ways, a few gaps, so diagonal contact is everywhere
         const int step = 3 + static_cast<int>(seed % 4);
         std::bernoulli_distribution gap(0.03);
