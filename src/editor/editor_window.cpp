@@ -199,10 +199,7 @@ void TForm1::buildToolBar()
     Panel3->setFixedHeight(74);
     tools_ = new QButtonGroup(this);
     auto radio = [this](const char *name, const char *caption) {
-        auto *r = named(new QRadioButton(tr8(caption), Panel3), name);
-        r->setFocusPolicy(Qt::NoFocus);
-        tools_->addButton(r);
-        return r;
+        return groupButton<QRadioButton>(tools_, Panel3, name, caption);
     };
     RadioButton1 = radio("RadioButton1", editor_texts::kScroll);
     RadioButton2 = radio("RadioButton2", editor_texts::kPen);

@@ -44,10 +44,7 @@ TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame
 
     auto *group = new QButtonGroup(this);
     auto radio = [&](const char *name, const char *caption) {
-        auto *r = named(new QRadioButton(QString::fromUtf8(caption), this), name);
-        r->setFocusPolicy(Qt::NoFocus);
-        group->addButton(r);
-        return r;
+        return groupButton<QRadioButton>(group, this, name, caption);
     };
     RadioButton5 = radio("RadioButton5", editor_texts::kMove);
     RadioButton6 = radio("RadioButton6", editor_texts::kEnlarge);
