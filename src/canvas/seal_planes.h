@@ -82,11 +82,6 @@ struct ViewState
     int X1 = 0, Y1 = 0;
     int PREX2 = 0, PREY2 = 0;
     int X00 = 0, Y00 = 0;
-    int OFFX = 0, OFFY = 0;
-    int ZMX = 0, ZMY = 0;
-    int WANX = 0, WANY = 0;
-    int FUTOX = 0, FUTOY = 0;
-    QString WANPOS;
     int POSX = 0, POSY = 0;
     bool PREVIEWMODE = false;
 };

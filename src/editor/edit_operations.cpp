@@ -35,7 +35,93 @@ std::vector<QPoint> points(const std::vector<int> &values, size_t from = 0)
     return result;
 }
 
+const std::pair<const char *, Arrow> kArrows[] = {
+    {"up", Arrow::Up}, {"down", Arrow::Down}, {"left", Arrow::Left}, {"right", Arrow::Right}};
+const std::pair<const char *, TransformTool> kBendAnchors[] = {{"top", TransformTool::BendTop},
+                                                               {"left", TransformTool::BendLeft},
+                                                               {"center", TransformTool::BendCenter},
+                                                               {"right", TransformTool::BendRight},
+                                                               {"bottom", TransformTool::BendBottom}};
+
+template <typename T, size_t N>
+std::optional<T> lookUp(const std::pair<const char *, T> (&table)[N], const QString &word)
+{
+    for (const auto &[name, value] : table)
+        if (word == QLatin1String(name))
+            return value;
+    return std::nullopt;
+}
+
 } // namespace
+
+bool EditOperations::runTransform(const QStringList &words, QString *bad)
+{
+    const QString &word = words.first();
+    static const QStringList transformWords = {QStringLiteral("move"),    QStringLiteral("enlarge"),
+                                               QStringLiteral("thicken"), QStringLiteral("bend"),
+                                               QStringLiteral("connect"), QStringLiteral("confirm"),
+                                               QStringLiteral("duplicate"), QStringLiteral("mirror")};
+    if (!transformWords.contains(word))
+        return false;
+    const int given = static_cast<int>(words.size()) - 1;
+    const auto fail = [bad](const char *why) {
+        *bad = QString::fromUtf8(why);
+        return true;
+    };
+    if (!document_.selectionLifted())
+        return fail("no selection is lifted (the transform panel is hidden)");
+
+    if (word == QLatin1String("connect")) {
+        if (given != 1)
+            return fail("wrong number of values");
+        if (words.at(1) != QLatin1String("on") && words.at(1) != QLatin1String("off"))
+            return fail("expected on or off");
+        document_.setCtrlBox(words.at(1) == QLatin1String("on"));
+        return true;
+    }
+    if (word == QLatin1String("confirm") || word == QLatin1String("duplicate") || word == QLatin1String("mirror")) {
+        if (given != 0)
+            return fail("wrong number of values");
+        if (word == QLatin1String("confirm"))
+            document_.confirmSelection();
+        else
+            document_.duplicateSelection(word == QLatin1String("mirror"));
+        return true;
+    }
+
+    // move, enlarge, thicken, bend: the button of the panel, the step box, one arrow press.
+    const bool bend = word == QLatin1String("bend");
+    const int first = bend ? 2 : 1; // index of DIR
+    const int maxCount = word == QLatin1String("thicken") ? first : first + 1;
+    if (given < first || given > maxCount)
+        return fail("wrong number of values");
+    TransformTool tool = word == QLatin1String("move") ? TransformTool::Move
+                         : word == QLatin1String("enlarge") ? TransformTool::Enlarge
+                                                             : TransformTool::Thicken;
+    if (bend) {
+        const auto anchor = lookUp(kBendAnchors, words.at(1));
+        if (!anchor)
+            return fail("expected an anchor: top, left, center, right or bottom");
+        tool = *anchor;
+    }
+    const auto arrow = lookUp(kArrows, words.at(first));
+    if (!arrow)
+        return fail("expected a direction: up, down, left or right");
+    int step = 1;
+    if (given == first + 1) {
+        bool ok = false;
+        step = words.at(first + 1).toInt(&ok, 10);
+        if (!ok)
+            return fail("not a number");
+        if (step < kMinTransformStep || step > kMaxTransformStep)
+            return fail("step outside 1 to 10");
+    }
+    document_.chooseTransformTool(tool);
+    if (tool != TransformTool::Thicken)
+        document_.setTransformStep(step);
+    document_.pressArrow(*arrow);
+    return true;
+}
 
 EditOperations::EditOperations(SealDocument &document) : document_(document), tools_(document) {}
 
@@ -51,7 +137,14 @@ const char *EditOperations::summary()
            "  round-corner X1 Y1 X2 Y2        rounded corner on the box\n"
            "  right-angle X1 Y1 X2 Y2         right angle on the box\n"
            "  size I                          size change to the size list item I\n"
-           "  white-red                       white/red switch\n";
+           "  white-red                       white/red switch\n"
+           "while a selection is lifted (the transform panel):\n"
+           "  move DIR [S]                    move by S pixels (1-10, default 1); DIR up|down|left|right\n"
+           "  enlarge DIR [S]                 enlarge (up, right) or shrink (down, left) by S\n"
+           "  thicken DIR                     thicken (up, right) or thin (down, left) by one\n"
+           "  bend ANCHOR DIR [S]             bend about ANCHOR top|left|center|right|bottom\n"
+           "  connect on|off                  the \"Ctrl\" box: moved parts stay joined\n"
+           "  confirm | duplicate | mirror    \"OK\", \"複製\", \"複製ー鏡像\"\n";
 }
 
 void EditOperations::show(const ToolResult &result)
@@ -174,6 +267,8 @@ QString EditOperations::run(const QString &operation)
         document_.setTool(Tool::Pen);
         return {};
     }
+    if (QString bad; runTransform(words, &bad))
+        return bad;
     static const QStringList plain = {QStringLiteral("select-all"), QStringLiteral("reselect"),
                                       QStringLiteral("invert"),     QStringLiteral("delete"),
                                       QStringLiteral("undo"),       QStringLiteral("white-red")};

@@ -8,6 +8,7 @@
 #include "pointer_tools.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace koruvan {
 
@@ -25,6 +26,9 @@ public:
     static const char *summary();
 
 private:
+    // The operations of the transform panel and the selection edit menu: false if `words` is
+    // none of them; otherwise true, with *bad set to why it is not valid (or left empty).
+    bool runTransform(const QStringList &words, QString *bad);
     void click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier);
     void show(const ToolResult &result);
 

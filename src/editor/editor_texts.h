@@ -27,6 +27,22 @@ inline constexpr char kLineWidth[] = "線の太さ";
 inline constexpr char kInnerAxisA[] = "ra2:";
 inline constexpr char kInnerAxisB[] = "rb2:";
 
+// Transform panel
+inline constexpr char kMove[] = "移動";
+inline constexpr char kEnlarge[] = "拡大";
+inline constexpr char kThicken[] = "線太";
+inline constexpr char kBend[] = "湾曲";
+inline constexpr char kUp[] = "↑";
+inline constexpr char kDown[] = "↓";
+inline constexpr char kLeft[] = "←";
+inline constexpr char kRight[] = "→";
+inline constexpr char kStep[] = "移動量";
+inline constexpr char kOk[] = "OK";
+inline constexpr char kTransformTip[] =
+    "矢印ボタンか矢印キーで1段ずつ変形します。反対の矢印で戻ります。Enter で確定します。"
+    "「Ctrl」にチェックすると、動かした部分が元の線とつながったままになります。";
+inline constexpr char kBendTip[] = "湾曲: 十字のどこを動かすかを選びます（上・左・中央・右・下）。";
+
 // Bottom bar
 inline constexpr char kBack[] = "戻る";
 inline constexpr char kOrder[] = "彫刻申込";

@@ -3,6 +3,7 @@
 #include "canvas_texts.h"
 #include "canvas_view.h"
 #include "design_files.h"
+#include "editor_menu.h"
 #include "editor_texts.h"
 #include "shop_order.h"
 #include "nc_panel.h"
@@ -12,6 +13,7 @@
 #include "seal_layout.h"
 #include "seal_sizes.h"
 #include "size_change.h"
+#include "transform_panel.h"
 #include "widget_helpers.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -41,7 +44,6 @@ namespace {
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kMaxZoom = 10;
-constexpr int kMenuButtonHeight = 40;
 const QColor kSilver(192, 192, 192);
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
@@ -142,7 +144,7 @@ void TForm1::buildTopBar()
     connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
     connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
     connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { document_.ctrlBox = on; });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { document_.setCtrlBox(on); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(Button57, &QPushButton::clicked, this, &TForm1::Button57Click);
     connect(Button36, &QPushButton::clicked, this, &TForm1::Button36Click);
@@ -177,74 +179,18 @@ void TForm1::buildWorkArea()
 
 void TForm1::buildMenu()
 {
-    PanelAllMenu = panel(Panel2, "PanelAllMenu", kSilver);
-    auto subPanel = [this](const char *name, std::initializer_list<QPushButton **> targets,
-                           std::initializer_list<std::pair<const char *, const char *>> buttons) {
-        QFrame *frame = panel(PanelAllMenu, name, kSilver);
-        auto *column = new QVBoxLayout(frame);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto target = targets.begin();
-        for (const auto &[objectName, caption] : buttons) {
-            QPushButton *b = button(frame, objectName, caption);
-            b->setFixedHeight(kMenuButtonHeight);
-            column->addWidget(b);
-            **target++ = b;
-        }
-        column->addStretch(1);
-        return frame;
-    };
-    PanelMainMenu = subPanel("PanelMainMenu", {&Button20, &Button21, &Button22, &Button33},
-                             {{"Button20", editor_texts::kFileMenu},
-                              {"Button21", editor_texts::kSelectMenu},
-                              {"Button22", editor_texts::kEditMenu},
-                              {"Button33", editor_texts::kEngraveMenu}});
-    PanelFileMenu = subPanel("PanelFileMenu", {&Button10, &Button13, &Button14, &Button31},
-                             {{"Button10", editor_texts::kNameEntry},
-                              {"Button13", editor_texts::kOpen},
-                              {"Button14", editor_texts::kSave},
-                              {"Button31", editor_texts::kNcSave}});
-    PanelSentakuMenu = subPanel("PanelSentakuMenu", {&Button8, &Button34, &Button18},
-                                {{"Button8", editor_texts::kSelectAll},
-                                 {"Button34", editor_texts::kRectSelect},
-                                 {"Button18", editor_texts::kReselect}});
-    PanelHensyuMenu = subPanel("PanelHensyuMenu", {&Button38, &Button23, &Button24},
-                               {{"Button38", texts::kWhiteText},
-                                {"Button23", editor_texts::kRightAngle},
-                                {"Button24", editor_texts::kRoundCorner}});
-    PanelKakoMenu = subPanel("PanelKakoMenu", {&Button19, &Button16, &Button25, &Button17},
-                             {{"Button19", editor_texts::kDelete},
-                              {"Button16", editor_texts::kDuplicate},
-                              {"Button25", editor_texts::kDuplicateMirror},
-                              {"Button17", editor_texts::kInvertSelection}});
-    PanelTyokokuMenu = subPanel("PanelTyokokuMenu", {&Button2, &Button35},
-                                {{"Button2", editor_texts::kPreview}, {"Button35", editor_texts::kOrder}});
-    for (QFrame *sub : {PanelMainMenu, PanelFileMenu, PanelSentakuMenu, PanelHensyuMenu, PanelKakoMenu,
-                        PanelTyokokuMenu})
-        sub->hide();
-    PanelAllMenu->hide();
-
-    connect(Button20, &QPushButton::clicked, this, &TForm1::Button20Click);
-    connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
-    connect(Button22, &QPushButton::clicked, this, &TForm1::Button22Click);
-    connect(Button33, &QPushButton::clicked, this, &TForm1::Button33Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
-    connect(Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
-    connect(Button31, &QPushButton::clicked, this, &TForm1::Button31Click);
-    connect(Button34, &QPushButton::clicked, this, &TForm1::Button34Click);
-    connect(Button23, &QPushButton::clicked, this, &TForm1::Button23Click);
-    connect(Button24, &QPushButton::clicked, this, &TForm1::Button24Click);
-    connect(Button38, &QPushButton::clicked, this, &TForm1::Button38Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button35, &QPushButton::clicked, this, &TForm1::Button35Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
-    connect(Button19, &QPushButton::clicked, this, &TForm1::Button19Click);
-    // Duplicating acts on a lifted selection; until it is built it only closes the menu.
-    for (QPushButton *b : {Button16, Button25})
-        connect(b, &QPushButton::clicked, this, &TForm1::hideMenu);
+    PanelAllMenu = new EditorMenu(Panel2);
+    const std::pair<QPushButton *, void (TForm1::*)()> commands[] = {
+        {PanelAllMenu->Button10, &TForm1::Button10Click}, {PanelAllMenu->Button13, &TForm1::Button13Click},
+        {PanelAllMenu->Button14, &TForm1::Button14Click}, {PanelAllMenu->Button31, &TForm1::Button31Click},
+        {PanelAllMenu->Button34, &TForm1::Button34Click}, {PanelAllMenu->Button23, &TForm1::Button23Click},
+        {PanelAllMenu->Button24, &TForm1::Button24Click}, {PanelAllMenu->Button38, &TForm1::Button38Click},
+        {PanelAllMenu->Button2, &TForm1::Button2Click},   {PanelAllMenu->Button35, &TForm1::Button35Click},
+        {PanelAllMenu->Button8, &TForm1::Button8Click},   {PanelAllMenu->Button18, &TForm1::Button18Click},
+        {PanelAllMenu->Button17, &TForm1::Button17Click}, {PanelAllMenu->Button19, &TForm1::Button19Click},
+        {PanelAllMenu->Button16, &TForm1::Button16Click}, {PanelAllMenu->Button25, &TForm1::Button25Click}};
+    for (const auto &[button, handler] : commands)
+        connect(button, &QPushButton::clicked, this, handler);
 }
 
 void TForm1::buildToolBar()
@@ -253,10 +199,7 @@ void TForm1::buildToolBar()
     Panel3->setFixedHeight(74);
     tools_ = new QButtonGroup(this);
     auto radio = [this](const char *name, const char *caption) {
-        auto *r = named(new QRadioButton(tr8(caption), Panel3), name);
-        r->setFocusPolicy(Qt::NoFocus);
-        tools_->addButton(r);
-        return r;
+        return groupButton<QRadioButton>(tools_, Panel3, name, caption);
     };
     RadioButton1 = radio("RadioButton1", editor_texts::kScroll);
     RadioButton2 = radio("RadioButton2", editor_texts::kPen);
@@ -331,9 +274,9 @@ void TForm1::buildShortcuts()
 
 void TForm1::buildBottomBars()
 {
-    Panel4 = panel(this, "Panel4", kSilver);
-    Panel4->setFixedHeight(74);
+    Panel4 = new TransformPanel(document_, this);
     Panel4->hide();
+    connect(Panel4, &TransformPanel::documentChanged, this, &TForm1::repaintSurface);
 
     Panel7 = panel(this, "Panel7", kSilver);
     Panel7->setFixedHeight(53);
@@ -370,13 +313,14 @@ void TForm1::showDocument()
     }
     {
         const QSignalBlocker block(CheckBox1);
-        CheckBox1->setChecked(document_.ctrlBox);
+        CheckBox1->setChecked(document_.ctrlBox());
     }
     {
         const QSignalBlocker block(ComboBox4);
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
-    Button38->setText(document_.whiteRedCaption);
+    PanelAllMenu->Button38->setText(document_.whiteRedCaption);
+    Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
     Panel7->setVisible(!lifted);
@@ -408,15 +352,6 @@ void TForm1::uncheckTools()
     tools_->setExclusive(true);
 }
 
-void TForm1::layOutWorkArea()
-{
-    const int width = Panel2->width();
-    PanelAllMenu->setGeometry(0, 0, width, PanelAllMenu->height());
-    for (QFrame *sub : {PanelMainMenu, PanelFileMenu, PanelSentakuMenu, PanelHensyuMenu, PanelKakoMenu,
-                        PanelTyokokuMenu})
-        sub->setGeometry(0, 0, width, sub->height());
-}
-
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Panel2) {
@@ -433,9 +368,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Wheel:
             Panel2MouseWheel(static_cast<QWheelEvent *>(event));
             return true;
-        case QEvent::Resize:
-            layOutWorkArea();
-            break;
         default:
             break;
         }
@@ -579,51 +511,32 @@ void TForm1::Button19Click()
 }
 
 void TForm1::hideMenu() { PanelAllMenu->hide(); }
+void TForm1::SpeedButton1Click() { PanelAllMenu->toggle(!Panel4->isHidden()); }
 
-void TForm1::SpeedButton1Click()
+void TForm1::Button16Click()
 {
-    if (!PanelAllMenu->isHidden()) {
-        PanelAllMenu->hide();
+    hideMenu();
+    document_.duplicateSelection(false);
+    repaintSurface();
+}
+
+void TForm1::Button25Click()
+{
+    hideMenu();
+    document_.duplicateSelection(true);
+    repaintSurface();
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    // While the transform panel is shown its keys act, unless a text box is being typed in.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool typing = focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+    const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (!Panel4->isHidden() && !typing && plainKey && Panel4->pressKey(event->key()))
         return;
-    }
-    for (QPushButton *b : {Button20, Button21, Button22, Button33, Button10, Button13, Button14, Button31,
-                           Button38, Button23, Button24, Button8, Button34, Button18, Button19, Button16,
-                           Button25, Button17, Button2, Button35})
-        b->setFixedHeight(kMenuButtonHeight);
-    const int four = 4 * kMenuButtonHeight, three = 3 * kMenuButtonHeight;
-    PanelMainMenu->resize(PanelMainMenu->width(), four);
-    PanelFileMenu->resize(PanelFileMenu->width(), four);
-    PanelHensyuMenu->resize(PanelHensyuMenu->width(), three);
-    PanelSentakuMenu->resize(PanelSentakuMenu->width(), three);
-    PanelKakoMenu->resize(PanelKakoMenu->width(), four);
-    PanelTyokokuMenu->resize(PanelTyokokuMenu->width(), three);
-    if (!Panel4->isHidden()) {
-        PanelMainMenu->hide();
-        PanelKakoMenu->show();
-        PanelAllMenu->resize(Panel2->width(), PanelKakoMenu->height());
-    } else {
-        PanelMainMenu->show();
-        PanelKakoMenu->hide();
-        PanelAllMenu->resize(Panel2->width(), PanelMainMenu->height());
-    }
-    layOutWorkArea();
-    PanelAllMenu->show();
-    PanelAllMenu->raise();
-    for (QFrame *sub : {PanelFileMenu, PanelHensyuMenu, PanelSentakuMenu, PanelTyokokuMenu})
-        sub->hide();
+    QWidget::keyPressEvent(event);
 }
-
-void TForm1::showSubPanel(QFrame *sub)
-{
-    PanelMainMenu->hide();
-    sub->show();
-    PanelAllMenu->resize(Panel2->width(), sub->height());
-}
-
-void TForm1::Button20Click() { showSubPanel(PanelFileMenu); }
-void TForm1::Button21Click() { showSubPanel(PanelSentakuMenu); }
-void TForm1::Button22Click() { showSubPanel(PanelHensyuMenu); }
-void TForm1::Button33Click() { showSubPanel(PanelTyokokuMenu); }
 
 void TForm1::Button10Click()
 {

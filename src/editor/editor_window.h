@@ -5,8 +5,10 @@
 // The application owns the document; the widgets only show its state.
 
 #include "canvas_view.h"
+#include "editor_menu.h"
 #include "name_composer.h"
 #include "seal_document.h"
+#include "transform_panel.h"
 
 #include <QPointer>
 #include <QString>
@@ -63,10 +65,8 @@ public:
     void Button17Click(); // invert selection
     void Button19Click(); // delete selection
     void SpeedButton1Click();
-    void Button20Click();
-    void Button21Click();
-    void Button22Click();
-    void Button33Click();
+    void Button16Click(); // duplicate
+    void Button25Click(); // duplicate as mirror image
     void Button10Click(); // name entry
     void Button13Click(); // open
     void Button14Click(); // save
@@ -101,33 +101,7 @@ public:
     // Work area
     QFrame *Panel2;
     CanvasView *PaintBox1;
-    QFrame *PanelAllMenu;
-    QFrame *PanelMainMenu;
-    QPushButton *Button20;
-    QPushButton *Button21;
-    QPushButton *Button22;
-    QPushButton *Button33;
-    QFrame *PanelFileMenu;
-    QPushButton *Button10;
-    QPushButton *Button13;
-    QPushButton *Button14;
-    QPushButton *Button31;
-    QFrame *PanelSentakuMenu;
-    QPushButton *Button8;
-    QPushButton *Button34;
-    QPushButton *Button18;
-    QFrame *PanelHensyuMenu;
-    QPushButton *Button38;
-    QPushButton *Button23;
-    QPushButton *Button24;
-    QFrame *PanelKakoMenu;
-    QPushButton *Button19;
-    QPushButton *Button16;
-    QPushButton *Button25;
-    QPushButton *Button17;
-    QFrame *PanelTyokokuMenu;
-    QPushButton *Button2;
-    QPushButton *Button35;
+    EditorMenu *PanelAllMenu; // the menu with its sub-panels and command buttons
     QFrame *Panel6;       // name composition inputs, never shown
     QComboBox *ComboBox2; // the seal size list
     QLineEdit *Edit2;     // surname
@@ -151,7 +125,7 @@ public:
     QComboBox *ComboBox4;
 
     // Transform panel
-    QFrame *Panel4;
+    TransformPanel *Panel4;
 
     // Bottom bar
     QFrame *Panel7;
@@ -171,6 +145,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -180,9 +155,7 @@ private:
     void buildToolBar();
     void buildBottomBars();
     void buildCompositionInputs();
-    void layOutWorkArea();
     void hideMenu();
-    void showSubPanel(QFrame *panel);
     void buildShortcuts();
     void showDocument(); // widgets from the document's state, without repainting
     void chooseHiddenTool(Tool tool);

@@ -60,7 +60,7 @@ struct ToolEnvironment
     SealDocument &document;
     ViewState &state() { return document.state(); }
     int zoom() const { return document.state().BAI; }
-    bool ctrlBox() const { return document.ctrlBox; }
+    bool ctrlBox() const { return document.ctrlBox(); }
     int penWidth() const { return document.penWidth; }
 };
 

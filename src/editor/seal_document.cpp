@@ -2,7 +2,10 @@
 
 #include "canvas_texts.h"
 #include "corner_shaping.h"
+#include "duplicate.h"
 #include "region_fill.h"
+
+#include <algorithm>
 
 namespace koruvan {
 
@@ -79,26 +82,36 @@ bool SealDocument::selectStroke(int x, int y)
 
 void SealDocument::enterTransformMode()
 {
-    ViewState &v = state();
-    v.OFFX = v.OFFY = v.WANX = v.WANY = v.FUTOX = v.FUTOY = 0;
+    koruvan::enterTransformMode(transform_);
     lifted_ = true;
+    ViewState &v = state();
     v.PREX = v.PREY = v.X00 = v.Y00 = -1;
-    ctrlBox = false;
 }
 
-void SealDocument::stampFloatingSelection()
+void SealDocument::setTransformStep(int step)
 {
-    SealPlanes &p = canvas_.planes;
-    for (int y = 0; y < height(); ++y) {
-        uint8_t *stroke = p.BMPARY1.row(y);
-        uint8_t *mask = p.BMPARY3.row(y);
-        const uint8_t *floating = p.BMPARY4.row(y);
-        for (int x = 0; x < width(); ++x) {
-            if (floating[x])
-                stroke[x] = true;
-            mask[x] = false;
-        }
-    }
+    transform_.step = std::clamp(step, kMinTransformStep, kMaxTransformStep);
+}
+
+void SealDocument::pressArrow(Arrow arrow)
+{
+    if (!lifted_)
+        return;
+    koruvan::pressArrow(transform_, arrow);
+    rebuildFloatingSelection(canvas_, transform_);
+    render();
+}
+
+void SealDocument::duplicateSelection(bool mirror)
+{
+    if (!lifted_)
+        return;
+    FUKUSEI(canvas_, mirror);
+    render();
+}
+
+void SealDocument::showPutDown()
+{
     lifted_ = false;
     render();
     canvas_.BMP1PREBAK = canvas_.BMP1.copy();
@@ -106,18 +119,17 @@ void SealDocument::stampFloatingSelection()
 
 void SealDocument::putDownSelection()
 {
-    if (lifted_)
-        stampFloatingSelection();
+    if (!lifted_)
+        return;
+    koruvan::stampFloatingSelection(canvas_);
+    showPutDown();
 }
 
 void SealDocument::confirmSelection()
 {
-    canvas_.BMP3 = makeCanvasImage(width(), height());
-    stampFloatingSelection();
+    koruvan::confirmSelection(canvas_, transform_);
+    showPutDown();
     setTool(Tool::Scroll);
-    ViewState &v = state();
-    v.ZMX = v.ZMY = v.OFFX = v.OFFY = 0;
-    ctrlBox = false;
 }
 
 namespace {
@@ -189,9 +201,7 @@ void SealDocument::deleteSelection()
             p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = false;
     setTool(Tool::Pen);
     render();
-    ViewState &v = state();
-    v.ZMX = v.ZMY = v.OFFX = v.OFFY = 0;
-    ctrlBox = false;
+    koruvan::leaveTransformMode(transform_);
 }
 
 void SealDocument::undo()

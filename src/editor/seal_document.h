@@ -9,6 +9,7 @@
 // bar is shown and the selection mask is drawn grey.
 
 #include "seal_planes.h"
+#include "selection_transforms.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,9 @@ public:
     // Checks a tool button. A change of tool drops the pending point; choosing or leaving the
     // select tool also clears the scratch bitmap and forgets the outline's first vertex.
     void setTool(Tool tool);
-    bool ctrlBox = false;              // CheckBox1 "Ctrl": a held Ctrl key for the pointer
+    // CheckBox1 "Ctrl": a held Ctrl key for the pointer tools, connect mode for the transforms.
+    bool ctrlBox() const { return transform_.connect; }
+    void setCtrlBox(bool ticked) { transform_.connect = ticked; }
     int penWidth = 2;                  // ComboBox4: 1 ... 10 canvas pixels
     QString whiteRedCaption;           // Button38: "白文" while framed, "朱文" while not
     void dropPendingPoint() { state().PREX = state().PREY = -1; }
@@ -77,8 +80,9 @@ public:
     // Click selection of the connected stroke at a canvas pixel (MYFLOODSENTAKU) and transform
     // mode; false (nothing changed) outside the canvas.
     bool selectStroke(int x, int y);
-    // HENKEI_SYOKIKA: transform mode with fresh move, bend and thickening fields, no pending
-    // point or outline, the "Ctrl" box unticked. ZMX and ZMY carry over.
+    // HENKEI_SYOKIKA: transform mode with fresh move, bend and thickening fields, the move
+    // button checked, no pending point or outline, the "Ctrl" box unticked. ZMX, ZMY and the
+    // bend anchor carry over.
     void enterTransformMode();
     // Puts a lifted selection down where it floats, as "OK" does for the planes and snapshots:
     // stamped into the stroke plane, the mask cleared, the floating selection kept as the
@@ -89,6 +93,20 @@ public:
     // Confirm ("OK"): the selection is stamped, the scroll tool checked, ZMX, ZMY, OFFX, OFFY
     // := 0 and the "Ctrl" box unticked.
     void confirmSelection();
+
+    // --- the lifted selection's transform (the transform panel) ----------------------------
+    SelectionTransform &transform() { return transform_; }
+    const SelectionTransform &transform() const { return transform_; }
+    // Checks a button of the panel's radio group (a bend button also sets the bend anchor).
+    void chooseTransformTool(TransformTool tool) { koruvan::chooseTransformTool(transform_, tool); }
+    // The step box: 1 ... 10 pixels per arrow press (values outside are clamped).
+    void setTransformStep(int step);
+    // One arrow press: the parameter change, the whole pipeline from the selection as lifted,
+    // the re-render. Nothing happens without a lifted selection.
+    void pressArrow(Arrow arrow);
+    // "複製" (mirror false) and "複製ー鏡像" (mirror true): the selection as lifted stays in the
+    // design, a shifted or mirrored copy floats; re-rendered. Only while a selection is lifted.
+    void duplicateSelection(bool mirror);
 
     void selectAll();       // "全てを選択"
     void reselect();        // "再選択"
@@ -101,9 +119,12 @@ public:
     QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
 
 private:
-    void stampFloatingSelection();
+    // After the floating selection was stamped: tool bar back, re-rendered, last-edit
+    // snapshot := canvas.
+    void showPutDown();
 
     SealCanvas canvas_;
+    SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;
 };

@@ -369,11 +369,10 @@ void SENFUTOY(SealCanvas &canvas, const SelectionTransform &t)
     copyCanvasPart(canvas.planes.BMPARY4, working, canvas.width(), canvas.height());
 }
 
-void confirmSelection(SealCanvas &canvas, SelectionTransform &transform)
+void stampFloatingSelection(SealCanvas &canvas)
 {
     const int w = canvas.width();
     const int h = canvas.height();
-    canvas.BMP3 = makeCanvasImage(w, h);
     SealPlanes &planes = canvas.planes;
     for (int y = 0; y < h; ++y) {
         uint8_t *stroke = planes.BMPARY1.row(y);
@@ -382,6 +381,12 @@ void confirmSelection(SealCanvas &canvas, SelectionTransform &transform)
             stroke[x] |= floating[x];
         std::memset(planes.BMPARY3.row(y), 0, static_cast<size_t>(w));
     }
+}
+
+void confirmSelection(SealCanvas &canvas, SelectionTransform &transform)
+{
+    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+    stampFloatingSelection(canvas);
     leaveTransformMode(transform);
 }
 

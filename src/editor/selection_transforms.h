@@ -99,6 +99,10 @@ void WANKYOKUY(SealCanvas &canvas, const SelectionTransform &transform);
 // Thickening or thinning of BMPARY4 by FUTOX horizontally and FUTOY vertically.
 void SENFUTOY(SealCanvas &canvas, const SelectionTransform &transform);
 
+// Puts the floating selection down: BMPARY4 is stamped into the stroke plane and the selection
+// mask is cleared; BMPARY4 keeps its content as the footprint for reselect.
+void stampFloatingSelection(SealCanvas &canvas);
+
 // Confirm (the plane part of Button7Click): BMPARY4 is stamped into the stroke plane and the
 // selection mask is cleared; BMPARY4 keeps its content as the footprint for reselect. Then the
 // parameters leave transform mode. The scratch bitmap is cleared to the canvas size.

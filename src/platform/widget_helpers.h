@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers the windows share to build their controls.
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QColor>
 #include <QPalette>
 #include <QString>
@@ -23,6 +25,17 @@ inline void fillBackground(QWidget *widget, const QColor &colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
+}
+
+// A button of a radio group, named and captioned (UTF-8), that never takes the keyboard focus:
+// the window's keys stay the window's.
+template <typename Button>
+Button *groupButton(QButtonGroup *group, QWidget *parent, const char *name, const char *caption)
+{
+    auto *button = named(new Button(QString::fromUtf8(caption), parent), name);
+    button->setFocusPolicy(Qt::NoFocus);
+    group->addButton(button);
+    return button;
 }
 
 } // namespace koruvan

@@ -4,7 +4,9 @@
 #include "recording_platform.h"
 
 #include <QFrame>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWheelEvent>
@@ -235,6 +237,124 @@ TEST_F(EditorTools, ToolButtonsNameTheModifierGestures)
     EXPECT_TRUE(e().RadioButton3->toolTip().contains(QStringLiteral("Alt")));
 }
 
+// A horizontal stroke in row 75 from column 60 to 90 with a tick above its left end, lifted
+// with "全てを選択".
+struct EditorTransforms : EditorTools
+{
+    void SetUp() override
+    {
+        EditorTools::SetUp();
+        for (int i = 60; i <= 90; ++i)
+            planes().BMPARY1.at(i, 75) = true;
+        planes().BMPARY1.at(60, 74) = true;
+        e().document().render();
+        menu("Button21", "Button8");
+    }
+    // The columns of the floating selection in row `y`.
+    std::vector<int> floatingColumns(int y)
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < e().canvas().width(); ++x)
+            if (planes().BMPARY4.at(x, y))
+                columns.push_back(x);
+        return columns;
+    }
+    TransformPanel &panel() { return *e().Panel4; }
+};
+
+TEST_F(EditorTransforms, PanelButtonsMoveEnlargeBendAndConfirm)
+{
+    ASSERT_TRUE(panel().isVisible());
+    EXPECT_TRUE(panel().RadioButton5->isChecked());
+    EXPECT_EQ(panel().RadioButton17->text(), QStringLiteral("湾曲"));
+    EXPECT_EQ(panel().LabelStep->text(), QStringLiteral("移動量"));
+    EXPECT_EQ(panel().ComboBox5->count(), 10);
+    // The bend buttons form a cross about the centre one.
+    const QPoint centre = panel().RadioButton11->geometry().center();
+    EXPECT_LT(panel().RadioButton15->geometry().center().x(), centre.x());
+    EXPECT_GT(panel().RadioButton16->geometry().center().x(), centre.x());
+    EXPECT_LT(panel().RadioButton17->geometry().bottom(), panel().RadioButton11->geometry().top());
+    EXPECT_GT(panel().RadioButton18->geometry().top(), panel().RadioButton11->geometry().bottom());
+
+    for (int i = 0; i < 5; ++i)
+        click(panel(), "Button6");
+    EXPECT_EQ(floatingColumns(75).front(), 65);
+    for (int i = 0; i < 5; ++i)
+        click(panel(), "Button5");
+    EXPECT_EQ(floatingColumns(75).front(), 60);
+
+    panel().ComboBox5->setCurrentIndex(2); // 3 pixels a press
+    click(panel(), "Button4");
+    EXPECT_EQ(floatingColumns(78).size(), 31u);
+    click(panel(), "RadioButton6");
+    click(panel(), "Button6");
+    EXPECT_EQ(e().document().transform().ZMX, 3);
+    click(panel(), "RadioButton11");
+    EXPECT_EQ(e().document().transform().WANPOS, BendAnchor::Center);
+    click(panel(), "Button3");
+    EXPECT_EQ(e().document().transform().WANY, -3);
+    const SealPlane floating = planes().BMPARY4;
+
+    click(panel(), "Button7"); // "OK"
+    EXPECT_TRUE(panel().isHidden());
+    EXPECT_TRUE(e().Panel3->isVisible());
+    EXPECT_TRUE(e().RadioButton1->isChecked());
+    EXPECT_EQ(e().document().transform().ZMX, 0);
+    int stamped = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            EXPECT_EQ(planes().BMPARY1.at(x, y), floating.at(x, y));
+            stamped += floating.at(x, y);
+        }
+    EXPECT_GT(stamped, 30);
+}
+
+TEST_F(EditorTransforms, MenuDuplicatesAndMirrors)
+{
+    click(e(), "SpeedButton1"); // the selection edit menu
+    click(e(), "Button16");     // "複製"
+    EXPECT_TRUE(e().PanelAllMenu->isHidden());
+    EXPECT_EQ(floatingColumns(75).front(), 70);
+    EXPECT_TRUE(planes().BMPARY1.at(60, 75)); // the copy that stays
+    EXPECT_TRUE(panel().isVisible());
+
+    EXPECT_EQ(floatingColumns(74), std::vector<int>{70});
+
+    click(e(), "SpeedButton1");
+    click(e(), "Button25"); // "複製ー鏡像" of that copy
+    EXPECT_EQ(floatingColumns(74), std::vector<int>{100}); // flipped within its box
+    EXPECT_EQ(floatingColumns(75).front(), 70);
+    EXPECT_EQ(floatingColumns(75).back(), 100);
+    EXPECT_TRUE(planes().BMPARY1.at(70, 74)); // the unflipped copy stays
+}
+
+TEST_F(EditorTransforms, ArrowKeysAndEnterActUnlessATextBoxHasTheFocus)
+{
+    e().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e()));
+    QTest::keyClick(&e(), Qt::Key_Right);
+    QTest::keyClick(&e(), Qt::Key_Down);
+    EXPECT_EQ(e().document().transform().OFFX, 1);
+    EXPECT_EQ(e().document().transform().OFFY, 1);
+
+    auto *box = new QLineEdit(e().Panel2); // a text box being typed in keeps its keys
+    box->show();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(e().document().transform().OFFX, 1);
+    EXPECT_TRUE(panel().isVisible());
+    delete box;
+
+    QTest::keyClick(&e(), Qt::Key_Left);
+    EXPECT_EQ(e().document().transform().OFFX, 0);
+    QTest::keyClick(&e(), Qt::Key_Return);
+    EXPECT_TRUE(panel().isHidden());
+    EXPECT_TRUE(planes().BMPARY1.at(60, 76));
+    QTest::keyClick(&e(), Qt::Key_Right); // no panel: the key does nothing
+    EXPECT_TRUE(planes().BMPARY1.at(60, 76));
+}
+
 // Writes the README's editor pictures into $KORUVAN_SCREENSHOTS (run on purpose only).
 TEST_F(EditorTools, DISABLED_Screenshots)
 {
@@ -267,4 +387,13 @@ TEST_F(EditorTools, DISABLED_Screenshots)
     clickAt(at(120, 200), Qt::RightButton);
     QApplication::processEvents();
     ASSERT_TRUE(e().grab().save(dir + QStringLiteral("/editor-selection.png")));
+    TransformPanel &panel = *e().Panel4;
+    click(panel, "RadioButton11");
+    panel.ComboBox5->setCurrentIndex(3);
+    for (int i = 0; i < 3; ++i)
+        click(panel, "Button3");
+    click(panel, "RadioButton12");
+    click(panel, "Button6");
+    QApplication::processEvents();
+    ASSERT_TRUE(e().grab().save(dir + QStringLiteral("/editor-transform.png")));
 }

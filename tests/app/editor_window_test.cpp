@@ -134,27 +134,28 @@ TEST_F(EditorFixture, MenuShowsOneSubPanelAtATime)
     EXPECT_TRUE(e.PanelAllMenu->isHidden());
     click(e, "SpeedButton1");
     EXPECT_TRUE(e.PanelAllMenu->isVisible());
-    EXPECT_TRUE(e.PanelMainMenu->isVisible());
+    EXPECT_TRUE(e.PanelAllMenu->PanelMainMenu->isVisible());
     EXPECT_EQ(e.PanelAllMenu->height(), 160);
-    EXPECT_EQ(e.Button33->height(), 40);
+    EXPECT_EQ(e.PanelAllMenu->Button33->height(), 40);
 
     struct Case { const char *button; QFrame *panel; int height; };
-    const Case cases[] = {{"Button20", e.PanelFileMenu, 160},
-                          {"Button21", e.PanelSentakuMenu, 120},
-                          {"Button22", e.PanelHensyuMenu, 120},
-                          {"Button33", e.PanelTyokokuMenu, 120}};
+    const Case cases[] = {{"Button20", e.PanelAllMenu->PanelFileMenu, 160},
+                          {"Button21", e.PanelAllMenu->PanelSentakuMenu, 120},
+                          {"Button22", e.PanelAllMenu->PanelHensyuMenu, 120},
+                          {"Button33", e.PanelAllMenu->PanelTyokokuMenu, 120}};
     for (const Case &c : cases) {
         if (e.PanelAllMenu->isVisible())
             click(e, "SpeedButton1"); // closes
         EXPECT_TRUE(e.PanelAllMenu->isHidden());
         click(e, "SpeedButton1");
         click(e, c.button);
-        EXPECT_TRUE(e.PanelMainMenu->isHidden()) << c.button;
+        EXPECT_TRUE(e.PanelAllMenu->PanelMainMenu->isHidden()) << c.button;
         EXPECT_TRUE(c.panel->isVisible()) << c.button;
         EXPECT_EQ(e.PanelAllMenu->height(), c.height) << c.button;
         int shown = 0;
-        for (QFrame *sub : {e.PanelMainMenu, e.PanelFileMenu, e.PanelSentakuMenu, e.PanelHensyuMenu,
-                            e.PanelKakoMenu, e.PanelTyokokuMenu})
+        const EditorMenu &m = *e.PanelAllMenu;
+        for (QFrame *sub : {m.PanelMainMenu, m.PanelFileMenu, m.PanelSentakuMenu, m.PanelHensyuMenu,
+                            m.PanelKakoMenu, m.PanelTyokokuMenu})
             shown += sub->isVisible();
         EXPECT_EQ(shown, 1) << c.button;
     }
@@ -164,8 +165,8 @@ TEST_F(EditorFixture, MenuShowsOneSubPanelAtATime)
     e.Panel3->hide();
     e.Panel4->show();
     click(e, "SpeedButton1");
-    EXPECT_TRUE(e.PanelKakoMenu->isVisible());
-    EXPECT_TRUE(e.PanelMainMenu->isHidden());
+    EXPECT_TRUE(e.PanelAllMenu->PanelKakoMenu->isVisible());
+    EXPECT_TRUE(e.PanelAllMenu->PanelMainMenu->isHidden());
     EXPECT_EQ(e.PanelAllMenu->height(), 160);
 }
 
@@ -249,9 +250,9 @@ TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
     click(e, "Button22");
     click(e, "Button38");
     EXPECT_TRUE(e.PanelAllMenu->isHidden());
-    EXPECT_EQ(e.Button38->text(), msg("朱文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
     EXPECT_FALSE(e.canvas().WAKU_HANBETSU());
     e.Button38Click();
-    EXPECT_EQ(e.Button38->text(), msg("白文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
     EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
 }

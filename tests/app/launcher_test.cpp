@@ -87,7 +87,7 @@ TEST(Launcher, OpensAndSavesThroughTheEditor)
     EXPECT_TRUE(launcher.isVisible());
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.canvas().width(), 520);
-    EXPECT_EQ(editor.Button38->text(), msg("朱文"));
+    EXPECT_EQ(editor.PanelAllMenu->Button38->text(), msg("朱文"));
     EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
     EXPECT_EQ(editor.canvas().BMP5.size(), QSize(520, 520)); // thumbnail refreshed
 

@@ -51,7 +51,7 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_FALSE(canvas.view.PREVIEWMODE);
     EXPECT_TRUE(windows->editor().RadioButton1->isChecked());
     EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(windows->editor().Button38->text(), msg("白文"));
+    EXPECT_EQ(windows->editor().PanelAllMenu->Button38->text(), msg("白文"));
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan.png"));
 
@@ -70,7 +70,7 @@ TEST(StartUp, RestoresTheAutosave)
         TForm1 &editor = windows->editor();
         EXPECT_EQ(editor.canvas().width(), c.side);
         EXPECT_TRUE(editor.canvas().planes.BMPARY1[80][80]);
-        EXPECT_EQ(editor.Button38->text(), msg(c.caption));
+        EXPECT_EQ(editor.PanelAllMenu->Button38->text(), msg(c.caption));
         EXPECT_EQ(editor.ComboBox2->currentIndex(), c.sizeIndex);
         EXPECT_TRUE(recorder().messages.isEmpty());
     }
@@ -99,7 +99,7 @@ TEST(StartUp, SwitchesBetweenTheWindows)
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(launcher.isVisible());
     editor.SpeedButton1Click();
-    editor.Button20Click();
+    click(editor, "Button20");
     click(editor, "Button10");
     EXPECT_TRUE(windows->nameEntry().isVisible());
     EXPECT_TRUE(editor.isVisible());

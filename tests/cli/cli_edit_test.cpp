@@ -98,3 +98,43 @@ TEST(CliEdit, BadOperationsWriteNothing)
         EXPECT_TRUE(run.out.isNull()) << op;
     }
 }
+
+TEST(CliEdit, TransformsDuplicateAndConfirm)
+{
+    const EditRun moved = edit({"select-rect 30 30 90 90", "move right 5", "confirm"});
+    ASSERT_EQ(moved.status, 0) << moved.err.toStdString();
+    EXPECT_EQ(green(moved.out, 45, 60), 240);
+    EXPECT_EQ(green(moved.out, 40, 60), 7);
+
+    // Opposite presses cancel; the thickening is stamped by "confirm".
+    const EditRun thick = edit({"select-all", "enlarge right 4", "enlarge left 4", "thicken right", "confirm"});
+    ASSERT_EQ(thick.status, 0) << thick.err.toStdString();
+    EXPECT_EQ(green(thick.out, 81, 60), 240);
+    EXPECT_EQ(green(thick.out, 82, 60), 7);
+
+    // The centre of the ring's top edge arches up by 5, its ends stay; still floating.
+    const EditRun bent = edit({"select-all", "bend center up 5"});
+    ASSERT_EQ(bent.status, 0) << bent.err.toStdString();
+    EXPECT_EQ(green(bent.out, 60, 35), 128);
+    EXPECT_EQ(green(bent.out, 40, 40), 128);
+
+    const EditRun copies = edit({"select-all", "connect on", "duplicate", "mirror"});
+    ASSERT_EQ(copies.status, 0) << copies.err.toStdString();
+    EXPECT_EQ(green(copies.out, 40, 60), 240); // the original stays as stroke
+    EXPECT_EQ(green(copies.out, 90, 60), 128); // the copy, shifted 10 right, floats
+}
+
+TEST(CliEdit, BadTransformOperationsWriteNothing)
+{
+    const char *bad[] = {"move",         "move north",    "move up 11",    "move up x", "thicken up 2",
+                         "bend middle up", "bend top",    "connect maybe", "confirm 1", "mirror now"};
+    for (const char *op : bad) {
+        const EditRun run = edit({"select-all", op});
+        EXPECT_EQ(run.status, 2) << op;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(op))) << op << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isNull()) << op;
+    }
+    const EditRun unlifted = edit({"move up"}); // the transform panel is not shown
+    EXPECT_EQ(unlifted.status, 2);
+    EXPECT_TRUE(unlifted.err.contains(QStringLiteral("no selection is lifted")));
+}

@@ -37,7 +37,7 @@ TEST_F(PointerTools_, PenErasesWithRightButtonCtrlOrTheBox)
     for (int way = 0; way < 3; ++way) {
         strokes(40, 40, 120, 40);
         doc.setTool(Tool::Pen);
-        doc.ctrlBox = way == 2;
+        doc.setCtrlBox(way == 2);
         const Qt::MouseButtons button = way == 0 ? R : L;
         const Qt::KeyboardModifiers keys = way == 1 ? Qt::ControlModifier : Qt::NoModifier;
         move({60, 40});
@@ -46,7 +46,7 @@ TEST_F(PointerTools_, PenErasesWithRightButtonCtrlOrTheBox)
         release({100, 40}, button, keys);
         EXPECT_FALSE(stroke(80, 40)) << way;
         EXPECT_TRUE(stroke(40, 40)) << way;
-        doc.ctrlBox = false;
+        doc.setCtrlBox(false);
     }
 }
 
@@ -139,12 +139,12 @@ TEST_F(PointerTools_, LineErasesWithRightButtonCtrlOrTheBox)
     for (int way = 0; way < 3; ++way) {
         strokes(40, 100, 200, 100);
         doc.setTool(Tool::Line);
-        doc.ctrlBox = way == 2;
+        doc.setCtrlBox(way == 2);
         click({60, 100});
         click({180, 100}, way == 0 ? R : L, way == 1 ? Qt::ControlModifier : Qt::NoModifier);
         EXPECT_FALSE(stroke(120, 100)) << way;
         EXPECT_TRUE(stroke(40, 100)) << way;
-        doc.ctrlBox = false;
+        doc.setCtrlBox(false);
     }
 }
 
@@ -246,14 +246,14 @@ TEST_F(PointerTools_, CtrlClickOnANonStrokeDoesNothing)
 
     strokes(100, 100, 110, 100);
     strokes(112, 100, 120, 100);
-    doc.ctrlBox = true; // the ticked box acts as the key
+    doc.setCtrlBox(true); // the ticked box acts as the key
     const ToolResult r = click({100, 100});
     EXPECT_TRUE(r.repaint);
     EXPECT_TRUE(doc.selectionLifted());
     EXPECT_EQ(doc.tool(), Tool::None);
     EXPECT_EQ(count(planes().BMPARY4), 11);
     EXPECT_TRUE(stroke(115, 100));
-    EXPECT_FALSE(doc.ctrlBox); // transform mode unticks it
+    EXPECT_FALSE(doc.ctrlBox()); // transform mode unticks it
 }
 
 TEST_F(PointerTools_, RectangleSelectionUnchecksItsToolAndIsCutToTheCanvas)

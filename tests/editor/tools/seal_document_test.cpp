@@ -21,18 +21,18 @@ TEST_F(Document, SelectionStateDecidesHowTheSelectionIsPictured)
 TEST_F(Document, SelectAllLiftsEveryStrokeAndEntersTransformMode)
 {
     strokes(40, 40, 50, 50);
-    v().OFFX = v().WANX = v().FUTOY = 3;
-    v().ZMX = 4;
-    doc.ctrlBox = true;
+    doc.transform().OFFX = doc.transform().WANX = doc.transform().FUTOY = 3;
+    doc.transform().ZMX = 4;
+    doc.setCtrlBox(true);
     doc.selectAll();
     EXPECT_EQ(count(planes().BMPARY1), 0);
     EXPECT_EQ(count(planes().BMPARY3), 121);
     EXPECT_EQ(count(planes().BMPARY4), 121);
-    EXPECT_EQ(v().OFFX, 0);
-    EXPECT_EQ(v().WANX, 0);
-    EXPECT_EQ(v().FUTOY, 0);
-    EXPECT_EQ(v().ZMX, 4); // carries over
-    EXPECT_FALSE(doc.ctrlBox);
+    EXPECT_EQ(doc.transform().OFFX, 0);
+    EXPECT_EQ(doc.transform().WANX, 0);
+    EXPECT_EQ(doc.transform().FUTOY, 0);
+    EXPECT_EQ(doc.transform().ZMX, 4); // carries over
+    EXPECT_FALSE(doc.ctrlBox());
 
     doc.deleteSelection();
     doc.selectAll(); // an empty design still enters transform mode
@@ -79,16 +79,16 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
     strokes(40, 40, 50, 50);
     strokes(100, 100, 110, 110);
     outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
-    v().ZMX = 2;
-    doc.ctrlBox = true;
+    doc.transform().ZMX = 2;
+    doc.setCtrlBox(true);
     doc.deleteSelection();
     EXPECT_FALSE(doc.selectionLifted());
     EXPECT_TRUE(doc.display().toolBarShown);
     EXPECT_EQ(doc.tool(), Tool::Pen);
     EXPECT_EQ(count(planes().BMPARY1), 121);
     EXPECT_EQ(count(planes().BMPARY3) + count(planes().BMPARY4), 0);
-    EXPECT_EQ(v().ZMX, 0);
-    EXPECT_FALSE(doc.ctrlBox);
+    EXPECT_EQ(doc.transform().ZMX, 0);
+    EXPECT_FALSE(doc.ctrlBox());
 }
 
 TEST_F(Document, UndoTwiceGivesTheSamePictureAsOnce)
@@ -112,8 +112,8 @@ TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)
     strokes(40, 40, 50, 50);
     outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
     v().PREX = 77;
-    v().WANY = 5;
-    doc.ctrlBox = true;
+    doc.transform().WANY = 5;
+    doc.setCtrlBox(true);
     doc.putDownSelection();
     EXPECT_FALSE(doc.selectionLifted());
     EXPECT_EQ(count(planes().BMPARY3), 0);
@@ -122,8 +122,8 @@ TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)
     EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
     EXPECT_EQ(doc.tool(), Tool::Select);
     EXPECT_EQ(v().PREX, 77);
-    EXPECT_EQ(v().WANY, 5);
-    EXPECT_TRUE(doc.ctrlBox);
+    EXPECT_EQ(doc.transform().WANY, 5);
+    EXPECT_TRUE(doc.ctrlBox());
 }
 
 TEST_F(Document, PreviewPaintingLeavesThePlanesAlone)
@@ -135,4 +135,31 @@ TEST_F(Document, PreviewPaintingLeavesThePlanesAlone)
     QImage bitmap;
     PREVIEW(doc.canvas(), bitmap, doc.display());
     EXPECT_EQ(picture, bitmap);
+}
+
+TEST_F(Document, ArrowPressesRebuildFromTheSelectionAsLifted)
+{
+    strokes(40, 40, 50, 50);
+    doc.pressArrow(Arrow::Right); // nothing is lifted: nothing happens
+    EXPECT_EQ(doc.transform().OFFX, 0);
+
+    doc.selectAll();
+    doc.setTransformStep(12); // the step box has 1 ... 10
+    EXPECT_EQ(doc.transform().step, 10);
+    doc.setTransformStep(5);
+    doc.pressArrow(Arrow::Right);
+    EXPECT_TRUE(planes().BMPARY4.at(55, 45));
+    EXPECT_FALSE(planes().BMPARY4.at(44, 45));
+    EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(55, 45)), 128); // re-rendered
+    doc.pressArrow(Arrow::Left);
+    EXPECT_TRUE(planes().BMPARY4.at(40, 45));
+
+    doc.setCtrlBox(true); // the "Ctrl" box is connect mode
+    EXPECT_TRUE(doc.transform().connect);
+    doc.duplicateSelection(false);
+    EXPECT_TRUE(stroke(40, 45));
+    EXPECT_TRUE(planes().BMPARY4.at(60, 45));
+    doc.confirmSelection();
+    EXPECT_FALSE(doc.ctrlBox());
+    EXPECT_EQ(count(planes().BMPARY1), 121 + 10 * 11);
 }

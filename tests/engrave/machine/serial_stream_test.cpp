@@ -2,6 +2,8 @@
 // errors, a vanishing device, and why the acknowledged mode exists.
 #include "machine_window.h"
 #include "nc_panel.h"
+#include "nc_program.h"
+#include "seal_layout.h"
 #include "seal_planes.h"
 #include "temp_home.h"
 #include "nc_streamer.h"
@@ -11,6 +13,7 @@
 #include "recording_platform.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
@@ -526,6 +529,37 @@ TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
     EXPECT_FALSE(sim.acceptedLines().contains(QStringLiteral("G0 X2")));
+}
+
+// Writes the README's picture of the machine window during a job into $KORUVAN_SCREENSHOTS
+// (run on purpose only).
+TEST_F(WindowStreaming, DISABLED_Screenshot)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    QFont font(QStringLiteral("Noto Sans CJK JP")); // the program's own UI font, as it sets it
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    QApplication::setFont(font);
+    ASSERT_TRUE(connectWindow({"--speed", "20"}, true));
+    form.resize(853, 600);
+    form.show();
+    recorder().messages.clear();
+    // A round seal with a bar across: the program as the engraving panel writes it.
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 0);
+    for (int y = 110; y < 130; ++y)
+        for (int x = 40; x < 200; ++x)
+            canvas.planes.BMPARY1[x][y] = true;
+    const NcProgram program = generateNcProgram(canvas, EngravingTexts{});
+    ASSERT_TRUE(program.ok()) << qPrintable(program.failure);
+    form.Memo1->setPlainText(program.lines.join(QLatin1Char('\n')));
+    bool saved = false;
+    QTimer::singleShot(2500, &form, [&] {
+        saved = form.grab().save(dir + QStringLiteral("/machine-window.png"));
+        form.Button8Click();
+    });
+    form.Button6Click();
+    EXPECT_TRUE(saved);
 }
 
 } // namespace
