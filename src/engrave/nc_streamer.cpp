@@ -23,6 +23,10 @@ QString lineNumberText(int index) { return index >= 0 ? QString::number(index + 
 
 constexpr int kHomingDisabled = 5;
 constexpr int kLocked = 9;
+// The start of the line a machine sends when it restarts, and how long to wait for it.
+constexpr char kBanner[] = "Grbl ";
+constexpr int kBannerWaitMs = 1000;
+constexpr int kBannerPollMs = 20;
 
 bool isHomingLine(const QString &line)
 {
@@ -202,6 +206,7 @@ void NcStreamer::takeIdleAnswers()
     if (isBusy() || !m_link.isOpen())
         return;
     m_received += m_link.readAll();
+    noteBanner(m_received);
     qsizetype end;
     while ((end = m_received.indexOf('\n')) >= 0) {
         const QByteArray answer = m_received.left(end).trimmed();
@@ -273,6 +278,7 @@ void NcStreamer::takeAnswers()
         return;
     m_lastHeard.restart();
     m_received += data;
+    noteBanner(m_received);
     qsizetype end;
     while ((end = m_received.indexOf('\n')) >= 0) {
         const QByteArray answer = m_received.left(end).trimmed();
@@ -332,8 +338,21 @@ void NcStreamer::logUnsolicitedAnswers()
     // With nothing outstanding, what waits answers no line of the coming job: the "ALARM:3"
     // and banner that follow a reset in motion, or late "ok"s of a fixed-wait job. Counted,
     // they would fail the job or free its lines early.
-    const QByteArray waiting = m_received + m_link.readAll();
+    QByteArray waiting = m_received + m_link.readAll();
     m_received.clear();
+    // After a reset, answers to lines of the stopped job may still be on their way; the
+    // machine's banner comes after them. Wait for it, a short while at most (a machine that
+    // does not announce itself only delays the first line).
+    if (m_resetSent) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!waiting.contains(kBanner) && m_link.isOpen() && waited.elapsed() < kBannerWaitMs) {
+            if (m_link.bytesWaiting() == 0 && !waitOnEventLoop(kBannerPollMs, false))
+                break;
+            waiting += m_link.readAll();
+        }
+        m_resetSent = false;
+    }
     for (const QByteArray &line : waiting.split('\n')) {
         const QByteArray answer = line.trimmed();
         if (!answer.isEmpty() && !noteReport(answer))
@@ -390,7 +409,7 @@ void NcStreamer::stop()
     m_stopReason = Outcome::Stopped;
     m_link.discardLineBuffer();
     if (m_link.isOpen())
-        m_link.send(QByteArray(1, texts::kResetByte));
+        m_resetSent = m_link.send(QByteArray(1, texts::kResetByte));
     // The reset empties the machine's buffers: nothing sent is outstanding any more.
     m_inFlight.clear();
     m_inFlightBytes = 0;
@@ -425,10 +444,17 @@ void NcStreamer::resume()
     emit wake();
 }
 
+void NcStreamer::noteBanner(const QByteArray &received)
+{
+    if (received.contains(kBanner))
+        m_resetSent = false; // whatever came before the restart has been read
+}
+
 QByteArray NcStreamer::readAndLog()
 {
     const qint64 waiting = m_link.bytesWaiting();
     const QByteArray text = m_link.readWaiting(waiting);
+    noteBanner(text);
     emit logged(receivedLogEntry(text, waiting));
     return text;
 }

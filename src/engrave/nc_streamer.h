@@ -137,6 +137,7 @@ private:
     bool waitOnEventLoop(int ms, bool untilWoken);
     void takeAnswers();
     void logUnsolicitedAnswers();
+    void noteBanner(const QByteArray &received);
     void failJob(Outcome outcome, const QString &message);
     void checkFixedModeAnswer(const QByteArray &received, const QString &line);
     // Status reports and settings in an answer line; true when it was a status report.
@@ -169,6 +170,7 @@ private:
     qsizetype m_inFlightBytes = 0;
     quint64 m_nextSerial = 1;
     QByteArray m_received;
+    bool m_resetSent = false; // a reset went out; its banner has not been waited for yet
     QElapsedTimer m_lastHeard;
     int m_lastSentIndex = -1;
     QString m_lastSentLine;

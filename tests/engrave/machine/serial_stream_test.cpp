@@ -459,7 +459,8 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     form.Button8Click();
     ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Alarm")); }))
         << qPrintable(form.statusLine->text());
-    EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral(">>ALARM:3")));
+    // Read at once with the reset, or line by line afterwards: logged either way.
+    EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral("ALARM:3"))) << qPrintable(form.Memo2->toPlainText());
 
     // Locked: the job is refused with error:9 and the message says what to do.
     form.Button6Click();
