@@ -55,6 +55,19 @@ void setPointer(ViewState &v, QPoint p)
     v.Y1 = p.y();
 }
 
+// The tools that act between two clicks (line, rectangle selection, corners): without a pending
+// point the click becomes it, marked by `marker`, and true is returned; the caller then waits
+// for the second click.
+bool keepFirstClick(ViewState &v, QPoint at, Feedback::Shape marker, ToolResult &result)
+{
+    if (hasPending(v))
+        return false;
+    v.PREX = at.x();
+    v.PREY = at.y();
+    result.add({marker, at, at});
+    return true;
+}
+
 } // namespace
 
 // --- scroll --------------------------------------------------------------------------------
@@ -133,12 +146,8 @@ void FillTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResu
 void LineTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     ViewState &v = env.state();
-    if (!hasPending(v)) {
-        v.PREX = event.pixel.x();
-        v.PREY = event.pixel.y();
-        result.add({Feedback::Shape::CrossHair, event.pixel, event.pixel});
+    if (keepFirstClick(v, event.pixel, Feedback::Shape::CrossHair, result))
         return;
-    }
     const bool erase = alternateAction(event, env.ctrlBox(), QPoint(v.X00, v.Y00));
     QPoint end = event.shift() ? constrainToAxis(pending(v), event.pixel) : event.pixel;
     if (std::abs(end.x() - v.PREX) < 10)
@@ -223,12 +232,8 @@ void RectSelectTool::release(ToolEnvironment &env, const PointerEvent &event, To
     SealDocument &doc = env.document;
     SealCanvas &canvas = doc.canvas();
     ViewState &v = env.state();
-    if (!hasPending(v)) {
-        v.PREX = event.pixel.x();
-        v.PREY = event.pixel.y();
-        result.add({Feedback::Shape::Marker, event.pixel, event.pixel});
+    if (keepFirstClick(v, event.pixel, Feedback::Shape::Marker, result))
         return;
-    }
     // A rectangle reaching past the canvas is cut to it.
     auto inside = [&](QPoint p) {
         return QPoint(std::clamp(p.x(), 0, doc.width() - 1), std::clamp(p.y(), 0, doc.height() - 1));
@@ -254,12 +259,8 @@ void RectSelectTool::release(ToolEnvironment &env, const PointerEvent &event, To
 void CornerTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     ViewState &v = env.state();
-    if (!hasPending(v)) {
-        v.PREX = event.pixel.x();
-        v.PREY = event.pixel.y();
-        result.add({Feedback::Shape::Marker, event.pixel, event.pixel});
+    if (keepFirstClick(v, event.pixel, Feedback::Shape::Marker, result))
         return;
-    }
     result.messages = env.document.shapeCorner(kind_, v.PREX, v.PREY, event.pixel.x(), event.pixel.y());
     v.PREX = v.PREY = -1;
     result.repaint = true;
