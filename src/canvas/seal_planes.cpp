@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 namespace koruvan {
 
 QImage makeCanvasImage(int width, int height)
@@ -19,6 +21,22 @@ SealCanvas::SealCanvas()
     BMP1PREBAK = makeCanvasImage(250, 250);
     BMP5 = makeCanvasImage(250, 250);
 }
+
+namespace {
+
+// Eight cells of a plane, from `cells` on, as eight bytes holding 1 where the cell is set and 0
+// where it is not.
+uint64_t eightCellsSet(const uint8_t *cells)
+{
+    uint64_t bytes;
+    std::memcpy(&bytes, cells, sizeof bytes);
+    constexpr uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7f;
+    // A byte's top bit ends up set exactly when the byte is not 0; it is then moved to the bottom.
+    const uint64_t topBits = ((bytes & kLowSeven) + kLowSeven) | bytes;
+    return (topBits >> 7) & 0x0101010101010101;
+}
+
+} // namespace
 
 void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
 {
@@ -47,7 +65,15 @@ void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
         const uint8_t *floating = planes.BMPARY4.row(y);
         const uint8_t *frame = planes.BMPARYWAKU.row(y);
         const uint8_t *face = planes.BMPARYINZAI.row(y);
-        for (int x = 0; x < w; ++x) {
+        int x = 0;
+        for (; x + 8 <= w; x += 8) { // eight pixels' combinations at once, one per byte
+            const uint64_t combinations = eightCellsSet(stroke + x) | eightCellsSet(floating + x) << 1
+                                          | eightCellsSet(mask + x) << 2 | eightCellsSet(frame + x) << 3
+                                          | eightCellsSet(face + x) << 4;
+            for (int i = 0; i < 8; ++i)
+                line[x + i] = colours[(combinations >> (8 * i)) & 31];
+        }
+        for (; x < w; ++x) {
             const int combination = (stroke[x] != 0) | (floating[x] != 0) << 1 | (mask[x] != 0) << 2
                                     | (frame[x] != 0) << 3 | (face[x] != 0) << 4;
             line[x] = colours[combination];

@@ -37,16 +37,15 @@ void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, C
         if (y + dy >= 0 && y + dy < height)
             pending.push_back({left, right, y, dy});
     };
-    // Grows the open run holding x in `row` to its full length and marks it; returns its ends.
+    // Marks the open run holding x in `row`, growing it both ways; returns its ends.
     auto markRun = [&](Cell *row, int x) {
+        row[x] = mark;
         int left = x;
         while (left > 0 && row[left - 1] == open)
-            --left;
+            row[--left] = mark;
         int right = x;
         while (right + 1 < width && row[right + 1] == open)
-            ++right;
-        for (int i = left; i <= right; ++i)
-            row[i] = mark;
+            row[++right] = mark;
         return std::pair{left, right};
     };
 

@@ -142,3 +142,33 @@ TEST(SealPlanes, ClearsFillBlackOverTheCanvasSize)
     EXPECT_EQ(canvas.BMP3.pixel(249, 249), qRgb(0, 0, 0));
     EXPECT_EQ(canvas.BMP3.pixel(250, 250), qRgb(255, 255, 255)) << "the scratch bitmap's own extra area stays";
 }
+
+// Every combination of the five planes (a set cell holding 1 or another non-zero value) on its own
+// row, inside the rows' eight-pixel groups and in their tail (250 = 31 * 8 + 2), under
+// each panel.
+TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
+{
+    for (const SelectionDisplay display : {SelectionDisplay{}, SelectionDisplay{true, false},
+                                           SelectionDisplay{false, true}, SelectionDisplay{true, true}}) {
+        SealCanvas canvas;
+        SealPlane *planes[] = {&canvas.planes.BMPARY1, &canvas.planes.BMPARY4, &canvas.planes.BMPARY3,
+                               &canvas.planes.BMPARYWAKU, &canvas.planes.BMPARYINZAI};
+        for (int combination = 0; combination < 32; ++combination)
+            for (int plane = 0; plane < 5; ++plane)
+                if (combination >> plane & 1) {
+                    (*planes[plane])[3][combination] = 1;
+                    (*planes[plane])[12][combination] = 200;
+                    (*planes[plane])[249][combination] = 200;
+                }
+        canvas.ARYTOIMG(canvas.BMP1, display);
+        for (int combination = 0; combination < 32; ++combination) {
+            const bool stroke = combination & 1, floating = combination & 2, mask = combination & 4,
+                       frame = combination & 8, face = combination & 16;
+            const int green = display.transformPanelShown && floating ? 128 : stroke ? 240 : 7;
+            const QRgb expected = display.toolBarShown && mask ? qRgb(119, 119, 119)
+                                                               : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
+            for (const int x : {3, 12, 249})
+                EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected) << combination << " at " << x;
+        }
+    }
+}
