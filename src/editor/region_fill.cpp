@@ -19,10 +19,11 @@ int canvasHeight(const SealCanvas &canvas) { return std::min(canvas.height(), kP
 // Gives `mark` to every cell holding `open` that is 4-connected to the start cell through such
 // cells; the start cell holds `open` and `mark` differs from it.
 //
-// A span fill that reads each cell about twice: a pending entry is a marked stretch of one row
-// together with the direction (up or down) of the row still to be looked at next to it. Every
-// open run found there is grown to its full length, marked, and goes on in the same direction;
-// only where it reaches past the stretch it came from does the row behind need a look too.
+// A span fill that reads each cell about twice: a stretch is a marked part of one row together
+// with the direction (up or down) of the row still to be looked at next to it. Every open run
+// found there is grown to its full length, marked, and goes on in the same direction; only where
+// it reaches past the stretch it came from does the row behind need a look too. One run is
+// followed onwards at once, row after row; the others wait on a stack.
 template <typename Cell>
 void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, Cell open, Cell mark)
 {
@@ -31,12 +32,7 @@ void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, C
         int left, right; // inclusive
         int y, dy;       // marked in row y; row y + dy still to be looked at
     };
-    std::vector<Stretch> pending;
-    pending.reserve(1024);
-    auto lookNext = [&](int left, int right, int y, int dy) {
-        if (y + dy >= 0 && y + dy < height)
-            pending.push_back({left, right, y, dy});
-    };
+    auto inside = [height](int y) { return y >= 0 && y < height; };
     // Marks the open run holding x in `row`, growing it both ways; returns its ends.
     auto markRun = [&](Cell *row, int x) {
         row[x] = mark;
@@ -49,24 +45,38 @@ void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, C
         return std::pair{left, right};
     };
 
+    std::vector<Stretch> waiting;
+    waiting.reserve(1024);
     const auto [left, right] = markRun(grid.row(seedY), seedX);
-    lookNext(left, right, seedY, -1);
-    lookNext(left, right, seedY, +1);
-    while (!pending.empty()) {
-        const Stretch from = pending.back();
-        pending.pop_back();
-        const int y = from.y + from.dy;
-        Cell *row = grid.row(y);
-        for (int x = from.left; x <= from.right; ++x) {
-            if (row[x] != open)
-                continue;
-            const auto [runLeft, runRight] = markRun(row, x);
-            lookNext(runLeft, runRight, y, from.dy);
-            if (runLeft < from.left) // the row behind, beyond the stretch this run came from
-                lookNext(runLeft, from.left - 1, y, -from.dy);
-            if (runRight > from.right)
-                lookNext(from.right + 1, runRight, y, -from.dy);
-            x = runRight + 1; // not open: the end of the run
+    for (const int dy : {-1, 1})
+        if (inside(seedY + dy))
+            waiting.push_back({left, right, seedY, dy});
+    while (!waiting.empty()) {
+        Stretch from = waiting.back();
+        waiting.pop_back();
+        for (bool goesOn = true; goesOn;) {
+            const int y = from.y + from.dy;
+            Cell *row = grid.row(y);
+            const bool rowAhead = inside(y + from.dy);
+            Stretch onward{};
+            goesOn = false;
+            for (int x = from.left; x <= from.right; ++x) {
+                if (row[x] != open)
+                    continue;
+                const auto [runLeft, runRight] = markRun(row, x);
+                if (rowAhead) {
+                    if (goesOn)
+                        waiting.push_back(onward);
+                    onward = {runLeft, runRight, y, from.dy};
+                    goesOn = true;
+                }
+                if (runLeft < from.left) // the row behind, beyond the stretch this run came from
+                    waiting.push_back({runLeft, from.left - 1, y, -from.dy});
+                if (runRight > from.right)
+                    waiting.push_back({from.right + 1, runRight, y, -from.dy});
+                x = runRight + 1; // not open: the end of the run
+            }
+            from = onward;
         }
     }
 }

@@ -27,8 +27,9 @@ inline constexpr int32_t kBarrierLabel = 1;
 int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int seedY, int32_t label = 2);
 
 // Fill tool: flips the colour of the stroke-plane region holding (X0, Y0) (an empty area becomes
-// stroke, a stroke is erased); with NEW the rest of the stroke plane is cleared. Uses DATAARY as
-// its label grid, then re-renders the canvas bitmap with `display`.
+// stroke, a stroke is erased); with NEW the rest of the stroke plane is cleared. Then re-renders
+// the canvas bitmap with `display`. The fills and the click selection work on the planes
+// themselves and leave the label grid DATAARY alone.
 bool MYFLOODFILL(SealCanvas &canvas, int X0, int Y0, bool NEW, SelectionDisplay display);
 
 // The same on the selection mask BMPARY3, without re-rendering. Called as (0, 0, true) on an
