@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <bit>
 #include <cstring>
 
 namespace koruvan {
@@ -28,6 +29,7 @@ namespace {
 // where it is not.
 uint64_t eightCellsSet(const uint8_t *cells)
 {
+    static_assert(std::endian::native == std::endian::little, "cell x + i is byte i of the word");
     uint64_t bytes;
     std::memcpy(&bytes, cells, sizeof bytes);
     constexpr uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7f;
