@@ -139,6 +139,8 @@ NcStreamer::Outcome NcStreamer::runAcknowledged(int generation, int stopCount)
         if (index >= m_sendList.size() && m_inFlight.empty())
             return endOf(generation, stopCount);
         waitForAnswers();
+        if (m_stopCount != stopCount)
+            continue; // stopped while waiting: what arrives now answers nothing of this job
         takeAnswers();
         if (m_stopCount == stopCount && !m_paused && !m_inFlight.empty()
             && m_lastHeard.elapsed() >= m_silenceTimeoutMs) {
@@ -167,6 +169,8 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
         if (!m_link.isOpen())
             return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
         waitForAnswers();
+        if (m_stopCount != stopCount)
+            continue; // stopped while waiting: what arrives now answers nothing of this job
         takeAnswers();
     }
     if (!sendTracked(-1, command, m_generation))
@@ -182,6 +186,8 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
         if (!m_link.isOpen())
             return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
         waitForAnswers();
+        if (m_stopCount != stopCount)
+            continue; // stopped while waiting: what arrives now answers nothing of this job
         takeAnswers();
         if (m_stopCount == stopCount && !m_paused && outstanding()
             && m_lastHeard.elapsed() >= m_silenceTimeoutMs)
