@@ -32,7 +32,7 @@ std::unique_ptr<SealCanvas> pictureCanvas(pictures::Kind kind)
 struct Picture
 {
     pictures::Kind kind;
-    int seedX, seedY;
+    int startX, startY;
 };
 const Picture kPictures[] = {
     {pictures::Kind::Comb, 0, kSide - 1},
@@ -41,8 +41,8 @@ const Picture kPictures[] = {
 };
 
 pictures::Kind kindOf(const benchmark::State &state) { return kPictures[state.range(0)].kind; }
-int seedX(const benchmark::State &state) { return kPictures[state.range(0)].seedX; }
-int seedY(const benchmark::State &state) { return kPictures[state.range(0)].seedY; }
+int startX(const benchmark::State &state) { return kPictures[state.range(0)].startX; }
+int startY(const benchmark::State &state) { return kPictures[state.range(0)].startY; }
 
 // The fill tool on the empty region; the picture is put back before each run.
 void BM_MYFLOODFILL(benchmark::State &state)
@@ -53,7 +53,7 @@ void BM_MYFLOODFILL(benchmark::State &state)
         state.PauseTiming();
         canvas->planes.BMPARY1 = original;
         state.ResumeTiming();
-        MYFLOODFILL(*canvas, seedX(state), seedY(state), false, {});
+        MYFLOODFILL(*canvas, startX(state), startY(state), false, {});
         benchmark::DoNotOptimize(canvas->BMP1.constBits());
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
@@ -69,7 +69,7 @@ void BM_MYFLOODFILL2(benchmark::State &state)
         state.PauseTiming();
         canvas->planes.BMPARY3 = original;
         state.ResumeTiming();
-        MYFLOODFILL2(*canvas, seedX(state), seedY(state), false);
+        MYFLOODFILL2(*canvas, startX(state), startY(state), false);
         benchmark::ClobberMemory();
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
@@ -85,8 +85,8 @@ void BM_LiteralFill(benchmark::State &state)
         state.PauseTiming();
         canvas->planes.BMPARY1 = original;
         state.ResumeTiming();
-        reference::literalFlood(canvas->planes.BMPARY1, canvas->planes.DATAARY, kSide, kSide, seedX(state),
-                                seedY(state), false);
+        reference::literalFlood(canvas->planes.BMPARY1, canvas->planes.DATAARY, kSide, kSide, startX(state),
+                                startY(state), false);
         canvas->ARYTOIMG(canvas->BMP1);
         benchmark::DoNotOptimize(canvas->BMP1.constBits());
     }
@@ -95,7 +95,7 @@ void BM_LiteralFill(benchmark::State &state)
 BENCHMARK(BM_LiteralFill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The labelling alone, both ways, from the same barrier grid.
-void BM_SeedRegionLabelling(benchmark::State &state)
+void BM_RegionLabellingAt(benchmark::State &state)
 {
     auto canvas = pictureCanvas(kindOf(state));
     LabelGrid barriers;
@@ -107,11 +107,11 @@ void BM_SeedRegionLabelling(benchmark::State &state)
         state.PauseTiming();
         labels = barriers;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(labelSeedRegion(labels, kSide, kSide, seedX(state), seedY(state)));
+        benchmark::DoNotOptimize(labelRegionAt(labels, kSide, kSide, startX(state), startY(state)));
     }
     state.SetLabel(pictures::kindName(kindOf(state)));
 }
-BENCHMARK(BM_SeedRegionLabelling)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionLabellingAt)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_LiteralRegionLabelling(benchmark::State &state)
 {

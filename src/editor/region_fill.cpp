@@ -25,7 +25,7 @@ int canvasHeight(const SealCanvas &canvas) { return std::min(canvas.height(), kP
 // it reaches past the stretch it came from does the row behind need a look too. One run is
 // followed onwards at once, row after row; the others wait on a stack.
 template <typename Cell>
-void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, Cell open, Cell mark)
+void fillRegion(Grid<Cell> &grid, int width, int height, int startX, int startY, Cell open, Cell mark)
 {
     struct Stretch
     {
@@ -47,10 +47,10 @@ void fillRegion(Grid<Cell> &grid, int width, int height, int seedX, int seedY, C
 
     std::vector<Stretch> waiting;
     waiting.reserve(1024);
-    const auto [left, right] = markRun(grid.row(seedY), seedX);
+    const auto [left, right] = markRun(grid.row(startY), startX);
     for (const int dy : {-1, 1})
-        if (inside(seedY + dy))
-            waiting.push_back({left, right, seedY, dy});
+        if (inside(startY + dy))
+            waiting.push_back({left, right, startY, dy});
     while (!waiting.empty()) {
         Stretch from = waiting.back();
         waiting.pop_back();
@@ -110,15 +110,15 @@ bool floodPlane(SealCanvas &canvas, SealPlane &plane, int X0, int Y0, bool NEW)
 
 } // namespace
 
-int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int seedY, int32_t label)
+int labelRegionAt(LabelGrid &labels, int width, int height, int startX, int startY, int32_t label)
 {
     width = std::min(width, kPlaneSide);
     height = std::min(height, kPlaneSide);
-    if (seedX < 0 || seedY < 0 || seedX >= width || seedY >= height)
+    if (startX < 0 || startY < 0 || startX >= width || startY >= height)
         return -1;
-    if (labels[seedX][seedY] != 0)
-        return labels[seedX][seedY]; // a barrier, or a region labelled before
-    fillRegion<int32_t>(labels, width, height, seedX, seedY, 0, label);
+    if (labels[startX][startY] != 0)
+        return labels[startX][startY]; // a barrier, or a region labelled before
+    fillRegion<int32_t>(labels, width, height, startX, startY, 0, label);
     return label;
 }
 

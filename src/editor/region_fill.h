@@ -24,7 +24,7 @@ inline constexpr int32_t kBarrierLabel = 1;
 // the cells that a full labelling of the grid would give the start cell's label: its open region, or
 // every barrier cell when the start cell is itself a barrier. Returns -1 (matching no cell) for a
 // start cell outside the canvas.
-int labelSeedRegion(LabelGrid &labels, int width, int height, int seedX, int seedY, int32_t label = 2);
+int labelRegionAt(LabelGrid &labels, int width, int height, int startX, int startY, int32_t label = 2);
 
 // Fill tool: flips the colour of the stroke-plane region holding (X0, Y0) (an empty area becomes
 // stroke, a stroke is erased); with NEW the rest of the stroke plane is cleared. Then re-renders

@@ -40,7 +40,7 @@ int countSet(const SealPlane &plane, int side)
 }
 
 // Labels every region of `barrier` both ways and expects the same partition: barrier cells
-// labelled 1 by both, and a one-to-one map between the literal labels and the seed-fill labels.
+// labelled 1 by both, and a one-to-one map between the literal labels and the span-fill labels.
 // Cells beyond the canvas start open and must stay untouched.
 void expectSameRegions(const SealPlane &barrier, int side, const std::string &what)
 {
@@ -55,10 +55,10 @@ void expectSameRegions(const SealPlane &barrier, int side, const std::string &wh
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             if (barrier[x][y])
-                ASSERT_EQ(labelSeedRegion(fast, side, side, x, y, next), kBarrierLabel) << what;
+                ASSERT_EQ(labelRegionAt(fast, side, side, x, y, next), kBarrierLabel) << what;
             else if (fast[x][y] == 0) {
                 const int32_t label = next++;
-                ASSERT_EQ(labelSeedRegion(fast, side, side, x, y, label), label) << what;
+                ASSERT_EQ(labelRegionAt(fast, side, side, x, y, label), label) << what;
             }
         }
 
@@ -89,16 +89,16 @@ const pictures::Kind kAllKinds[] = {pictures::Kind::SparseNoise, pictures::Kind:
 
 } // namespace
 
-TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsOnManyPictures)
+TEST(RegionLabelling, SpanFillGivesTheLiteralRegionsOnManyPictures)
 {
     const int sides[] = {1, 2, 3, 8, 17, 40, 64, 97};
     for (const pictures::Kind kind : kAllKinds)
         for (const int side : sides)
-            for (unsigned seed = 1; seed <= 3; ++seed) {
+            for (unsigned variant = 1; variant <= 3; ++variant) {
                 SealPlane picture;
-                pictures::draw(picture, side, kind, seed * 7919 + side);
+                pictures::draw(picture, side, kind, variant * 7919 + side);
                 const std::string what = pictures::kindName(kind) + " side " + std::to_string(side)
-                                         + " seed " + std::to_string(seed);
+                                         + " variant " + std::to_string(variant);
                 expectSameRegions(picture, side, what);
                 // The same picture inverted: the set pixels become the regions.
                 for (int y = 0; y < side; ++y)
@@ -108,7 +108,7 @@ TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsOnManyPictures)
             }
 }
 
-TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsAtFullCanvasSize)
+TEST(RegionLabelling, SpanFillGivesTheLiteralRegionsAtFullCanvasSize)
 {
     for (const pictures::Kind kind : {pictures::Kind::Comb, pictures::Kind::Spiral, pictures::Kind::DenseNoise,
                                       pictures::Kind::StaircaseComb}) {
@@ -118,29 +118,29 @@ TEST(RegionLabelling, SeedFillGivesTheLiteralRegionsAtFullCanvasSize)
     }
 }
 
-TEST(RegionLabelling, BarrierSeedMatchesEveryBarrierCell)
+TEST(RegionLabelling, BarrierStartCellMatchesEveryBarrierCell)
 {
     LabelGrid labels;
     labels[3][3] = kBarrierLabel;
     labels[7][1] = kBarrierLabel;
-    EXPECT_EQ(labelSeedRegion(labels, 10, 10, 3, 3), kBarrierLabel);
+    EXPECT_EQ(labelRegionAt(labels, 10, 10, 3, 3), kBarrierLabel);
     EXPECT_EQ(labels[0][0], 0); // nothing labelled
 }
 
-TEST(RegionLabelling, SeedOutsideTheCanvasMatchesNothing)
+TEST(RegionLabelling, StartCellOutsideTheCanvasMatchesNothing)
 {
     LabelGrid labels;
-    for (const Pixel seed : {Pixel{-1, 0}, Pixel{0, -1}, Pixel{10, 0}, Pixel{0, 10}, Pixel{600, 600}, Pixel{601, 0}})
-        EXPECT_EQ(labelSeedRegion(labels, 10, 10, seed.x, seed.y), -1) << seed.x << "," << seed.y;
+    for (const Pixel start : {Pixel{-1, 0}, Pixel{0, -1}, Pixel{10, 0}, Pixel{0, 10}, Pixel{600, 600}, Pixel{601, 0}})
+        EXPECT_EQ(labelRegionAt(labels, 10, 10, start.x, start.y), -1) << start.x << "," << start.y;
     EXPECT_EQ(labels, LabelGrid());
     // A canvas wider than the planes is cut to them.
-    EXPECT_EQ(labelSeedRegion(labels, 700, 700, 600, 600), 2);
+    EXPECT_EQ(labelRegionAt(labels, 700, 700, 600, 600), 2);
     EXPECT_EQ(labels[0][0], 2);
 }
 
-// The fill and the click selection against their literal versions, from random seeds, on
-// pictures with a random earlier mask; includes seeds on strokes lying under the mask.
-TEST(RegionFill, OperationsMatchTheLiteralOnesFromRandomSeeds)
+// The fill and the click selection against their literal versions, from random start cells, on
+// pictures with a random earlier mask; includes start cells on strokes lying under the mask.
+TEST(RegionFill, OperationsMatchTheLiteralOnesFromRandomStartCells)
 {
     std::mt19937 random(2024);
     LabelGrid labels;
@@ -163,7 +163,7 @@ TEST(RegionFill, OperationsMatchTheLiteralOnesFromRandomSeeds)
                             if (picture[x][y] && mask[x][y])
                                 x0 = x, y0 = y;
                 }
-                const std::string what = pictures::kindName(kind) + " side " + std::to_string(side) + " seed "
+                const std::string what = pictures::kindName(kind) + " side " + std::to_string(side) + " start "
                                          + std::to_string(x0) + "," + std::to_string(y0);
                 const bool clear = trial % 3 == 1;
                 SealPlanes &p = canvas.planes;
@@ -249,17 +249,17 @@ TEST(RegionFill, FilledHoleJoinsTheRingAndASecondFillErasesBoth)
     EXPECT_EQ(countSet(canvas.planes.BMPARY1, 20), 0);
 }
 
-TEST(RegionFill, SeedOutsideTheCanvasChangesNothing)
+TEST(RegionFill, StartCellOutsideTheCanvasChangesNothing)
 {
     SealCanvas canvas = canvasOfSide(20);
     canvas.planes.BMPARY1[3][3] = 1;
     canvas.planes.BMPARY3[3][3] = 1;
     const SealPlanes before = canvas.planes;
     const QImage bitmap = canvas.BMP1;
-    for (const Pixel seed : {Pixel{-1, 5}, Pixel{5, -1}, Pixel{20, 5}, Pixel{5, 20}, Pixel{601, 601}}) {
-        EXPECT_FALSE(MYFLOODFILL(canvas, seed.x, seed.y, true, {}));
-        EXPECT_FALSE(MYFLOODFILL2(canvas, seed.x, seed.y, true));
-        EXPECT_FALSE(MYFLOODSENTAKU(canvas, seed.x, seed.y, false));
+    for (const Pixel start : {Pixel{-1, 5}, Pixel{5, -1}, Pixel{20, 5}, Pixel{5, 20}, Pixel{601, 601}}) {
+        EXPECT_FALSE(MYFLOODFILL(canvas, start.x, start.y, true, {}));
+        EXPECT_FALSE(MYFLOODFILL2(canvas, start.x, start.y, true));
+        EXPECT_FALSE(MYFLOODSENTAKU(canvas, start.x, start.y, false));
     }
     EXPECT_TRUE(canvas.planes.BMPARY1 == before.BMPARY1 && canvas.planes.BMPARY3 == before.BMPARY3
                 && canvas.planes.BMPARY4 == before.BMPARY4);
@@ -317,7 +317,7 @@ TEST(RegionSelection, ClickSelectionStopsAtAnEarlierMask)
     EXPECT_FALSE(canvas.planes.BMPARY3[9][3]); // the old mask is replaced
 }
 
-// A click on a stroke held under the mask: the seed is a barrier cell, and every stroke under
+// A click on a stroke held under the mask: the start cell is a barrier cell, and every stroke under
 // the mask is taken, connected to it or not.
 TEST(RegionSelection, ClickOnAStrokeUnderTheMaskTakesEveryMaskedStroke)
 {

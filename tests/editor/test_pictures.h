@@ -70,9 +70,9 @@ inline void spiral(SealPlane &plane, int side)
     }
 }
 
-inline void draw(SealPlane &plane, int side, Kind kind, unsigned seed)
+inline void draw(SealPlane &plane, int side, Kind kind, unsigned variant)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
             plane[x][y] = 0;
@@ -89,7 +89,7 @@ inline void draw(SealPlane &plane, int side, Kind kind, unsigned seed)
     case Kind::Spiral: spiral(plane, side); break;
     case Kind::StaircaseComb: staircaseComb(plane, side); break;
     case Kind::Diagonals: { // lines both ways, a few gaps, so diagonal contact is everywhere
-        const int step = 3 + static_cast<int>(seed % 4);
+        const int step = 3 + static_cast<int>(variant % 4);
         std::bernoulli_distribution gap(0.03);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
