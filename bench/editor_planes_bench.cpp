@@ -94,14 +94,20 @@ void BM_LiteralFill(benchmark::State &state)
 }
 BENCHMARK(BM_LiteralFill)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The labelling alone, both ways, from the same barrier grid.
-void BM_RegionLabellingAt(benchmark::State &state)
+// The labelling alone, both ways, from the same barrier grid: the picture's strokes.
+LabelGrid barrierGrid(pictures::Kind kind)
 {
-    auto canvas = pictureCanvas(kindOf(state));
+    const auto canvas = pictureCanvas(kind);
     LabelGrid barriers;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             barriers[x][y] = canvas->planes.BMPARY1[x][y] ? kBarrierLabel : 0;
+    return barriers;
+}
+
+void BM_RegionLabellingAt(benchmark::State &state)
+{
+    const LabelGrid barriers = barrierGrid(kindOf(state));
     LabelGrid labels;
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,11 +121,7 @@ BENCHMARK(BM_RegionLabellingAt)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 
 void BM_LiteralRegionLabelling(benchmark::State &state)
 {
-    auto canvas = pictureCanvas(kindOf(state));
-    LabelGrid barriers;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            barriers[x][y] = canvas->planes.BMPARY1[x][y] ? kBarrierLabel : 0;
+    const LabelGrid barriers = barrierGrid(kindOf(state));
     LabelGrid labels;
     for (auto _ : state) {
         state.PauseTiming();

@@ -138,10 +138,7 @@ NcStreamer::Outcome NcStreamer::runAcknowledged(int generation, int stopCount)
         }
         if (index >= m_sendList.size() && m_inFlight.empty())
             return endOf(generation, stopCount);
-        waitForAnswers();
-        if (m_stopCount != stopCount)
-            continue; // stopped while waiting: what arrives now answers nothing of this job
-        takeAnswers();
+        waitAndTakeAnswers(stopCount);
         if (m_stopCount == stopCount && !m_paused && !m_inFlight.empty()
             && m_lastHeard.elapsed() >= m_silenceTimeoutMs) {
             const InFlight &oldest = m_inFlight.front();
@@ -168,10 +165,7 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
             return m_stopReason;
         if (!m_link.isOpen())
             return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
-        waitForAnswers();
-        if (m_stopCount != stopCount)
-            continue; // stopped while waiting: what arrives now answers nothing of this job
-        takeAnswers();
+        waitAndTakeAnswers(stopCount);
     }
     if (!sendTracked(-1, command, m_generation))
         return Outcome::DeviceLost;
@@ -185,10 +179,7 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
             return m_stopReason;
         if (!m_link.isOpen())
             return m_link.hasFailed() ? Outcome::DeviceLost : Outcome::Stopped;
-        waitForAnswers();
-        if (m_stopCount != stopCount)
-            continue; // stopped while waiting: what arrives now answers nothing of this job
-        takeAnswers();
+        waitAndTakeAnswers(stopCount);
         if (m_stopCount == stopCount && !m_paused && outstanding()
             && m_lastHeard.elapsed() >= m_silenceTimeoutMs)
             failJob(Outcome::MachineSilent, QString::fromUtf8(texts::kMachineSilent)
@@ -250,6 +241,15 @@ bool NcStreamer::sendTracked(int index, const QString &line, int generation)
     m_lastSentLine = line;
     emit logged(line);
     return true;
+}
+
+void NcStreamer::waitAndTakeAnswers(int stopCount)
+{
+    waitForAnswers();
+    // Stopped while waiting: what arrives now (the alarm after the reset) answers nothing of
+    // the job or command that was waiting.
+    if (m_stopCount == stopCount)
+        takeAnswers();
 }
 
 void NcStreamer::waitForAnswers()

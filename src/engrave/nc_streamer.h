@@ -132,6 +132,7 @@ private:
     Outcome endOf(int generation, int stopCount) const;
     bool sendTracked(int index, const QString &line, int generation);
     void waitForAnswers();
+    void waitAndTakeAnswers(int stopCount);
     // Runs the event loop for ms milliseconds (or until wake() when untilWoken); false when
     // the application is quitting.
     bool waitOnEventLoop(int ms, bool untilWoken);

@@ -163,3 +163,18 @@ TEST_F(Document, ArrowPressesRebuildFromTheSelectionAsLifted)
     EXPECT_FALSE(doc.ctrlBox());
     EXPECT_EQ(count(planes().BMPARY1), 121 + 10 * 11);
 }
+
+TEST_F(Document, UndoAfterConfirmReturnsToTheDesignBeforeTheSelection)
+{
+    strokes(40, 40, 50, 50);
+    doc.commitDrawing();
+    outline({{30, 30}, {60, 30}, {60, 60}, {30, 60}});
+    doc.setTransformStep(10);
+    doc.pressArrow(Arrow::Right);
+    doc.confirmSelection();
+    EXPECT_TRUE(stroke(55, 45));
+    EXPECT_FALSE(stroke(40, 45));
+    doc.undo(); // confirm leaves the undo snapshot alone
+    EXPECT_TRUE(stroke(40, 45));
+    EXPECT_FALSE(stroke(55, 45));
+}
