@@ -13,14 +13,13 @@ namespace koruvan {
 namespace {
 
 constexpr int kButtonHeight = 40;
-const QColor kSilver(192, 192, 192);
 
 } // namespace
 
 EditorMenu::EditorMenu(QWidget *workArea) : QFrame(workArea)
 {
     setObjectName(QStringLiteral("PanelAllMenu"));
-    fillBackground(this, kSilver);
+    fillBackground(this, kPanelGrey);
     using namespace editor_texts;
     PanelMainMenu = subPanel("PanelMainMenu", {{&Button20, "Button20", kFileMenu},
                                                {&Button21, "Button21", kSelectMenu},
@@ -51,7 +50,7 @@ QFrame *EditorMenu::subPanel(const char *name,
                              std::initializer_list<MenuItem> buttons)
 {
     auto *frame = named(new QFrame(this), name);
-    fillBackground(frame, kSilver);
+    fillBackground(frame, kPanelGrey);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

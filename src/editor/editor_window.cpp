@@ -44,7 +44,6 @@ namespace {
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
 constexpr int kMaxZoom = 10;
-const QColor kSilver(192, 192, 192);
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
 const Tool kToolOrder[] = {Tool::Scroll, Tool::Pen,        Tool::Fill,        Tool::Line,
@@ -108,7 +107,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildTopBar()
 {
-    Panel1 = panel(this, "Panel1", kSilver);
+    Panel1 = panel(this, "Panel1", kPanelGrey);
     Panel1->setFixedHeight(47);
     CheckBox1 = named(new QCheckBox(tr8(editor_texts::kCtrl), Panel1), "CheckBox1");
     CheckBox1->setFocusPolicy(Qt::NoFocus);
@@ -195,7 +194,7 @@ void TForm1::buildMenu()
 
 void TForm1::buildToolBar()
 {
-    Panel3 = panel(this, "Panel3", kSilver);
+    Panel3 = panel(this, "Panel3", kPanelGrey);
     Panel3->setFixedHeight(74);
     tools_ = new QButtonGroup(this);
     auto radio = [this](const char *name, const char *caption) {
@@ -278,7 +277,7 @@ void TForm1::buildBottomBars()
     Panel4->hide();
     connect(Panel4, &TransformPanel::documentChanged, this, &TForm1::repaintSurface);
 
-    Panel7 = panel(this, "Panel7", kSilver);
+    Panel7 = panel(this, "Panel7", kPanelGrey);
     Panel7->setFixedHeight(53);
     Button29 = button(Panel7, "Button29", editor_texts::kBack);
     Button15 = button(Panel7, "Button15", editor_texts::kOrder);

@@ -15,7 +15,6 @@ namespace koruvan {
 
 namespace {
 
-const QColor kSilver(192, 192, 192);
 constexpr TransformTool kTools[] = {TransformTool::Move,     TransformTool::Enlarge,    TransformTool::Thicken,
                                     TransformTool::BendTop,  TransformTool::BendLeft,   TransformTool::BendCenter,
                                     TransformTool::BendRight, TransformTool::BendBottom};
@@ -38,7 +37,7 @@ QGridLayout *arrowCross(QWidget *up, QWidget *left, QWidget *right, QWidget *dow
 TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame(parent), document_(document)
 {
     setObjectName(QStringLiteral("Panel4"));
-    fillBackground(this, kSilver);
+    fillBackground(this, kPanelGrey);
     setFixedHeight(74);
     setToolTip(QString::fromUtf8(editor_texts::kTransformTip));
 

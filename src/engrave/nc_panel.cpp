@@ -56,7 +56,7 @@ NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(
     setObjectName(QStringLiteral("Panel5"));
     setFrameShape(QFrame::StyledPanel);
     // Its own background: the work area it floats on is blue, which would swallow the captions.
-    fillBackground(this, QColor(192, 192, 192));
+    fillBackground(this, kPanelGrey);
 
     Edit4 = new QLineEdit(QStringLiteral("10"), this);
     Edit4->setObjectName(QStringLiteral("Edit4"));

@@ -18,6 +18,9 @@ T *named(T *widget, const char *name)
     return widget;
 }
 
+// The grey of the editor's bars and panels.
+inline const QColor kPanelGrey(192, 192, 192);
+
 // Paints the widget's own background in one colour instead of its parent's.
 inline void fillBackground(QWidget *widget, const QColor &colour)
 {
