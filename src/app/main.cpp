@@ -1,5 +1,6 @@
 // Koruvan: design a seal impression, engrave it or order it.
 #include "app_windows.h"
+#include "file_safety.h"
 #include "shop_host.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    koruvan::reportFileSizeLimitAsError();
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     QString error;

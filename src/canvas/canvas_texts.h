@@ -27,6 +27,9 @@ inline constexpr char kDiskFull[] = "ディスクの空きが足りません (%1
 inline constexpr char kFileTooLarge[] = "ファイルが大きすぎます (%1)";
 inline constexpr char kIsAFolder[] = "フォルダです";
 inline constexpr char kIsASpecialFile[] = "通常のファイルではありません (FIFO やデバイスなど)";
+inline constexpr char kCutShort[] = "ファイルが途中で切れています";
+inline constexpr char kNotADesignFormat[] = "PNG でも BMP でもありません";
+inline constexpr char kDamagedFile[] = "ファイルが壊れています";
 inline constexpr char kNameNotUtf8[] = "ファイル名が UTF-8 ではありません";
 
 } // namespace koruvan::texts

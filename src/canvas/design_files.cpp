@@ -1,6 +1,7 @@
 #include "design_files.h"
 
 #include "canvas_texts.h"
+#include "design_file_check.h"
 #include "file_safety.h"
 #include "platform.h"
 #include "seal_sizes.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace koruvan {
 
@@ -69,7 +69,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
     return false;
 }
 
-DesignPicture readDesignFile(const QString &path, const char *format)
+DesignPicture readDesignFile(const QString &path)
 {
     DesignPicture result;
     const QString reason = unreadableReason(path);
@@ -77,14 +77,51 @@ DesignPicture readDesignFile(const QString &path, const char *format)
         result.failure = text(texts::kCannotReadBecause).arg(path, reason);
         return result;
     }
-    QImageReader reader(path, format);
-    // A picture no design can be is refused from its header, before its pixels cost memory.
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() != size.height() || !sizeIndexForDesignSide(size.width()))) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        return result;
+    }
+    // No design comes near this; a larger file is refused before it is read.
+    constexpr qint64 kLargestDesignFile = 16 * 1024 * 1024;
+    if (file.size() > kLargestDesignFile) {
         result.foreign = true;
         result.failure = text(texts::kForeignFile);
         return result;
     }
+    const QByteArray bytes = file.read(kLargestDesignFile);
+    if (file.error() != QFileDevice::NoError) {
+        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        return result;
+    }
+
+    // The header decides before any pixel is decoded: the format by content, not by name, a
+    // size no design has, and whether every declared byte is there.
+    const DesignFileCheck check = checkDesignFileBytes(bytes);
+    if (check.size.isValid() &&
+        (check.size.width() != check.size.height() || !sizeIndexForDesignSide(check.size.width()))) {
+        result.foreign = true;
+        result.failure = text(texts::kForeignFile);
+        return result;
+    }
+    switch (check.verdict) {
+    case DesignFileCheck::Verdict::Whole:
+        break;
+    case DesignFileCheck::Verdict::OtherFormat:
+        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kNotADesignFormat));
+        return result;
+    case DesignFileCheck::Verdict::CutShort:
+        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kCutShort));
+        return result;
+    case DesignFileCheck::Verdict::Damaged:
+        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kDamagedFile));
+        return result;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, check.format);
+    reader.setDecideFormatFromContent(false);
     result.picture = reader.read();
     if (result.picture.isNull())
         result.failure = text(texts::kCannotReadBecause).arg(path, reader.errorString());
@@ -114,7 +151,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         composeDefault();
         return StartupLoad::Composed;
     }
-    const DesignPicture file = readDesignFile(path, "png");
+    const DesignPicture file = readDesignFile(path);
     if (file.foreign) {
         platform().showMessage(file.failure);
         return StartupLoad::Foreign;
@@ -143,7 +180,7 @@ FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
     if (!path.isEmpty()) {
         const QString extension = extensionOf(path);
         if (extension == QLatin1String("png") || extension == QLatin1String("bmp")) {
-            const DesignPicture file = readDesignFile(path, extension.toLatin1().constData());
+            const DesignPicture file = readDesignFile(path);
             if (file.picture.isNull())
                 platform().showMessage(file.failure);
             else

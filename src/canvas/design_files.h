@@ -34,9 +34,10 @@ struct DesignPicture
     bool foreign = false; // a picture no design can be, told from its header
 };
 
-// Reads a design file without blocking on a special file and without decoding a picture of
-// a size no design has. format is the reader's format name or nullptr to guess it.
-DesignPicture readDesignFile(const QString &path, const char *format = nullptr);
+// Reads a design file without blocking on a special file. Only a whole PNG or BMP file is
+// decoded, whatever its name says; a picture of a size no design has is refused from its
+// header, and a file that ends early or holds another format is refused with the reason.
+DesignPicture readDesignFile(const QString &path);
 
 // Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
 bool writeImageFile(const QImage &image, const QString &path, const char *format);

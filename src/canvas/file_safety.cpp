@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,12 +48,13 @@ bool writeAll(int fd, const QByteArray &bytes)
 // Leftovers of a write that never reached its rename (the program was killed in between).
 void removeLeftoverTemporaries(const QString &directory, const QString &name)
 {
+    // Names are compared as they stand: a file name may hold '*', '?' or '[' itself.
     const QString prefix = name + QLatin1String(kTemporarySuffix);
     const QDir dir(directory);
-    const QStringList candidates =
-        dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &candidate : candidates)
-        QFile::remove(dir.filePath(candidate));
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &candidate : entries)
+        if (candidate.size() == prefix.size() + 6 && candidate.startsWith(prefix))
+            QFile::remove(dir.filePath(candidate));
 }
 
 // Flushes the rename itself: without it, a power cut can bring back the old name.
@@ -66,6 +68,8 @@ void syncDirectory(const QByteArray &directory)
 }
 
 } // namespace
+
+void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 QString systemReason(int error)
 {
@@ -106,8 +110,11 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
     struct stat old{};
     const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
     int failure = 0;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+    struct stat written{};
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
         failure = errno;
+    else if (written.st_size != bytes.size())
+        failure = EIO; // the file system kept less than it was given
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0 && ::rename(temporary.constData(), target.constData()) != 0)

@@ -24,6 +24,11 @@ inline constexpr char kTemporarySuffix[] = ".koruvan-tmp-";
 // Never blocks.
 QString unreadableReason(const QString &path);
 
+// Lets a write past the file-size limit (ulimit -f) fail with EFBIG, which replaceFileContents
+// reports as "file too large", instead of the signal killing the program without a word.
+// Called once at the start of every program that writes files.
+void reportFileSizeLimitAsError();
+
 // The system's text for an errno value.
 QString systemReason(int error);
 

@@ -2,6 +2,7 @@
 // picture import as the windows make them.
 #include "cli_commands.h"
 #include "cli_design.h"
+#include "file_safety.h"
 
 #include "order_page.h"
 #include "picture_import.h"
@@ -12,7 +13,6 @@
 #include "shop_order.h"
 
 #include <QBuffer>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -33,10 +33,10 @@ int usage(const char *text, const QString &reason = QString())
 
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    const QString failure = replaceFileContents(path, bytes);
+    if (failure.isEmpty())
         return true;
-    complain(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    complain(QStringLiteral("cannot write %1: %2").arg(path, failure));
     return false;
 }
 
@@ -98,9 +98,18 @@ int runMaterials(const QStringList &arguments)
     if (fetch)
         for (MaterialEntry &entry : fetchPriceList())
             entries.push_back(std::move(entry));
+    // A field of the shop's text may hold a TAB or a line break, which would split the row.
+    const auto field = [](const QString &value) {
+        QString clean;
+        clean.reserve(value.size());
+        for (const QChar ch : value)
+            if (ch.category() != QChar::Other_Control)
+                clean += ch;
+        return clean.toUtf8();
+    };
     QByteArray text;
     for (const MaterialEntry &entry : entries)
-        text += entry.label.toUtf8() + '\t' + entry.material.toUtf8() + '\t' + entry.size.toUtf8() + '\n';
+        text += field(entry.label) + '\t' + field(entry.material) + '\t' + field(entry.size) + '\n';
     return writeStandardOutput(text) ? 0 : 1;
 }
 
@@ -108,7 +117,7 @@ int runImport(const QStringList &args)
 {
     useConsolePlatform();
     constexpr char kUsage[] = "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
-                              "Imports a PNG or BMP picture as the import window does with its first view\n"
+                              "Imports a picture (PNG, BMP, JPEG, GIF, ...) as the import window does with its first view\n"
                               "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
                               "design of size S with its face and frame.\n"
                               "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24\n";

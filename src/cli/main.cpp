@@ -1,5 +1,6 @@
 // koruvan-cli: headless commands over the core.
 #include "cli_commands.h"
+#include "file_safety.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     // Images and fonts need a GUI application object, but never a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    koruvan::reportFileSizeLimitAsError();
     QGuiApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -1,5 +1,6 @@
 #include "web_access.h"
 
+#include "file_safety.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -7,7 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -50,19 +51,50 @@ FetchResult httpGet(const QString &url)
     QNetworkAccessManager client;
     QNetworkRequest request(target);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(fetchTimeoutMs());
     QNetworkReply *reply = client.get(request);
 
+    // The time-out bounds the whole fetch, not the gap between two bytes: a server that
+    // trickles its answer is given up just like one that says nothing.
+    bool timedOut = false;
+    bool tooLarge = false;
     QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    const auto overCap = [&](qint64 bytes) {
+        if (bytes > kMaxFetchBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        bool known = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known)
+            overCap(declared);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&](qint64 received, qint64) { overCap(received); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(fetchTimeoutMs());
     // Repaint, but let no click or key run a handler while the request is open.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    deadline.stop();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool timedOut =
-        reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
-    if (result.ok() && reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+    if (tooLarge) {
+        result.error = QStringLiteral("%1 sent more than %2 bytes").arg(target.toDisplayString()).arg(kMaxFetchBytes);
+        result.status = 0;
+    } else if (timedOut) {
+        result.error = QStringLiteral("%1 did not answer within %2 s")
+                           .arg(target.toDisplayString())
+                           .arg(fetchTimeoutMs() / 1000.0);
+        result.status = 0;
+    } else if (result.ok() && reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
         // A success status whose body was cut short is no success.
         result.error = QStringLiteral("%1: %2").arg(target.toDisplayString(), reply->errorString());
         result.status = 0;
@@ -70,10 +102,6 @@ FetchResult httpGet(const QString &url)
         result.body = reply->readAll();
     } else if (result.status != 0) {
         result.error = QStringLiteral("%1 answered %2").arg(target.toDisplayString()).arg(result.status);
-    } else if (timedOut) {
-        result.error = QStringLiteral("%1 did not answer within %2 s")
-                           .arg(target.toDisplayString())
-                           .arg(fetchTimeoutMs() / 1000.0);
     } else {
         result.error = QStringLiteral("%1: %2").arg(target.toDisplayString(), reply->errorString());
     }
@@ -86,9 +114,9 @@ FetchResult httpGetToFile(const QString &url, const QString &targetFile)
     FetchResult result = httpGet(url);
     if (!result.ok())
         return result;
-    QSaveFile file(targetFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(result.body) != result.body.size() || !file.commit()) {
-        result.error = QStringLiteral("cannot write %1: %2").arg(targetFile, file.errorString());
+    const QString failure = replaceFileContents(targetFile, result.body);
+    if (!failure.isEmpty()) {
+        result.error = QStringLiteral("cannot write %1: %2").arg(targetFile, failure);
         result.status = 0;
     }
     return result;

@@ -3,7 +3,8 @@
 // everything else (redirections included, which are never followed) is failure and writes
 // nothing. While the request runs the windows repaint but take no user input, and the
 // pointer shows the busy cursor. A server that does not answer is given up after the
-// time-out of the setting "shop/timeout" (seconds, 15 unless set).
+// time-out of the setting "shop/timeout" (seconds, 15 unless set), counted over the whole
+// fetch; an answer larger than kMaxFetchBytes is given up as soon as that shows.
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,8 @@ namespace koruvan {
 
 inline constexpr char kFetchTimeoutKey[] = "shop/timeout";
 inline constexpr double kDefaultFetchTimeoutSeconds = 15.0;
+// Nothing the shop sends is anywhere near this: a lettering GIF is a few kilobytes.
+inline constexpr qint64 kMaxFetchBytes = 2 * 1024 * 1024;
 
 // The time-out of one request in milliseconds, from the settings.
 int fetchTimeoutMs();

@@ -1,4 +1,5 @@
 #include "canvas_texts.h"
+#include "design_file_check.h"
 #include "design_files.h"
 #include "file_safety.h"
 #include "file_size_limit.h"
@@ -116,6 +117,15 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
     EXPECT_FALSE(QFileInfo::exists(home + leftover));
     for (const QString &name : kept)
         EXPECT_TRUE(QFileInfo::exists(home + name)) << name.toStdString();
+
+    // Names holding wildcard characters clean up only their own leftovers.
+    const QString others = QStringLiteral("a.png") + kTemporarySuffix + "AbC123";
+    QFile file(home + others);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const char *name : {"[ab].png", "*.png", "?.png"})
+        ASSERT_TRUE(writeFileAtomically(home + name, "new")) << name;
+    EXPECT_TRUE(QFileInfo::exists(home + others));
 }
 
 TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
@@ -197,4 +207,90 @@ TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
     EXPECT_FALSE(openDesign(canvas).accepted);
     EXPECT_EQ(recorder().messages, QStringList(msg(texts::kForeignFile))) << recorder().messages.join("").toStdString();
     EXPECT_EQ(canvas.width(), 250);
+}
+
+TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
+{
+    const auto original = design(4, 300);
+    QByteArray png, bmp;
+    {
+        QBuffer a(&png), b(&bmp);
+        a.open(QIODevice::WriteOnly);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(original->BMP1.save(&a, "PNG"));
+        ASSERT_TRUE(original->BMP1.save(&b, "BMP"));
+    }
+    // A bitmap stored top row first (negative height) is a design like any other.
+    QByteArray topDown = bmp;
+    {
+        const int side = original->width(), row = side * 3 + 3 & ~3, offset = 54;
+        ASSERT_EQ(topDown.size(), offset + row * side);
+        for (int y = 0; y < side; ++y)
+            topDown.replace(offset + y * row, row, bmp.mid(offset + (side - 1 - y) * row, row));
+        const qint32 negative = -side;
+        topDown.replace(22, 4, QByteArray(reinterpret_cast<const char *>(&negative), 4));
+    }
+    auto encoded = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        original->BMP1.save(&buffer, format);
+        return bytes;
+    };
+
+    struct Case { std::string name; QByteArray bytes; const char *reason; };
+    std::vector<Case> cases;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        cases.push_back({"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10), texts::kCutShort});
+        cases.push_back({"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10), texts::kCutShort});
+        cases.push_back({"top-down bmp cut at " + std::to_string(tenth * 10) + "%",
+                         topDown.left(topDown.size() * tenth / 10), texts::kCutShort});
+    }
+    cases.push_back({"png one byte short", png.chopped(1), texts::kCutShort});
+    cases.push_back({"bmp one byte short", bmp.chopped(1), texts::kCutShort});
+    QByteArray flipped = png;
+    flipped[png.size() / 2] = char(flipped[png.size() / 2] ^ 0x40);
+    cases.push_back({"png with a changed byte", flipped, texts::kDamagedFile});
+    for (const char *format : {"JPG", "PPM", "XPM", "XBM"})
+        cases.push_back({format, encoded(format), texts::kNotADesignFormat});
+    cases.push_back({"GIF", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
+                                                "02024401003b"), texts::kNotADesignFormat});
+    cases.push_back({"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>", texts::kNotADesignFormat});
+
+    for (const Case &c : cases) {
+        const QString path = testHome() + "damaged.png";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        recorder().messages.clear();
+        SealCanvas canvas;
+        recorder().openFileNames << path;
+        EXPECT_FALSE(openDesign(canvas).accepted) << c.name;
+        ASSERT_EQ(recorder().messages.size(), 1) << c.name;
+        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+            << c.name << ": " << recorder().messages[0].toStdString();
+        EXPECT_EQ(canvas.width(), 250) << c.name;
+        EXPECT_FALSE(canvas.planes.BMPARY1[100][100]) << c.name;
+    }
+
+    // The whole files open, the bitmap stored top row first included.
+    for (const QByteArray &whole : {png, bmp, topDown}) {
+        const QString path = testHome() + "whole.bmp";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole);
+        file.close();
+        SealCanvas canvas;
+        recorder().openFileNames << path;
+        ASSERT_TRUE(openDesign(canvas).accepted);
+        EXPECT_EQ(canvas.BMP1, original->BMP1);
+    }
+
+    // A top-down header of a size no design has is refused before anything is decoded.
+    QByteArray huge = topDown.left(54);
+    const qint32 side = 16000, negative = -16000;
+    huge.replace(18, 4, QByteArray(reinterpret_cast<const char *>(&side), 4));
+    huge.replace(22, 4, QByteArray(reinterpret_cast<const char *>(&negative), 4));
+    EXPECT_EQ(checkDesignFileBytes(huge).size, QSize(16000, 16000));
 }

@@ -36,6 +36,21 @@ private:
     QList<QTcpSocket *> held_;
 };
 
+// Answers every request with a success header and no length, then sends its body a piece at
+// a time, one piece every interval, for ever: a shop that trickles or that never stops.
+class TrickleServer
+{
+public:
+    TrickleServer(qsizetype pieceBytes, int intervalMs);
+    QString url() const;
+
+private:
+    QTcpServer server_;
+    QList<QTcpSocket *> held_;
+    qsizetype pieceBytes_;
+    int intervalMs_;
+};
+
 // An address on 127.0.0.1 where nothing listens.
 QString refusedUrl();
 

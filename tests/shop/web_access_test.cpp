@@ -112,6 +112,38 @@ TEST(Fetch, AServerThatNeverAnswersIsGivenUpAfterTheTimeOutOfTheSetting)
     EXPECT_LT(clock.elapsed(), 10000);
 }
 
+TEST(Fetch, TheTimeOutBoundsTheWholeFetchNotTheGapBetweenBytes)
+{
+    programSettings()->setValue(QLatin1String(kFetchTimeoutKey), 0.5);
+    testing::TrickleServer server(1, 50); // a byte every 50 ms, for ever
+    const QString target = testHome() + QStringLiteral("slow.gif");
+    writeFile(target, "earlier");
+    QElapsedTimer clock;
+    clock.start();
+    const FetchResult result = httpGetToFile(server.url(), target);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("did not answer"))) << result.error.toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(readAll(target), QByteArray("earlier"));
+}
+
+TEST(Fetch, AnAnswerLargerThanTheCapIsGivenUpAndNotKept)
+{
+    testing::StatusServer server;
+    const FetchResult whole = httpGet(server.url(QStringLiteral("/bytes/%1").arg(kMaxFetchBytes)));
+    EXPECT_TRUE(whole.ok()) << whole.error.toStdString();
+    EXPECT_EQ(whole.body.size(), kMaxFetchBytes);
+
+    // Told by its length, or found out on the way when no length is given.
+    testing::TrickleServer endless(64 * 1024, 1);
+    for (const QString &url : {server.url(QStringLiteral("/bytes/%1").arg(kMaxFetchBytes + 1)), endless.url()}) {
+        const FetchResult result = httpGet(url);
+        EXPECT_FALSE(result.ok()) << url.toStdString();
+        EXPECT_TRUE(result.body.isEmpty());
+        EXPECT_TRUE(result.error.contains(QStringLiteral("more than"))) << result.error.toStdString();
+    }
+}
+
 TEST(Fetch, TimeOutSettingFallsBackTo15Seconds)
 {
     EXPECT_EQ(fetchTimeoutMs(), 15000);
