@@ -32,6 +32,10 @@ struct ValueRule
     const char *range;
 };
 
+constexpr int kLongestValue = 12;
+// GRBL's line buffer: a longer line is refused with error:11 in the middle of a job.
+constexpr int kLongestMachineLine = 79;
+
 constexpr ValueRule kRules[] = {
     {EngravingValue::Spindle, nc_texts::kSpindleBox, 0, 30000, false, false, "0～30000 rpm"},
     {EngravingValue::ReturnFeed, nc_texts::kReturnFeedBox, 1, 10000, false, false, "1～10000 mm/min"},
@@ -91,6 +95,12 @@ std::optional<NcProgram> refusedValue(const EngravingTexts &texts)
             return refused;
         }
         const QString number = rule.readAsNumber ? value->trimmed() : *value;
+        // In range but with a long tail of digits, a value would make a line too long for
+        // the machine; no setting needs more than a dozen characters.
+        if (number.size() > kLongestValue) {
+            refused.failure = text(nc_texts::kTooLong).arg(text(rule.box), *value).arg(kLongestValue);
+            return refused;
+        }
         if (!isPlainDecimal(number, rule.min < 0)) {
             refused.failure = text(nc_texts::kNotANumber).arg(text(rule.box), *value);
             return refused;
@@ -155,6 +165,12 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 
     nccode << QLatin1String(nc_texts::kTailLift) << QLatin1String(nc_texts::kTailHome)
            << QLatin1String(nc_texts::kSpindleOff);
+    for (qsizetype i = 0; i < nccode.size(); ++i)
+        if (nccode[i].size() > kLongestMachineLine) {
+            NcProgram refused;
+            refused.failure = text(nc_texts::kLineTooLong).arg(i + 1).arg(nccode[i].size()).arg(kLongestMachineLine);
+            return refused;
+        }
     return program;
 }
 

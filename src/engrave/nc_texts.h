@@ -53,6 +53,9 @@ inline constexpr char kSaveCodeCaption[] = "コード保存";
 inline constexpr char kNoItem[] = "%1: 項目が選択されていません";
 inline constexpr char kNotANumber[] = "%1: \"%2\" は数値ではありません";
 inline constexpr char kOutOfRange[] = "%1: \"%2\" は範囲外です（%3）";
+inline constexpr char kTooLong[] = "%1: \"%2\" は長すぎます（%3 文字まで）";
+// A line the machine would refuse (its line buffer holds 79 characters).
+inline constexpr char kLineTooLong[] = "%1 行目が %2 文字あり、機械が受け付ける %3 文字を超えます";
 
 // Names of the boxes in those messages.
 inline constexpr char kDiameterBox[] = "直径";

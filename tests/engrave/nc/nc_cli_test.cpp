@@ -114,7 +114,9 @@ TEST(NcCli, RefusedValuesNameTheOptionAndWriteNothing)
     const QString design = writeCrossDesign(canvas);
     const QString output = testHome() + "out.nc";
     const char *const cases[][2] = {{"--spindle", "850 M30"}, {"--main-depth", "-1"}, {"--diameter", "1e308"},
-                                    {"--angle", "1e308"},     {"--outline-feed", "0"}};
+                                    {"--angle", "1e308"},     {"--outline-feed", "0"},
+                                    // In range, but longer than the machine's lines allow.
+                                    {"--main-feed", "0000000000250"}, {"--main-depth", "0.65000000000"}};
     for (const auto &c : cases) {
         const CliRun run = runCli({design, c[0], c[1], "-o", output});
         EXPECT_EQ(run.exitCode, 1) << c[0];
@@ -122,6 +124,13 @@ TEST(NcCli, RefusedValuesNameTheOptionAndWriteNothing)
         EXPECT_TRUE(run.err.contains(c[1])) << run.err.constData();
         EXPECT_FALSE(QFile::exists(output)) << c[0];
     }
+    // Twelve characters still go through, and every line fits the machine's line buffer.
+    const CliRun longest = runCli({design, "--main-feed", "000000000250", "--spindle", "000000000850", "-o", output});
+    ASSERT_EQ(longest.exitCode, 0) << longest.err.constData();
+    QFile program(output);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : program.readAll().split('\n'))
+        EXPECT_LE(line.size(), 79) << line.constData();
 }
 
 TEST(NcCli, AFailedWriteOfTheOutputIsReported)
