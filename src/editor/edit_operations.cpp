@@ -35,6 +35,19 @@ std::vector<QPoint> points(const std::vector<int> &values, size_t from = 0)
     return result;
 }
 
+// A pointer can leave the canvas while a button is held, so points a little outside it are
+// taken as the editor would take them; points further out than any screen could reach are
+// refused before they enter the tools' arithmetic.
+constexpr int kFarthestPoint = 4 * kPlaneSide;
+
+bool farOutside(const std::vector<int> &values, size_t from = 0)
+{
+    for (size_t i = from; i < values.size(); ++i)
+        if (values[i] < -kFarthestPoint || values[i] > kFarthestPoint)
+            return true;
+    return false;
+}
+
 const std::pair<const char *, Arrow> kArrows[] = {
     {"up", Arrow::Up}, {"down", Arrow::Down}, {"left", Arrow::Left}, {"right", Arrow::Right}};
 const std::pair<const char *, TransformTool> kBendAnchors[] = {{"top", TransformTool::BendTop},
@@ -167,6 +180,7 @@ QString EditOperations::run(const QString &operation)
     const QString wrongCount = QStringLiteral("wrong number of values");
     const QString notNumber = QStringLiteral("not a number");
     const QString outside = QStringLiteral("pixel outside the canvas");
+    const QString farOut = QStringLiteral("pixel far outside the canvas");
 
     // A fixed count of numbers: the reason it is bad, or empty.
     auto check = [&](int count, std::optional<std::vector<int>> &values) -> QString {
@@ -204,6 +218,8 @@ QString EditOperations::run(const QString &operation)
         v = numbers(words, 1, count);
         if (!v)
             return notNumber;
+        if (farOutside(std::vector<int>(v->begin(), v->begin() + 4)))
+            return farOut;
         const int width = count == 5 ? (*v)[4] : 2;
         if (width < 1 || width > 10)
             return QStringLiteral("pen width outside 1 to 10");
@@ -221,6 +237,8 @@ QString EditOperations::run(const QString &operation)
             return notNumber;
         if ((*v)[0] < 1 || (*v)[0] > 10)
             return QStringLiteral("pen width outside 1 to 10");
+        if (farOutside(*v, 1))
+            return farOut;
         document_.setTool(Tool::Pen);
         document_.penWidth = (*v)[0];
         const std::vector<QPoint> path = points(*v, 1);
@@ -237,6 +255,8 @@ QString EditOperations::run(const QString &operation)
         v = numbers(words, 1, given);
         if (!v)
             return notNumber;
+        if (farOutside(*v))
+            return farOut;
         document_.setTool(Tool::Select);
         const std::vector<QPoint> vertices = points(*v);
         for (size_t i = 0; i + 1 < vertices.size(); ++i)
@@ -249,6 +269,8 @@ QString EditOperations::run(const QString &operation)
     if (rect || round || word == QLatin1String("right-angle")) {
         if (QString bad = check(4, v); !bad.isEmpty())
             return bad;
+        if (farOutside(*v))
+            return farOut;
         if (!rect)
             document_.dropPendingPoint();
         // Chosen from a menu: through the scroll tool, as the menu buttons do.

@@ -138,3 +138,29 @@ TEST(CliEdit, BadTransformOperationsWriteNothing)
     EXPECT_EQ(unlifted.status, 2);
     EXPECT_TRUE(unlifted.err.contains(QStringLiteral("no selection is lifted")));
 }
+
+TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
+{
+    // Every operation that takes points, with the extremes of an int and the last values
+    // still taken; under the sanitizers any overflow on the way ends the run with a report.
+    const char *const shapes[] = {"fill %1 %2",          "select-click %1 %2",      "line %1 %2 %3 %4",
+                                  "line 10 10 %3 %4 3",  "pen 2 %1 %2 %3 %4",       "pen 2 10 10 20 20 %3 %4",
+                                  "select-rect %1 %2 %3 %4", "select-outline 10 10 %1 %2 %3 %4",
+                                  "round-corner %1 %2 %3 %4", "right-angle %1 %2 %3 %4"};
+    struct Values { const char *a, *b; bool refused; };
+    const Values values[] = {{"-2147483648", "2147483647", true}, {"2147483647", "-2147483648", true},
+                             {"-2405", "2405", true}, {"-2404", "2404", false}};
+    for (const char *shape : shapes)
+        for (const Values &v : values) {
+            const QString op = QString::fromLatin1(shape).arg(v.a, v.b, v.b, v.a);
+            const bool pointOnCanvasOnly = op.startsWith("fill") || op.startsWith("select-click");
+            const EditRun run = edit({op});
+            if (v.refused || pointOnCanvasOnly) {
+                EXPECT_EQ(run.status, 2) << op.toStdString();
+                EXPECT_TRUE(run.err.contains("outside the canvas")) << op.toStdString() << ": " << run.err.toStdString();
+                EXPECT_TRUE(run.out.isNull()) << op.toStdString();
+            } else {
+                EXPECT_EQ(run.status, 0) << op.toStdString() << ": " << run.err.toStdString();
+            }
+        }
+}
