@@ -91,6 +91,10 @@ int runCompose(const QStringList &arguments)
     if (out.isEmpty())
         return usageError(QStringLiteral("-o OUT.png is required"));
 
+    if (const QString refused = nameCannotBeLettered(inputs); !refused.isEmpty()) {
+        complain(refused);
+        return 2;
+    }
     SealCanvas canvas;
     const CompositionOutcome outcome = composeNameSeal(canvas, inputs);
     if (!outcome.notice().isEmpty())

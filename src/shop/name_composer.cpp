@@ -1,6 +1,8 @@
 #include "name_composer.h"
 
 #include "platform.h"
+#include "glyph_outlines.h"
+#include "lettering_layout.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 #include "settings.h"
@@ -10,6 +12,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace koruvan {
 
@@ -35,14 +42,54 @@ QString CompositionOutcome::notice() const
 }
 
 namespace {
-bool endsWithGifTrailer(const QString &path)
+
+int readFromBuffer(GifFileType *gif, GifByteType *into, int length)
+{
+    auto *bytes = static_cast<QByteArray *>(gif->UserData);
+    const int taken = static_cast<int>(std::min<qsizetype>(length, bytes->size()));
+    std::memcpy(into, bytes->constData(), static_cast<size_t>(taken));
+    bytes->remove(0, taken);
+    return taken;
+}
+
+// Whether the GIF decodes to its trailer with every pixel of a first picture of the given
+// side: a picture cut off anywhere, even right after a byte that looks like the trailer,
+// fails here, where the picture reader would fill the missing rows with blank.
+bool decodesWhole(const QString &path, int side)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 1 || !file.seek(file.size() - 1))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    return file.read(1) == QByteArray(1, '\x3B');
+    QByteArray bytes = file.readAll();
+    int error = 0;
+    GifFileType *gif = DGifOpen(&bytes, readFromBuffer, &error);
+    if (!gif)
+        return false;
+    const bool whole = DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1 && gif->SWidth == side &&
+                       gif->SHeight == side && gif->SavedImages[0].ImageDesc.Width == side &&
+                       gif->SavedImages[0].ImageDesc.Height == side;
+    DGifCloseFile(gif, &error);
+    return whole;
 }
+
 } // namespace
+
+QString nameCannotBeLettered(const NameSealInputs &inputs)
+{
+    std::u32string characters;
+    for (const std::u32string &line : lettering::letteringLines(inputs.surname, inputs.givenName))
+        characters += line;
+    if (characters.empty())
+        return QString::fromUtf8(shop_texts::kNameEmpty);
+    if (characters.size() > static_cast<size_t>(kMostNameCharacters))
+        return QString::fromUtf8(shop_texts::kNameTooLong).arg(characters.size()).arg(kMostNameCharacters);
+    for (const char32_t character : characters)
+        for (int i = 0; i < lettering::kTypefaceCount; ++i)
+            if (lettering::fontHasGlyph(lettering::defaultFontFile(static_cast<lettering::Typeface>(i)), character))
+                return {};
+    return QString::fromUtf8(shop_texts::kNameNotDrawable)
+        .arg(QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+}
 
 QString letteringPicturePath() { return platform().homeDirectory() + QLatin1String(kLetteringPictureName); }
 
@@ -61,7 +108,7 @@ QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem
         return {};
     }
     QImage picture = reader.read();
-    if (!picture.isNull() && !endsWithGifTrailer(path)) {
+    if (!picture.isNull() && !decodesWhole(path, expected)) {
         // Qt decodes a cut-off GIF into a picture with the missing part blank.
         *problem = QStringLiteral("the GIF picture is cut off");
         return {};

@@ -37,6 +37,14 @@ struct CompositionOutcome
     QString notice() const;
 };
 
+// The most characters a seal's lettering takes: three lines of four.
+inline constexpr int kMostNameCharacters = 12;
+
+// Why a name cannot become lettering, for a message; empty when it can. A name with no
+// character at all (blanks only), with more characters than the layout takes, or with no
+// character that any typeface's font can draw (emoji, scripts no seal font has) is refused.
+QString nameCannotBeLettered(const NameSealInputs &inputs);
+
 // Where the composer keeps the fetched picture: "koruvan.gif" in the home directory.
 QString letteringPicturePath();
 

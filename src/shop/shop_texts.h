@@ -26,6 +26,11 @@ inline constexpr char kNoLettering[] =
     "ショップのサーバーに接続できず、内蔵の書体も使えなかったため、枠だけを作りました。";
 
 // The name composed at the first start.
+// A name the lettering cannot be made of; nothing is composed.
+inline constexpr char kNameEmpty[] = "名前が入力されていません";
+inline constexpr char kNameTooLong[] = "名前が長すぎます（%1 文字、%2 文字まで）";
+inline constexpr char kNameNotDrawable[] = "「%1」の文字を描けるフォントがありません";
+
 inline constexpr char kSampleSurname[] = "山田";
 inline constexpr char kSampleGivenName[] = "花子";
 

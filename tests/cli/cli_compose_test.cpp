@@ -91,3 +91,31 @@ TEST(CliCompose, WritesTheDesignThroughTheShopOrWithBuiltInLettering)
     EXPECT_TRUE(builtIn.err.contains(u8(shop_texts::kUnreachableBuiltIn))) << builtIn.err.toStdString();
     EXPECT_EQ(QImageReader(out).read().size(), QSize(340, 340));
 }
+
+TEST(CliCompose, NamesThatCannotBeLetteredAreRefusedAndNothingIsWritten)
+{
+    const QString out = testHome() + u8("seal.png");
+    const struct
+    {
+        const char *surname, *given, *reason;
+    } cases[] = {
+        {"   ", "", "入力されていません"},
+        {"\u3000", " ", "入力されていません"},
+        {"😀", "", "描けるフォントがありません"},
+        {"שלום", "مرحبا", "描けるフォントがありません"},
+        {"山田山田山田山田", "花子花子花", "長すぎます"},
+    };
+    for (const auto &c : cases) {
+        const ComposeRun run = compose({u8("--surname"), u8(c.surname), u8("--given"), u8(c.given), u8("--shop"),
+                                        u8("127.0.0.1:1"), u8("-o"), out});
+        EXPECT_EQ(run.status, 2) << c.surname;
+        EXPECT_TRUE(run.err.contains(u8(c.reason))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.surname;
+    }
+    // The refusal names what it cannot draw; twelve characters are still a name.
+    EXPECT_TRUE(compose({u8("--surname"), u8("😀"), u8("-o"), out}).err.contains(u8("😀")));
+    EXPECT_EQ(compose({u8("--surname"), u8("山田山田山田"), u8("--given"), u8("花子花子花子"), u8("--shop"),
+                       u8("127.0.0.1:1"), u8("-o"), out})
+                  .status,
+              0);
+}

@@ -218,6 +218,7 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
         {"not a picture", "<html>busy</html>"},
         {"empty", ""},
         {"truncated GIF", gifOfSide(240).left(40)},
+        {"GIF cut off after a byte that looks like its end", gifOfSide(240).left(gifOfSide(240).size() / 2) + ';'},
         {"GIF of another size", gifOfSide(300)},
         {"GIF larger than the planes", gifOfSide(700)},
     };
