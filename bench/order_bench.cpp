@@ -1,6 +1,8 @@
 // The order page of the largest design (24 mm square, 520 x 520): design text and page.
 // Goal: under 20 ms.
+// The seal material list read from a price list of two million entries. Goal: under 2 s.
 #include "order_page.h"
+#include "seal_material.h"
 #include "seal_layout.h"
 
 #include <benchmark/benchmark.h>
@@ -22,3 +24,18 @@ static void OrderPage520(benchmark::State &state)
     }
 }
 BENCHMARK(OrderPage520)->Unit(benchmark::kMillisecond);
+
+static void PriceListOfTwoMillionEntries(benchmark::State &state)
+{
+    QString text;
+    text.reserve(2'000'000 * 20);
+    for (int i = 0; i < 2'000'000; ++i)
+        text += QStringLiteral("黒水牛 %1円:kuro:15,").arg(i % 10000);
+    for (auto _ : state) {
+        const auto entries = parsePriceList(text);
+        benchmark::DoNotOptimize(entries.data());
+        if (entries.size() != 2'000'000)
+            state.SkipWithError("wrong entry count");
+    }
+}
+BENCHMARK(PriceListOfTwoMillionEntries)->Unit(benchmark::kMillisecond);

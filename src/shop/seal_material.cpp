@@ -8,13 +8,16 @@ namespace {
 
 // Splits at the first occurrence of the separator: the text before it (empty when there is
 // none) and the text after it (all of the text when there is none).
-std::pair<QString, QString> splitAtFirst(const QString &text, QChar separator)
+std::pair<QStringView, QStringView> splitAtFirst(QStringView text, QChar separator)
 {
     const qsizetype at = text.indexOf(separator);
     if (at < 0)
-        return {QString(), text};
+        return {QStringView(), text};
     return {text.left(at), text.mid(at + 1)};
 }
+
+// More than one byte in UTF-8.
+bool longerThanOneByte(QStringView label) { return label.size() > 1 || (label.size() == 1 && label[0].unicode() > 0x7f); }
 
 } // namespace
 
@@ -45,21 +48,21 @@ QString sealSizeCode(int canvasWidth, bool square, const QString &squarePrefix)
 
 std::vector<MaterialEntry> parsePriceList(const QString &text)
 {
+    // One pass over the text: each record is read where it stands, never copied out of a
+    // shrinking remainder.
     std::vector<MaterialEntry> entries;
-    QString rest = text;
-    bool foundComma = true;
-    while (foundComma) {
-        const qsizetype comma = rest.indexOf(QLatin1Char(','));
-        foundComma = comma >= 0;
-        QString record;
-        if (foundComma) {
-            record = rest.left(comma);
-            rest = rest.mid(comma + 1);
-        }
+    const QStringView all(text);
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = all.indexOf(QLatin1Char(','), start);
+        if (comma < 0)
+            break;
+        const QStringView record = all.mid(start, comma - start);
+        start = comma + 1;
         const auto [label, afterLabel] = splitAtFirst(record, QLatin1Char(':'));
+        if (!longerThanOneByte(label))
+            continue;
         const auto [material, size] = splitAtFirst(afterLabel, QLatin1Char(':'));
-        if (label.toUtf8().size() > 1)
-            entries.push_back({label, material, size});
+        entries.push_back({label.toString(), material.toString(), size.toString()});
     }
     return entries;
 }
