@@ -42,7 +42,7 @@ QByteArray orderPage(const QString &formAction, const QByteArray &fragment, int 
     QByteArray page;
     page.reserve(designText.size() + fragment.size() + 1024);
     const auto line = [&page](const QByteArray &text) { page += text + '\n'; };
-    line("<HTML>");
+    line("<HTML lang=\"ja\">"); // Japanese text drawn with a Japanese text face, not whatever font comes first
     line("<head>");
     line("<meta charset=\"UTF-8\">");
     line("<title>版下データの転送</title>");

@@ -107,7 +107,11 @@ def start_browser():
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
-    return webdriver.Chrome(service=service, options=options)
+    browser = webdriver.Chrome(service=service, options=options)
+    # A click on a submit button returns before the next page has loaded: look for its
+    # elements until they appear.
+    browser.implicitly_wait(10)
+    return browser
 
 
 def main():
@@ -134,8 +138,24 @@ def main():
         from selenium.webdriver.common.by import By
         from selenium.webdriver.support.ui import Select
         browser = start_browser()
+        with open(page, "rb") as f:
+            first_line = f.readline()
+        assert first_line == b'<HTML lang="ja">\n', first_line
         browser.get("file:///" + os.path.abspath(page))
         shots = {}
+
+        # The page is Japanese, so the browser draws it with a Japanese text face, never with
+        # the brush or pencil faces installed for the lettering.
+        browser.execute_cdp_cmd("DOM.enable", {})
+        browser.execute_cdp_cmd("CSS.enable", {})
+        root = browser.execute_cdp_cmd("DOM.getDocument", {})["root"]["nodeId"]
+        for selector in ("h2", "p"):
+            node = browser.execute_cdp_cmd("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
+            fonts = browser.execute_cdp_cmd("CSS.getPlatformFontsForNode", {"nodeId": node})["fonts"]
+            names = [f["familyName"] for f in fonts]
+            assert names, selector
+            for name in names:
+                assert not any(face in name for face in ("衡山", "Kouzan", "Klee", "Oradano")), (selector, names)
 
         def shot(name):
             path = os.path.join(args.screenshots or work, name)

@@ -15,7 +15,7 @@ TEST(OrderPage, NineteenLinesEachEndedByALineBreak)
     const QByteArray text = BMPTOSTR(planes, 2, 2);
     EXPECT_EQ(text, "gr\nbl");
     const QByteArray page = orderPage("https://127.0.0.1:8640/upload/strtoimg2.php", "<select name=\"sozai\">\n</select>", 2, 2, text);
-    EXPECT_EQ(page, QByteArray("<HTML>\n"
+    EXPECT_EQ(page, QByteArray("<HTML lang=\"ja\">\n"
                                "<head>\n"
                                "<meta charset=\"UTF-8\">\n"
                                "<title>版下データの転送</title>\n"
