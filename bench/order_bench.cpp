@@ -1,11 +1,18 @@
 // The order page of the largest design (24 mm square, 520 x 520): design text and page.
 // Goal: under 20 ms.
 // The seal material list read from a price list of two million entries. Goal: under 2 s.
+// A 4000 x 3000 JPEG photo read for the picture import and drawn once in its view. Goal: under 1.5 s.
 #include "order_page.h"
+#include "picture_import.h"
 #include "seal_material.h"
 #include "seal_layout.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 
 using namespace koruvan;
 
@@ -39,3 +46,30 @@ static void PriceListOfTwoMillionEntries(benchmark::State &state)
     }
 }
 BENCHMARK(PriceListOfTwoMillionEntries)->Unit(benchmark::kMillisecond);
+
+static void JpegPhotoToTheImportWindow(benchmark::State &state)
+{
+    // A photo-like picture: smooth gradients with detail, so the JPEG is of a usual size.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            line[x] = qRgb((x / 16) & 0xff, (y / 12) & 0xff, ((x ^ y) * 7) & 0xff);
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    photo.save(path, "JPEG", 85);
+    QImage window(780, 560, QImage::Format_RGB32);
+    for (auto _ : state) {
+        const LoadedPicture loaded = loadImportPicture(path);
+        PictureView view;
+        const QSize fitted = fitPicture(loaded.picture.size(), window.size());
+        view.SIZEX = fitted.width();
+        view.SIZEY = fitted.height();
+        PictureViewDrawer drawer;
+        QPainter painter(&window);
+        drawer.draw(painter, loaded.picture, view);
+        benchmark::DoNotOptimize(window.bits());
+    }
+}
+BENCHMARK(JpegPhotoToTheImportWindow)->Unit(benchmark::kMillisecond);

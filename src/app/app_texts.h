@@ -31,7 +31,6 @@ inline constexpr char kAdjustBrightness[] = "明るさを適度に調整して�
 inline constexpr char kFixPlacement[] = "範囲確定";
 inline constexpr char kBrightness[] = "明るさ調整";
 inline constexpr char kBack[] = "戻る";
-inline constexpr char kPictureFilter[] = "PortableNetworkGraphic, Bitmap|*.png *.PNG *.bmp *.BMP";
 } // namespace koruvan::app_texts
 
 // The seal material window.

@@ -146,7 +146,7 @@ void TForm2::FormActivate()
 
 void TForm2::Button2Click()
 {
-    const QString path = platform().openFileName(tr8(app_texts::kPictureFilter));
+    const QString path = platform().openFileName(importPictureFilter());
     if (path.isEmpty())
         return;
     const LoadedPicture loaded = loadImportPicture(path);

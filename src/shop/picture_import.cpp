@@ -1,9 +1,11 @@
 #include "picture_import.h"
 
+#include "file_safety.h"
 #include "numbers.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QStringList>
 #include <QPainter>
 
 #include <algorithm>
@@ -166,15 +168,36 @@ QImage flattenOnWhite(const QImage &picture)
     return flat;
 }
 
+QString importPictureFilter()
+{
+    // Every format the installed image readers take, named by its endings in both cases.
+    QStringList names{QStringLiteral("PortableNetworkGraphic"), QStringLiteral("Bitmap")};
+    QStringList patterns{QStringLiteral("*.png *.PNG *.bmp *.BMP")};
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString ending = QString::fromLatin1(format).toLower();
+        if (ending == QLatin1String("png") || ending == QLatin1String("bmp"))
+            continue;
+        patterns << QStringLiteral("*.%1 *.%2").arg(ending, ending.toUpper());
+        names << ending.toUpper();
+    }
+    return names.join(QLatin1String(", ")) + QLatin1Char('|') + patterns.join(QLatin1Char(' '));
+}
+
 LoadedPicture loadImportPicture(const QString &path)
 {
-    const QString ending = QFileInfo(path).suffix().toLower();
-    if (ending != QLatin1String("png") && ending != QLatin1String("bmp"))
-        return {QImage(), QStringLiteral("PNG (.png) か BMP (.bmp) の画像を選んでください: %1").arg(path)};
-    QImageReader reader(path, ending.toLatin1());
+    const QString cannotRead = QStringLiteral("画像を読み込めませんでした: %1").arg(path);
+    if (const QString reason = unreadableReason(path); !reason.isEmpty())
+        return {QImage(), cannotRead + QLatin1Char('\n') + reason};
+    // The content decides the format, whatever the ending says; a photo is turned upright as
+    // its camera recorded.
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kLargestImportPixels)
+        return {QImage(), QStringLiteral("画像が大きすぎます (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(path)};
     const QImage picture = reader.read();
     if (picture.isNull())
-        return {QImage(), QStringLiteral("画像を読み込めませんでした: %1").arg(path)};
+        return {QImage(), cannotRead};
     return {flattenOnWhite(picture), QString()};
 }
 

@@ -85,14 +85,20 @@ void MSKIMG(QImage &view, const CircleMask &mask);
 // An opaque copy with transparent and half-transparent pixels laid on white.
 QImage flattenOnWhite(const QImage &picture);
 
-// Loads a PNG or BMP picture (the ending decides, any case), laid on white. An empty
-// optional and a reason when the file is of another kind or cannot be read.
+// Loads a picture of any format the image readers take (PNG, BMP, JPEG, GIF, ...; the content
+// decides, not the ending), laid on white. A null picture and a reason when the file cannot
+// be read or its header announces more than kLargestImportPixels, which is refused before
+// decoding.
+inline constexpr qint64 kLargestImportPixels = 64'000'000;
 struct LoadedPicture
 {
     QImage picture;
     QString error; // empty when loaded
 };
 LoadedPicture loadImportPicture(const QString &path);
+
+// The open dialog's filter for pictures to import: every readable format.
+QString importPictureFilter();
 
 // Draws the work picture into the view at its place. A large picture is drawn from a copy
 // scaled to the drawn size and kept between repaints, so moving it does not rescale the

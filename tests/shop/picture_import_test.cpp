@@ -159,3 +159,40 @@ TEST(PictureImport, LargePictureDrawsLikeTheFullPicture)
     EXPECT_EQ(view.pixel(100, 100), qRgb(0, 0, 0));
     EXPECT_EQ(view.pixel(400, 100), qRgb(255, 255, 255));
 }
+
+TEST(PictureImport, AnyReadableFormatImportsWhateverItsEndingSays)
+{
+    QImage photo(120, 80, QImage::Format_RGB32);
+    photo.fill(Qt::white);
+    QPainter(&photo).fillRect(40, 20, 40, 40, Qt::black);
+    const QString home = koruvan::testing::testHome();
+    const struct
+    {
+        const char *name, *format;
+    } cases[] = {{"photo.jpg", "JPEG"}, {"PHOTO.JPEG", "JPEG"}, {"photo.png", "JPEG"}, {"scan.ppm", "PPM"},
+                 {"scan.BMP", "BMP"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(photo.save(home + c.name, c.format)) << c.name;
+        const LoadedPicture loaded = loadImportPicture(home + c.name);
+        ASSERT_TRUE(loaded.error.isEmpty()) << c.name << ": " << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture.size(), photo.size()) << c.name;
+        const QImage strokes = TWOIMG(loaded.picture, kStartThreshold);
+        EXPECT_EQ(strokes.pixel(60, 40), kImportStroke) << c.name;
+        EXPECT_EQ(strokes.pixel(5, 5), kImportPaper) << c.name;
+    }
+    // The dialog offers them all.
+    for (const char *pattern : {"*.png", "*.BMP", "*.jpg", "*.JPEG", "*.gif"})
+        EXPECT_TRUE(importPictureFilter().contains(QLatin1String(pattern))) << pattern;
+
+    // A header that announces more pixels than any import takes is refused before decoding.
+    QByteArray bmp("BM");
+    auto put32 = [&bmp](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xff)); };
+    auto put16 = [&bmp](quint16 v) { bmp.append(char(v & 0xff)).append(char(v >> 8)); };
+    put32(54), put32(0), put32(54), put32(40), put32(10000), put32(10000), put16(1), put16(24);
+    put32(0), put32(0), put32(2835), put32(2835), put32(0), put32(0);
+    QFile huge(home + "huge.bmp");
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write(bmp);
+    huge.close();
+    EXPECT_TRUE(loadImportPicture(home + "huge.bmp").error.contains(QString::fromUtf8("大きすぎます")));
+}
