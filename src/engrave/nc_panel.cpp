@@ -3,8 +3,10 @@
 #include "machine_texts.h"
 #include "nc_streamer.h"
 #include "nc_texts.h"
+#include "numbers.h"
 #include "platform.h"
 #include "seal_planes.h"
+#include "seal_sizes.h"
 #include "widget_helpers.h"
 
 #include <QCheckBox>
@@ -14,6 +16,8 @@
 #include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace koruvan {
 
@@ -106,8 +110,17 @@ NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(
     hide();
 }
 
+QString NcPanel::designDiameter() const
+{
+    return formatReal(mmForCanvasSide(canvas_.width()));
+}
+
 void NcPanel::Button31Click()
 {
+    if (const QString size = designDiameter(); size != diameterShownFor_) {
+        Edit4->setText(size);
+        diameterShownFor_ = size;
+    }
     move(0, 0);
     Button30->setText(text(nc_texts::kSaveCodeCaption));
     show();
@@ -138,6 +151,14 @@ void NcPanel::Button30Click()
         return;
     }
     hide();
+    // A diameter other than the design's own makes a seal of another size: ask, and take the
+    // design's size unless the user confirms.
+    bool typedIsNumber = false;
+    const double typedMm = Edit4->text().trimmed().toDouble(&typedIsNumber);
+    const QString designSize = designDiameter();
+    if (typedIsNumber && std::abs(typedMm - designSize.toDouble()) > 1e-9
+        && !platform().askYesNo(QString::fromUtf8(nc_texts::kDiameterDiffers).arg(designSize, formatReal(typedMm))))
+        Edit4->setText(designSize);
     // The effective diameter of an unframed design is handed to the passes as a value, so
     // Edit4 keeps the typed text throughout.
     const QString typedDiameter = Edit4->text();

@@ -24,10 +24,13 @@ public:
     NcPanel(SealCanvas &canvas, QWidget *parent = nullptr);
 
     // The file menu's "NCコード保存": the panel at the top-left corner of its parent, shown.
+    // The diameter box takes the design's seal size the first time the panel opens for a
+    // design of that size; otherwise it keeps what the user typed.
     void Button31Click();
     // "コード保存": hides the panel, builds the program, writes "tyokokudata.nc" (and
     // "inzaiset.nc" when there is none) and asks for the machine window. A failure shows a
-    // message, writes nothing and asks for nothing.
+    // message, writes nothing and asks for nothing. A typed diameter other than the design's
+    // size is asked about first; "no" makes the program at the design's size.
     void Button30Click();
 
     // The controls' values as the generation run reads them (no selected item = nullopt).
@@ -52,7 +55,10 @@ signals:
     void machineWindowRequested(const QString &inzaiSize);
 
 private:
+    QString designDiameter() const;
+
     SealCanvas &canvas_;
+    QString diameterShownFor_; // the design size the diameter box last took
 };
 
 } // namespace koruvan

@@ -38,6 +38,8 @@ inline constexpr char kSetupSaved[] = "inzaiset:";
 
 // Panel captions.
 inline constexpr char kDiameterCaption[] = "直径";
+// Asked when the typed diameter is not the design's size (%1 the design's, %2 the typed).
+inline constexpr char kDiameterDiffers[] = "デザインは%1mmです。直径%2mmで作りますか？";
 inline constexpr char kDepthCaption[] = "彫り深さ";
 inline constexpr char kRangeCaption[] = "～";
 inline constexpr char kSpeedCaption[] = "彫刻速度";

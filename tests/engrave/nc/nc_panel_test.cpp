@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,10 +169,10 @@ TEST(NcPanel, FailureWritesNothingAndStaysInTheEditor)
     for (const Case &c : cases) {
         PanelFixture f;
         recorder().messages.clear();
+        f.panel->Button31Click();
         c.change(*f.panel);
         const QString typed = f.panel->Edit4->text();
         QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
-        f.panel->Button31Click();
         f.panel->Button30Click();
         EXPECT_EQ(recorder().messages.size(), 1) << c.name;
         EXPECT_TRUE(requested.isEmpty()) << c.name;
@@ -245,4 +246,57 @@ TEST(NcPanel, FullDiskKeepsTheOldProgramAndStaysInTheEditor)
     EXPECT_EQ(readFile(path).toUtf8(), old);
     EXPECT_FALSE(QFile::exists(testHome() + "inzaiset.nc"));
     EXPECT_EQ(QDir(testHome()).entryList(QDir::Files).size(), 1);
+}
+
+// The largest |X| or |Y| the program moves to.
+static double farthestCoordinate(const QString &program)
+{
+    double farthest = 0;
+    static const QRegularExpression word(QStringLiteral("[XY](-?[0-9.]+)"));
+    for (auto it = word.globalMatch(program); it.hasNext();)
+        farthest = std::max(farthest, std::abs(it.next().captured(1).toDouble()));
+    return farthest;
+}
+
+TEST(NcPanel, DiameterFollowsTheDesignAndADifferentOneIsAskedAbout)
+{
+    // A 15 mm design with a stroke near its left edge (canvas 340, face from 20 to 320).
+    auto canvas = designCutting({{30, 32, 168, 170}}, true, 340);
+    QWidget parent;
+    parent.resize(800, 600);
+    auto *panel = new NcPanel(*canvas, &parent);
+    parent.show();
+    const QString program = testHome() + "tyokokudata.nc";
+
+    panel->Button31Click();
+    EXPECT_EQ(panel->Edit4->text(), QStringLiteral("15"));
+    QTest::mouseClick(panel->Button30, Qt::LeftButton);
+    EXPECT_TRUE(recorder().questions.isEmpty());
+    const double at15 = farthestCoordinate(readFile(program));
+    EXPECT_GT(at15, 6.5);
+    EXPECT_LE(at15, 7.5);
+
+    // Typed 10: asked; "no" (the default) makes it at the design's size.
+    panel->Button31Click();
+    panel->Edit4->clear();
+    QTest::keyClicks(panel->Edit4, QStringLiteral("10"));
+    recorder().answers = {false};
+    QTest::mouseClick(panel->Button30, Qt::LeftButton);
+    EXPECT_EQ(recorder().questions, QStringList({u("デザインは15mmです。直径10mmで作りますか？")}));
+    EXPECT_EQ(panel->Edit4->text(), QStringLiteral("15"));
+    EXPECT_DOUBLE_EQ(farthestCoordinate(readFile(program)), at15);
+
+    // "yes" makes it at 10 mm, and the typed text stays for the next opening.
+    panel->Button31Click();
+    panel->Edit4->setText(QStringLiteral("10"));
+    recorder().answers = {true};
+    QTest::mouseClick(panel->Button30, Qt::LeftButton);
+    EXPECT_NEAR(farthestCoordinate(readFile(program)), at15 * 10 / 15, 0.01);
+    panel->Button31Click();
+    EXPECT_EQ(panel->Edit4->text(), QStringLiteral("10"));
+
+    // A size change of the design brings its new size into the box.
+    canvas->resizeCanvas(250);
+    panel->Button31Click();
+    EXPECT_EQ(panel->Edit4->text(), QStringLiteral("10.5"));
 }
