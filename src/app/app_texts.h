@@ -36,6 +36,10 @@ inline constexpr char kBack[] = "戻る";
 // The seal material window.
 namespace koruvan::app_texts {
 inline constexpr char kMaterialAndPrice[] = "印材と価格";
+// After "閉じる" changed the design's size (%1 before, %2 after, "15mm" or "丸15mm").
+inline constexpr char kSizeChangedMm[] = "%1から%2に変更しました";
+inline constexpr char kRoundShape[] = "丸";
+inline constexpr char kSquareShape[] = "角";
 inline constexpr char kMaterialOnWeb[] = "印材の説明をWEBで見る";
 inline constexpr char kShowPrices[] = "印材価格を表示";
 inline constexpr char kClose[] = "閉じる";

@@ -6,6 +6,7 @@
 #include "name_composer.h"
 #include "name_entry_rules.h"
 #include "platform.h"
+#include "seal_document.h"
 #include "seal_sizes.h"
 #include "shop_texts.h"
 #include "widget_helpers.h"
@@ -17,10 +18,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace koruvan {
 
 namespace {
+
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool hasStrokes(const SealCanvas &canvas)
+{
+    for (int y = 0; y < std::min(canvas.height(), kPlaneSide); ++y)
+        for (int x = 0; x < std::min(canvas.width(), kPlaneSide); ++x)
+            if (canvas.planes.BMPARY1[x][y])
+                return true;
+    return false;
+}
+
 } // namespace
 
 TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", app_texts::kNameEntryTitle, parent)
@@ -74,6 +88,8 @@ void TForm4::showEvent(QShowEvent *event)
 {
     WorkingWindow::showEvent(event);
     FormActivate();
+    // Typing starts in the surname box, so Enter alone never composes.
+    Edit1->setFocus();
 }
 
 void TForm4::FormActivate()
@@ -100,6 +116,14 @@ void TForm4::Button1Click()
 {
     if (!editor_)
         return;
+    // A name the lettering cannot draw is refused here; the window stays and nothing changes.
+    const NameSealInputs inputs{Edit1->text(), Edit2->text(), ComboBox1->currentIndex(), ComboBox2->currentIndex(),
+                                SealSizeList->currentIndex()};
+    if (const QString problem = nameCannotBeLettered(inputs); !problem.isEmpty()) {
+        platform().showMessage(problem);
+        Edit1->setFocus();
+        return;
+    }
     editor_->ComboBox2->setCurrentIndex(SealSizeList->currentIndex());
     editor_->Edit2->setText(Edit1->text());
     editor_->Edit3->setText(Edit2->text());
@@ -107,9 +131,14 @@ void TForm4::Button1Click()
     editor_->ComboBox13->setCurrentIndex(ComboBox2->currentIndex());
     editor_->show();
     hide();
-    const CompositionOutcome outcome = editor_->Button1Click();
+    // The composed name replaces the design as one undo step.
+    const bool replacesWork = hasStrokes(editor_->canvas());
+    CompositionOutcome outcome;
+    editor_->document().changeWhole([&] { outcome = editor_->Button1Click(); });
     const QString notice = outcome.notice();
-    const QString done = tr8(shop_texts::kCompositionDone);
+    QString done = tr8(shop_texts::kCompositionDone);
+    if (replacesWork)
+        done += QLatin1Char('\n') + tr8(shop_texts::kCompositionUndoable);
     platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
 }
 

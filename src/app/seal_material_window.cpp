@@ -1,6 +1,8 @@
 #include "seal_material_window.h"
 
 #include "app_texts.h"
+#include "numbers.h"
+#include "seal_sizes.h"
 #include "editor_window.h"
 #include "platform.h"
 #include "preview.h"
@@ -18,7 +20,24 @@
 namespace koruvan {
 
 namespace {
+
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// "15mm", or "角15mm" / "丸15mm" when the change also changes the shape.
+QString sizeInMm(int sizeIndex, bool withShape)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    const QString mm = formatReal(size.mm) + QStringLiteral("mm");
+    if (!withShape)
+        return mm;
+    return tr8(size.square ? app_texts::kSquareShape : app_texts::kRoundShape) + mm;
+}
+
+QString designSizeCode(const SealCanvas &canvas)
+{
+    return sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareSizePrefix));
+}
+
 } // namespace
 
 TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", app_texts::kSealMaterialTitle, parent)
@@ -87,10 +106,8 @@ void TForm3::FormActivate()
 {
     if (!editor_)
         return;
-    const SealCanvas &canvas = editor_->canvas();
-    const QString designSize =
-        sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareSizePrefix));
-    selectEntry(activationIndex(entries_, selectedEntry(), designSize));
+    picked_ = false;
+    selectEntry(activationIndex(entries_, selectedEntry(), designSizeCode(editor_->canvas())));
 }
 
 void TForm3::ComboBox1Change()
@@ -99,6 +116,7 @@ void TForm3::ComboBox1Change()
     selectEntry(index);
     if (index < 0)
         return;
+    picked_ = true;
     const QString &material = entries_[index].material;
     if (CheckBox1->isChecked() && !material.isEmpty())
         platform().openUrl(QUrl(materialPageUrl(shop_paths::kHttps, material)));
@@ -113,9 +131,10 @@ void TForm3::CheckBox1Change()
 
 void TForm3::Button2Click()
 {
+    // The list grows; the selection stays on an entry of the design's size.
     appendEntries(fetchPriceList());
     if (!entries_.empty())
-        selectEntry(0);
+        selectEntry(editor_ ? activationIndex(entries_, selectedEntry(), designSizeCode(editor_->canvas())) : 0);
     CheckBox1->show();
     Button2->hide();
 }
@@ -124,14 +143,21 @@ void TForm3::Button1Click()
 {
     if (!editor_)
         return;
-    // With nothing chosen the design keeps its size.
+    // The design changes size only when the user chose an entry of another size; the change
+    // is one undo step in the editor.
     const int index = selectedEntry();
-    if (index >= 0)
-        if (const std::optional<int> sizeIndex = sizeIndexForCode(entries_[index].size))
-            editor_->ComboBox2->setCurrentIndex(*sizeIndex);
+    const int before = editor_->canvas().sizeIndex;
+    std::optional<int> chosen;
+    if (picked_ && index >= 0)
+        chosen = sizeIndexForCode(entries_[index].size);
     editor_->show();
     hide();
-    editor_->Button28Click();
+    if (chosen && *chosen != before) {
+        editor_->changeSize(*chosen);
+        const bool shapeChanges = sealSize(before).square != sealSize(*chosen).square;
+        platform().showMessage(
+            tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(*chosen, shapeChanges)));
+    }
     PREVIEW(editor_->canvas(), editor_->canvas().BMP5, editor_->selectionDisplay());
     editor_->Button29Click();
 }

@@ -51,6 +51,7 @@ private:
 
     TForm1 *editor_ = nullptr;
     std::vector<MaterialEntry> entries_;
+    bool picked_ = false; // the user chose an entry since the window was shown
 };
 
 } // namespace koruvan

@@ -1,7 +1,6 @@
 #include "size_change.h"
 
 #include "canvas_texts.h"
-#include "platform.h"
 #include "preview_texts.h"
 #include "seal_sizes.h"
 
@@ -21,8 +20,9 @@ void layOutFrame(SealCanvas &canvas, bool square, double mm)
 
 } // namespace
 
-void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
+QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
 {
+    QString report;
     const SealSize &size = sealSize(sizeIndex);
     const int side = canvasSideForMm(size.mm);
     canvas.BMP3 = makeCanvasImage(side, side);
@@ -43,9 +43,9 @@ void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
             painter.drawImage(QRect(border, border, side - 2 * border - 1, side - 2 * border - 1),
                               temporary);
         }
-        platform().showMessage(QString::fromUtf8(texts::kSizeChangedBefore) + QString::number(oldWidth) +
-                               QString::fromUtf8(texts::kSizeChangedFrom) + QString::number(side) +
-                               QString::fromUtf8(texts::kSizeChangedAfter));
+        report = QString::fromUtf8(texts::kSizeChangedBefore) + QString::number(oldWidth) +
+                 QString::fromUtf8(texts::kSizeChangedFrom) + QString::number(side) +
+                 QString::fromUtf8(texts::kSizeChangedAfter);
         canvas.BMP1 = canvas.BMP3.copy();
     }
 
@@ -53,6 +53,7 @@ void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
     layOutFrame(canvas, size.square, size.mm);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
+    return report;
 }
 
 QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisplay display)

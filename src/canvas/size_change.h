@@ -9,10 +9,11 @@
 namespace koruvan {
 
 // Size change to a size list item (the editor's Button28). When the canvas side changes, the
-// picture inside the old 30-pixel border is rescaled into the new one and the change is
-// reported; in every case face and frame of the new size are laid out, the strokes re-read
-// and both undo snapshots taken.
-void changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = {});
+// picture inside the old 30-pixel border is rescaled into the new one; in every case face and
+// frame of the new size are laid out, the strokes re-read and both undo snapshots taken.
+// Returns the report of a changed canvas side in pixels ("画像サイズを250から280に変更しました。"),
+// empty when the side stayed; the caller shows it.
+QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = {});
 
 // White/red switch (the editor's Button38): removes the frame; with the caption "白文" the
 // seal stays unframed, with any other caption the frame of the current size is laid out

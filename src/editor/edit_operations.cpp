@@ -285,7 +285,11 @@ QString EditOperations::run(const QString &operation)
             return bad;
         if ((*v)[0] < 0 || (*v)[0] >= kSizeCount)
             return QStringLiteral("no such size list item");
-        changeSealSize(document_.canvas(), (*v)[0], document_.display());
+        const int sizeIndex = (*v)[0];
+        QString report;
+        document_.changeWhole([&] { report = changeSealSize(document_.canvas(), sizeIndex, document_.display()); });
+        if (!report.isEmpty())
+            platform().showMessage(report);
         document_.setTool(Tool::Pen);
         return {};
     }

@@ -478,6 +478,7 @@ void TForm1::Button11Click() { setZoom(document_.state().BAI - 1); }
 void TForm1::Button9Click()
 {
     document_.undo();
+    syncSizeList();
     repaintSurface();
 }
 
@@ -643,11 +644,20 @@ void TForm1::Button29Click()
     }
 }
 
+QString TForm1::changeSize(int sizeIndex)
+{
+    QString report;
+    document_.changeWhole([&] { report = changeSealSize(canvas(), sizeIndex, selectionDisplay()); });
+    document_.setTool(Tool::Pen);
+    syncSizeList();
+    repaintSurface();
+    return report;
+}
+
 void TForm1::Button28Click()
 {
-    changeSealSize(canvas(), ComboBox2->currentIndex(), selectionDisplay());
-    document_.setTool(Tool::Pen);
-    repaintSurface();
+    if (const QString report = changeSize(ComboBox2->currentIndex()); !report.isEmpty())
+        platform().showMessage(report);
 }
 
 bool TForm1::Button36Click() { return writeAutosave(canvas()); }

@@ -79,7 +79,10 @@ public:
     void Button35Click(); // order preview
     void Button15Click(); // order: the order page into the browser
     void Button29Click(); // back
-    void Button28Click(); // size change to the ComboBox2 item
+    void Button28Click(); // size change to the ComboBox2 item, reported in pixels
+    // A size change to a size list item as one undo step; returns the pixel report (empty when
+    // the canvas side stayed) without showing it.
+    QString changeSize(int sizeIndex);
     bool Button36Click(); // autosave; false after a failure was reported
     void Button37Click(); // impression picture
     void Button57Click(); // start-up load

@@ -206,8 +206,29 @@ void SealDocument::deleteSelection()
 
 void SealDocument::undo()
 {
-    canvas_.undo(display());
+    std::optional<WholeDesign> before = std::move(beforeWholeChange_);
+    beforeWholeChange_.reset();
+    if (before && canvas_.BMP1BAK.cacheKey() == before->undoSnapshotAfterChange) {
+        const ViewState view = canvas_.view;
+        canvas_ = std::move(before->canvas);
+        canvas_.view = view;
+        transform_ = before->transform;
+        lifted_ = before->lifted;
+        whiteRedCaption = before->whiteRedCaption;
+        dropPendingPoint();
+        render();
+    } else {
+        canvas_.undo(display());
+    }
     setTool(Tool::Scroll);
+}
+
+void SealDocument::changeWhole(const std::function<void()> &change)
+{
+    WholeDesign before{canvas_, transform_, lifted_, whiteRedCaption, 0};
+    change();
+    before.undoSnapshotAfterChange = canvas_.BMP1BAK.cacheKey();
+    beforeWholeChange_ = std::move(before);
 }
 
 QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2)

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace koruvan {
 
 // The tool radio buttons of the tool bar (None: no button checked).
@@ -112,7 +115,14 @@ public:
     void reselect();        // "再選択"
     void invertSelection(); // "選択の反転"
     void deleteSelection(); // "削除"
-    void undo();            // "取消"
+    // "取消": the strokes of the undo snapshot; right after a whole change (below), the whole
+    // design before it.
+    void undo();
+
+    // A change of the whole design (a new size, a composed name) is one undo step: "取消" right
+    // after it brings back the design before it, with its size, frame, caption and selection.
+    // The first edit after it takes the undo snapshot over, and undo is the usual one again.
+    void changeWhole(const std::function<void()> &change);
 
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
     // re-render. Returns the messages to show (rounded-corner case 5).
@@ -123,10 +133,20 @@ private:
     // snapshot := canvas.
     void showPutDown();
 
+    struct WholeDesign
+    {
+        SealCanvas canvas;
+        SelectionTransform transform;
+        bool lifted;
+        QString whiteRedCaption;
+        qint64 undoSnapshotAfterChange; // tells whether an edit came after the change
+    };
+
     SealCanvas canvas_;
     SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;
+    std::optional<WholeDesign> beforeWholeChange_;
 };
 
 } // namespace koruvan

@@ -16,6 +16,8 @@ inline constexpr char kCancel[] = "キャンセル";
 
 // Closing message of the name entry window's "OK".
 inline constexpr char kCompositionDone[] = "同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。";
+// Added when the composed name replaced a design with strokes.
+inline constexpr char kCompositionUndoable[] = "前のデザインは「取消」で戻せます。";
 
 // Added to it when the shop's lettering could not be used.
 inline constexpr char kUnreachableBuiltIn[] =

@@ -170,19 +170,45 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     EXPECT_TRUE(editor.RadioButton1->isChecked());
     EXPECT_TRUE(editor.Panel3->isVisible());
     EXPECT_TRUE(editor.Panel7->isVisible());
-    EXPECT_EQ(recorder().messages, QStringList{msg(shop_texts::kCompositionDone)});
+    // It replaced the sample seal, and says that "取消" brings that back.
+    EXPECT_EQ(recorder().messages,
+              QStringList{msg(shop_texts::kCompositionDone) + '\n' + msg(shop_texts::kCompositionUndoable)});
     EXPECT_EQ(server.output().filter(QStringLiteral("muki=migi&syotai=ko&size=300 200")).size(), 1);
+    const QImage composed = editor.canvas().BMP1.copy();
 
     // The same with the shop gone: built-in lettering, and the message says so.
     ASSERT_TRUE(server.stop());
     editor.hide();
     entry.show();
+    entry.Edit1->setText(msg("田中"));
     recorder().messages.clear();
     click(entry, "Button1");
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kUnreachableBuiltIn)));
-    EXPECT_TRUE(recorder().messages.first().endsWith(msg(shop_texts::kCompositionDone)));
+    EXPECT_TRUE(recorder().messages.first().contains(msg(shop_texts::kCompositionDone)));
     EXPECT_GT(strokes(editor.canvas()), 1000);
+    EXPECT_NE(editor.canvas().BMP1, composed);
+
+    // One "取消" brings back the design the second composition replaced.
+    click(editor, "Button9");
+    EXPECT_EQ(editor.canvas().BMP1, composed);
+}
+
+TEST_F(NameEntry, AnEmptyNameIsRefusedAndTypingStartsInTheSurname)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    TForm1 &editor = windows->editor();
+    const QImage before = editor.canvas().BMP1.copy();
+    click(windows->launcher(), "Button2");
+    EXPECT_EQ(entry.focusWidget(), entry.Edit1);
+    entry.Edit1->clear();
+    entry.Edit2->setText(QStringLiteral("  "));
+    recorder().messages.clear();
+    click(entry, "Button1");
+    EXPECT_EQ(recorder().messages, QStringList{msg(shop_texts::kNameEmpty)});
+    EXPECT_TRUE(entry.isVisible());
+    EXPECT_EQ(editor.canvas().BMP1, before);
 }
 
 TEST_F(NameEntry, CancelChangesNothing)

@@ -47,7 +47,7 @@ TEST(SealMaterialWindow, PricesAreFetchedAndTheMaterialPageOpens)
     ASSERT_EQ(form.ComboBox1->count(), 12);
     EXPECT_EQ(form.ComboBox1->itemText(10), msg("黒水牛 12mm 4800円"));
     EXPECT_EQ(form.ComboBox3->itemText(11), msg("角12"));
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(selectedLabel(form), msg("12mm")); // still the design's size
     EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
     EXPECT_FALSE(form.Button2->isVisibleTo(&form));
 
@@ -74,7 +74,7 @@ TEST(SealMaterialWindow, FailedFetchLeavesTheBuiltInEntries)
     click(form, "Button2");
     setShopHostOverride(QString());
     EXPECT_EQ(form.ComboBox1->count(), 10);
-    EXPECT_EQ(form.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(selectedLabel(form), msg("12mm"));
     EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
     EXPECT_FALSE(form.Button2->isVisibleTo(&form));
     EXPECT_TRUE(recorder().messages.isEmpty());
@@ -98,10 +98,35 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(windows->editor().isVisible());
     EXPECT_TRUE(windows->launcher().isVisible());
+    EXPECT_EQ(recorder().messages, QStringList{msg("丸12mmから角21mmに変更しました")});
 
     // Shown again: the selection follows the design, now 21 mm square.
     windows->launcher().Button1Click();
     EXPECT_EQ(selectedLabel(form), msg("角21mm"));
+
+    // One "取消" in the editor brings the 12 mm round design back.
+    click(form, "Button1");
+    windows->launcher().Button11Click();
+    click(windows->editor(), "Button9");
+    EXPECT_EQ(canvas.width(), 280);
+    EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
+    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 2);
+}
+
+TEST(SealMaterialWindow, PricesAndCloseWithoutAChoiceKeepTheSize)
+{
+    // The fetched list starts with a smaller size; nothing is picked.
+    FakeShop shop;
+    shop.priceList = msg("黒水牛 10.5mm:kuro:10.5,黒水牛 15mm:kuro:15");
+    writeAutosaveDesign(4); // 15 mm
+    auto windows = startProgram();
+    windows->launcher().Button1Click();
+    TForm3 &form = windows->sealMaterial();
+    click(form, "Button2");
+    EXPECT_EQ(form.ComboBox3->currentText(), QStringLiteral("15"));
+    click(form, "Button1");
+    EXPECT_EQ(windows->editor().canvas().width(), 340);
+    EXPECT_TRUE(recorder().messages.isEmpty());
 }
 
 TEST(SealMaterialWindow, ClosingWithNothingChosenKeepsTheSize)

@@ -47,9 +47,9 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
     auto canvas = seal(1); // 10.5 mm round, 250 pixels
     addStroke(*canvas, 30, 120, 190, 10); // spans the whole area inside the 30-pixel border
     addStroke(*canvas, 5, 5, 20, 20);     // inside the border: cropped away
-    changeSealSize(*canvas, 2);            // 12 mm round, 280 pixels
+    const QString report = changeSealSize(*canvas, 2); // 12 mm round, 280 pixels
 
-    EXPECT_EQ(recorder().messages, QStringList{msg("画像サイズを250から280に変更しました。")});
+    EXPECT_EQ(report, msg("画像サイズを250から280に変更しました。"));
     ASSERT_EQ(canvas->width(), 280);
     EXPECT_EQ(canvas->BMP3.size(), QSize(280, 280));
     EXPECT_EQ(canvas->sizeIndex, 2);
@@ -90,8 +90,7 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         ASSERT_FALSE(canvas->WAKU_HANBETSU());
         const SealPlane strokes = canvas->planes.BMPARY1;
 
-        changeSealSize(*canvas, c.to);
-        EXPECT_TRUE(recorder().messages.isEmpty()) << c.from << "->" << c.to;
+        EXPECT_TRUE(changeSealSize(*canvas, c.to).isEmpty()) << c.from << "->" << c.to;
         EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.to))) << c.from << "->" << c.to;
         EXPECT_EQ(canvas->KAKUMARU_HANBETSU(), c.to >= 7);
         EXPECT_TRUE(canvas->planes.BMPARY1 == strokes);
