@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <sys/socket.h>
 
 namespace shop_server {
@@ -47,8 +48,11 @@ void ConnectionGuard::beforeServerReads()
         socket_->readAll();
         return;
     }
-    // Everything available now is new: the server reads all of it right after this step.
-    framer_.feed(socket_->peek(socket_->bytesAvailable()));
+    // The server reads everything available after this step; what it left unread last time
+    // has been followed already.
+    const QByteArray available = socket_->peek(socket_->bytesAvailable());
+    framer_.feed(QByteArrayView(available).sliced(std::min(followedUnread_, available.size())));
+    followedUnread_ = available.size();
     if (framer_.phase() == RequestFramer::Phase::Refused) {
         refuse(framer_.refusal().status, framer_.refusal().reason);
         return;
@@ -62,6 +66,7 @@ void ConnectionGuard::beforeServerReads()
 
 void ConnectionGuard::afterServerRead()
 {
+    followedUnread_ = socket_->bytesAvailable();
     // The server answers within its reading step, so a request that ends the connection has
     // its answer written by now.
     if (!lingering_ && framer_.phase() == RequestFramer::Phase::Closing &&

@@ -44,6 +44,7 @@ private:
     QTimer deadline_;
     RequestFramer::Phase timedPhase_ = RequestFramer::Phase::Idle;
     int timedCompleted_ = 0;
+    qint64 followedUnread_ = 0; // bytes the framer has seen that the server has not read yet
     bool lingering_ = false;
     bool ownsSocket_ = false;
 };
