@@ -5,12 +5,16 @@
 #include "order_page.h"
 #include "seal_layout.h"
 
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using koruvan::testing::ShopServerProcess;
 
@@ -47,6 +51,25 @@ QByteArray orderOf(int sizeIndex, const QByteArray &material)
     const QByteArray side = QByteArray::number(canvas.width());
     return "sozai=" + material + "&machine=android&width=" + side + "&height=" + side + "&txt=" +
            koruvan::BMPTOSTR(canvas.planes, canvas.width(), canvas.height()).replace("\n", "%0D%0A");
+}
+
+// Every entry under folder (hidden ones too) with its size, for comparing a store before and after.
+QStringList listing(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << QDir(folder).relativeFilePath(it.filePath()) + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status{};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
 }
 
 } // namespace
@@ -103,6 +126,10 @@ TEST(ShopEndpoints, OrdersAreConfirmedRefusedOrTooLarge)
     const QByteArray huge = "sozai=kuro&txt=" + QByteArray(5 * 1024 * 1024, 'k');
     EXPECT_EQ(call(post, &huge).status, 413);
 
+    // A field that would add a line to the stored record.
+    const QByteArray forged = orderOf(2, "kuro").replace("machine=android", "machine=x%0Aprice%3D-999999");
+    EXPECT_EQ(call(post, &forged).status, 400);
+
     const QByteArray overHttp = orderOf(2, "kuro");
     EXPECT_EQ(call("http://" + server.host() + "/upload/strtoimg2.php", &overHttp).status, 200);
 
@@ -110,4 +137,63 @@ TEST(ShopEndpoints, OrdersAreConfirmedRefusedOrTooLarge)
     ASSERT_EQ(cart.status, 200);
     EXPECT_EQ(cart.body.count("class=\"order\""), 2);
     EXPECT_TRUE(QString::fromUtf8(cart.body).contains(QString::fromUtf8("<td id=\"total\">9200円</td>")));
+}
+
+TEST(ShopEndpoints, AFullDiskIsA500AndTheStoreStaysAsItWas)
+{
+    QTemporaryDir data;
+    const QStringList atData{QStringLiteral("--data"), data.path()};
+    const QString orders = data.path() + QStringLiteral("/orders");
+    const QByteArray good = orderOf(4, "saika"); // 15 mm round, 4400円
+    {
+        ShopServerProcess server(atData);
+        ASSERT_TRUE(server.running());
+        ASSERT_EQ(call("http://" + server.host() + "/upload/strtoimg2.php", &good).status, 200);
+    }
+    const QStringList before = listing(orders);
+    ASSERT_EQ(before.size(), 4); // the order's folder and its three files
+
+    // No file may grow past 200 bytes: every picture of the new order fails to be written.
+    ShopServerProcess server(atData, 200);
+    ASSERT_TRUE(server.running());
+    const Answer refused = call("http://" + server.host() + "/upload/strtoimg2.php", &good);
+    EXPECT_EQ(refused.status, 500);
+    EXPECT_FALSE(QString::fromUtf8(refused.body).contains(QString::fromUtf8("ご注文を承りました")));
+    EXPECT_EQ(listing(orders), before);
+    const Answer cart = call("http://" + server.host() + "/acart/setcook.cgi");
+    EXPECT_EQ(cart.body.count("class=\"order\""), 1);
+    EXPECT_TRUE(QString::fromUtf8(cart.body).contains(QString::fromUtf8("<td id=\"total\">4400円</td>")));
+}
+
+TEST(ShopEndpoints, TheOrderStoreIsTheOwnersAloneAndUnfinishedOrdersGoAtStart)
+{
+    QTemporaryDir data;
+    const QStringList atData{QStringLiteral("--data"), data.path()};
+    const QString orders = data.path() + QStringLiteral("/orders");
+    const QByteArray good = orderOf(2, "kuro");
+    {
+        ShopServerProcess server(atData);
+        ASSERT_TRUE(server.running());
+        ASSERT_EQ(call("http://" + server.host() + "/upload/strtoimg2.php", &good).status, 200);
+    }
+    EXPECT_EQ(modeOf(orders), 0700);
+    const QStringList stored = QDir(orders).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(stored.size(), 1);
+    const QString order = orders + QLatin1Char('/') + stored[0];
+    EXPECT_EQ(modeOf(order), 0700);
+    for (const char *file : {"design.png", "impression.png", "order.txt"})
+        EXPECT_EQ(modeOf(order + QLatin1Char('/') + QLatin1String(file)), 0600) << file;
+
+    // What a server killed while writing an order leaves behind.
+    const QString unfinished = orders + QStringLiteral("/.incoming-x");
+    ASSERT_TRUE(QDir().mkpath(unfinished));
+    QFile half(unfinished + QStringLiteral("/design.png"));
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    half.write("\x89PNG");
+    half.close();
+
+    ShopServerProcess server(atData);
+    ASSERT_TRUE(server.running());
+    EXPECT_FALSE(QFileInfo::exists(unfinished));
+    EXPECT_EQ(QDir(orders).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), stored);
 }

@@ -8,6 +8,8 @@
 #include "seal_material.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -39,13 +41,27 @@ koruvan::SealCanvas designOf(int sizeIndex)
     return canvas;
 }
 
-QByteArray orderBody(const koruvan::SealCanvas &canvas, const QByteArray &material, bool crlf = false)
+QList<QPair<QByteArray, QByteArray>> orderFields(const koruvan::SealCanvas &canvas, const QByteArray &material,
+                                                 bool crlf = false)
 {
     QByteArray text = koruvan::BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
     if (crlf)
         text.replace("\n", "\r\n");
     const QByteArray side = QByteArray::number(canvas.width());
-    return formBody({{"sozai", material}, {"machine", "android"}, {"width", side}, {"height", side}, {"txt", text}});
+    return {{"sozai", material}, {"machine", "android"}, {"width", side}, {"height", side}, {"txt", text}};
+}
+
+QByteArray orderBody(const koruvan::SealCanvas &canvas, const QByteArray &material, bool crlf = false)
+{
+    return formBody(orderFields(canvas, material, crlf));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 } // namespace
@@ -104,7 +120,7 @@ TEST(OrderBook, StoresTheDesignPixelForPixelAndListsItInTheCart)
         EXPECT_EQ(result.order->size, QString::fromUtf8("角15"));
         EXPECT_EQ(result.order->price, 8800);
     }
-    const QList<Order> orders = book.orders();
+    const QList<Order> orders = book.orders(Catalogue::builtIn());
     ASSERT_EQ(orders.size(), 2);
     EXPECT_EQ(orders[0].design.convertToFormat(QImage::Format_RGB32), canvas.BMP1);
     EXPECT_EQ(orders[1].design.convertToFormat(QImage::Format_RGB32), canvas.BMP1);
@@ -145,6 +161,55 @@ TEST(OrderBook, BadPostsAreRefusedAndNothingIsStored)
         EXPECT_FALSE(result.stored()) << c.what;
         EXPECT_FALSE(result.error.isEmpty()) << c.what;
     }
-    EXPECT_TRUE(book.orders().isEmpty());
+    EXPECT_TRUE(book.orders(Catalogue::builtIn()).isEmpty());
     EXPECT_TRUE(QDir(book.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST(OrderBook, FieldsWithControlCharactersAreRefused)
+{
+    QTemporaryDir data;
+    OrderBook book(data.path());
+    const koruvan::SealCanvas canvas = designOf(11); // 15 mm square
+    const QByteArray controls[] = {"\n", "\r", QByteArray(1, '\0'), "\t", "\x7f", "\xc2\x85" /* NEL */,
+                                   "\xe2\x80\xa8" /* line separator */};
+    const QByteArray fields[] = {"machine", "sozai", "width", "size", "note"};
+    const auto fullForm = [&canvas] {
+        return orderFields(canvas, "kuro") + QList<QPair<QByteArray, QByteArray>>{{"size", "ka15"}, {"note", "x"}};
+    };
+    for (const QByteArray &field : fields) {
+        for (const QByteArray &control : controls) {
+            auto form = fullForm();
+            for (auto &[key, value] : form)
+                if (key == field)
+                    value += control + "price=-999999";
+            const PlaceResult result = book.place(formBody(form), Catalogue::builtIn());
+            EXPECT_FALSE(result.stored()) << field.constData() << " " << control.toHex().constData();
+            EXPECT_TRUE(result.error.contains("control character")) << field.constData() << " " << result.error.toStdString();
+        }
+    }
+    EXPECT_TRUE(QDir(book.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    // The same form without them is taken.
+    EXPECT_TRUE(book.place(formBody(fullForm()), Catalogue::builtIn()).stored());
+}
+
+TEST(OrderBook, TheCartTakesNamesAndPricesFromTheCatalogue)
+{
+    QTemporaryDir data;
+    const QString orders = data.path() + QStringLiteral("/orders/");
+    // Records an earlier server wrote with a raw machine field: a line break in it added keys.
+    writeFile(orders + "20240101-000000-000-0001/order.txt",
+              "material=kuro\nmaterial_name=黒水牛\nsize=角15\nprice=8800\ntime=2024-01-01T00:00:00.000Z\n"
+              "machine=x\nprice=-999999\nmaterial=titan\nmaterial_name=只\n");
+    writeFile(orders + "20240101-000000-000-0002/order.txt",
+              "material=titan\nmaterial_name=x\nsize=12\nprice=1\ntime=2024-01-01T00:00:00.000Z\nmachine=\n");
+    writeFile(orders + "20240101-000000-000-0003/order.txt",
+              "material=gold\nmaterial_name=金\nsize=12\nprice=1\ntime=2024-01-01T00:00:00.000Z\nmachine=\n");
+    const QList<Order> cart = OrderBook(data.path()).orders(Catalogue::builtIn());
+    ASSERT_EQ(cart.size(), 2); // gold is not sold, so its order cannot be priced
+    EXPECT_EQ(cart[0].material, "kuro");
+    EXPECT_EQ(cart[0].materialName, QString::fromUtf8("黒水牛"));
+    EXPECT_EQ(cart[0].price, 8800);
+    EXPECT_EQ(cart[1].materialName, QString::fromUtf8("チタン"));
+    EXPECT_EQ(cart[1].price, 9800);
+    EXPECT_TRUE(cartPage(cart).contains(QString::fromUtf8("<td id=\"total\">18600円</td>")));
 }

@@ -1,6 +1,7 @@
 #include "shop_server_process.h"
 #include "web_access.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
@@ -141,6 +142,108 @@ TEST(ShopServer, ASizeThatIsNotASealSizeIsRefusedWithOneLine)
         EXPECT_TRUE(body.contains("size")) << body.constData();
     }
     EXPECT_EQ(httpGet(QStringLiteral("http://%1/nothing/here").arg(server.host())).status, 404);
+}
+
+quint16 portOf(const ShopServerProcess &server) { return server.host().section(QLatin1Char(':'), 1).toUShort(); }
+
+// The most memory the process has had resident, in kB (VmHWM).
+qint64 peakResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+bool closedByServer(QTcpSocket &socket)
+{
+    return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(5000);
+}
+
+QByteArray readAnswer(QTcpSocket &socket, int waitMs = 10000)
+{
+    QByteArray answer = socket.readAll();
+    while (!wholeAnswer(answer) && socket.waitForReadyRead(waitMs))
+        answer += socket.readAll();
+    return answer;
+}
+
+TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const QByteArray megabyte(1024 * 1024, 'k');
+    const struct
+    {
+        const char *what;
+        QByteArray header;
+        QByteArray piece;
+        int pieces;
+    } cases[] = {
+        {"100 MB announced", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n", megabyte, 100},
+        {"5 MB in chunks", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "100000\r\n" + megabyte + "\r\n", 5},
+    };
+    for (const auto &c : cases) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(c.header);
+        // Like a client that sends its whole body before it looks for an answer.
+        QByteArray answer;
+        for (int i = 0; i < c.pieces && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+            socket.write(c.piece);
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
+            }
+            answer += socket.readAll();
+        }
+        answer += readAnswer(socket);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << c.what << "\n" << answer.left(200).constData();
+        EXPECT_TRUE(answer.contains("larger than 4 MB")) << c.what;
+    }
+    EXPECT_LT(peakResidentKb(server.processId()), 50 * 1024);
+}
+
+TEST(ShopServer, AnUnfinishedHeaderIsCutOffAndAClosingRequestEndsItsConnection)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, portOf(server));
+    ASSERT_TRUE(slow.waitForConnected(10000));
+    slow.write("GET / HTTP/1.1\r\n");
+    slow.flush();
+    QElapsedTimer sinceHeaderStarted;
+    sinceHeaderStarted.start();
+
+    for (const char *request : {"GET /missing HTTP/1.0\r\n\r\n", "GET /missing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"}) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, portOf(server));
+        ASSERT_TRUE(socket.waitForConnected(10000));
+        socket.write(request);
+        EXPECT_TRUE(readAnswer(socket).startsWith("HTTP/1.1 404 ")) << request;
+        EXPECT_TRUE(closedByServer(socket)) << request;
+    }
+    // Without either, the connection serves the next request.
+    QTcpSocket kept;
+    kept.connectToHost(QHostAddress::LocalHost, portOf(server));
+    ASSERT_TRUE(kept.waitForConnected(10000));
+    for (int request = 0; request < 2; ++request) {
+        kept.write("GET /missing HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_TRUE(readAnswer(kept).startsWith("HTTP/1.1 404 ")) << request;
+    }
+    EXPECT_EQ(kept.state(), QAbstractSocket::ConnectedState);
+
+    // The half-sent header is given up on and its connection closed within 15 s.
+    QByteArray answer = slow.readAll();
+    while (slow.state() == QAbstractSocket::ConnectedState && sinceHeaderStarted.elapsed() < 15000 &&
+           slow.waitForReadyRead(static_cast<int>(15000 - sinceHeaderStarted.elapsed())))
+        answer += slow.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.constData();
+    EXPECT_TRUE(slow.state() == QAbstractSocket::UnconnectedState || slow.waitForDisconnected(1000));
 }
 
 TEST(ShopServer, LogsOneLinePerRequestAndEndsCleanlyOnSigterm)

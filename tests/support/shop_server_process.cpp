@@ -5,15 +5,22 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace koruvan::testing {
 
-ShopServerProcess::ShopServerProcess(const QStringList &extraArguments)
+ShopServerProcess::ShopServerProcess(const QStringList &extraArguments, qint64 fileSizeLimit)
 {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setReadChannel(QProcess::StandardOutput);
     // A test that crashes must not leave its server behind.
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_.setChildProcessModifier([fileSizeLimit] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
     process_.start(QStringLiteral(KORUVAN_SHOP_SERVER),
                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),
                                data_.path()} +

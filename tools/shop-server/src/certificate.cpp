@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+
+#include "file_safety.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -97,13 +98,11 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The server makes its files with an owner-only creation mask (see main), so the key is never
+// readable by others, not even before its permissions are set here.
 bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(permissions);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return koruvan::replaceFileContents(path, bytes).isEmpty() && QFile::setPermissions(path, permissions);
 }
 
 TlsIdentity fromPem(const QByteArray &certificatePem, const QByteArray &keyPem)

@@ -1,5 +1,7 @@
 #include "dual_protocol_server.h"
 
+#include "connection_guard.h"
+
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
@@ -16,6 +18,8 @@ constexpr unsigned char kTlsHandshake = 0x16;
 DualProtocolServer::DualProtocolServer(QSslCertificate certificate, QSslKey key, QObject *parent)
     : QTcpServer(parent), certificate_(std::move(certificate)), key_(std::move(key))
 {
+    setListenBacklogSize(kListenBacklog);
+    setMaxPendingConnections(kListenBacklog);
 }
 
 void DualProtocolServer::incomingConnection(qintptr descriptor)
@@ -60,8 +64,21 @@ void DualProtocolServer::startPlain(qintptr descriptor)
         ::close(static_cast<int>(descriptor));
         return;
     }
+    handOver(socket);
+}
+
+void DualProtocolServer::handOver(QTcpSocket *socket)
+{
+    auto *guard = new ConnectionGuard(socket);
+    ++openConnections_;
+    connect(guard, &QObject::destroyed, this, [this] { --openConnections_; });
+    if (openConnections_ > kMostConnections) {
+        guard->turnAway();
+        return;
+    }
     addPendingConnection(socket);
     emit newConnection();
+    guard->watchAnswers();
 }
 
 void DualProtocolServer::startTls(qintptr descriptor)
@@ -80,8 +97,7 @@ void DualProtocolServer::startTls(qintptr descriptor)
     connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
     connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
         deadline->stop();
-        addPendingConnection(socket);
-        emit newConnection();
+        handOver(socket);
         // Request bytes that came with the end of the handshake are already decrypted.
         if (socket->bytesAvailable() > 0)
             QMetaObject::invokeMethod(socket, &QIODevice::readyRead, Qt::QueuedConnection);

@@ -31,8 +31,8 @@ QHttpServerResponse letteringPicture(const ShopServer &server, const QHttpServer
     bool isNumber = false;
     const int face = sizeText.toInt(&isNumber);
     if (!isNumber || !lettering::isListedFace(face, square))
-        return refuse(QStringLiteral("size \"%1\" is not the face of a %2 seal size in pixels")
-                          .arg(sizeText.left(40), QLatin1String(square ? "square" : "round")));
+        return refuse(square ? QStringLiteral("size is not the face of a square seal size in pixels")
+                             : QStringLiteral("size is not the face of a round seal size in pixels"));
 
     lettering::LetteringRequest name;
     name.surname = queryValue(request, kSurnameKey);

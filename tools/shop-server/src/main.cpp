@@ -10,7 +10,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -49,10 +51,27 @@ int fail(const QString &message)
     return 2;
 }
 
+// Room for a few hundred clients at once: each connection is a descriptor.
+void allowManyConnections()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 4096 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max < 4096 ? limit.rlim_max : 4096;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A file that reaches the file size limit is a failed write (EFBIG), answered as such,
+    // not the end of the server.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The key, the certificate and the orders are the owner's alone.
+    ::umask(077);
+    allowManyConnections();
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("shop-server"));
 

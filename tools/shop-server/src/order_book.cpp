@@ -6,10 +6,16 @@
 #include "seal_planes.h"
 #include "seal_sizes.h"
 
+#include "file_safety.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace shop_server {
 
@@ -18,6 +24,9 @@ namespace {
 constexpr char kDesignFile[] = "design.png";
 constexpr char kImpressionFile[] = "impression.png";
 constexpr char kFieldsFile[] = "order.txt";
+constexpr char kUnfinishedPrefix[] = ".incoming-";
+constexpr auto kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr auto kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
 
 QByteArray decodeFormValue(QByteArray value)
 {
@@ -25,10 +34,60 @@ QByteArray decodeFormValue(QByteArray value)
     return QByteArray::fromPercentEncoding(value);
 }
 
-bool writeWhole(const QString &path, const QByteArray &bytes)
+// Writes a file of an unfinished order; empty on success, otherwise the reason.
+QString writeOwnerOnly(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    const QString error = koruvan::replaceFileContents(path, bytes);
+    if (!error.isEmpty())
+        return QFileInfo(path).fileName() + QStringLiteral(": ") + error;
+    if (!QFile::setPermissions(path, kOwnerOnlyFile))
+        return QFileInfo(path).fileName() + QStringLiteral(": cannot make it private");
+    return {};
+}
+
+void syncFolder(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The stored record: "key=value" lines. A value cannot start a line of its own: "%", control
+// characters and line separators are written as %XX. Records from before this coding hold no
+// "%" and read back unchanged.
+QByteArray recordValue(const QByteArray &value)
+{
+    QByteArray coded;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '%')
+            coded += '%' + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        else
+            coded += c;
+    }
+    return coded;
+}
+
+// What is wrong with a form field other than the design text, which has lines of its own;
+// empty when nothing is. Control characters (line breaks, NUL, TAB, C1 codes) and line
+// separators are never part of a field.
+QString fieldFault(const QByteArray &key, const QByteArray &value)
+{
+    const auto hasControl = [](const QByteArray &bytes) {
+        const QString text = QString::fromUtf8(bytes);
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            const QChar::Category category = c.category();
+            return category == QChar::Other_Control || category == QChar::Separator_Line ||
+                   category == QChar::Separator_Paragraph;
+        });
+    };
+    if (hasControl(key))
+        return QStringLiteral("a form field's name holds a control character");
+    if (hasControl(value))
+        return QStringLiteral("the form field \"%1\" holds a control character").arg(QString::fromUtf8(key.left(40)));
+    return {};
 }
 
 QByteArray pngBytes(const QImage &image)
@@ -55,7 +114,14 @@ QMap<QByteArray, QByteArray> parseFormBody(const QByteArray &body)
     return fields;
 }
 
-OrderBook::OrderBook(QString dataFolder) : dataFolder_(std::move(dataFolder)) {}
+OrderBook::OrderBook(QString dataFolder) : dataFolder_(std::move(dataFolder))
+{
+    QDir orders(folder());
+    const QStringList unfinished =
+        orders.entryList({QLatin1String(kUnfinishedPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+    for (const QString &name : unfinished)
+        QDir(orders.filePath(name)).removeRecursively();
+}
 
 QString OrderBook::folder() const { return dataFolder_ + QLatin1String("/orders"); }
 
@@ -63,6 +129,10 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
 {
     const auto refuse = [](const QString &reason) { return PlaceResult{std::nullopt, reason}; };
     const QMap<QByteArray, QByteArray> form = parseFormBody(formBody);
+    for (auto field = form.cbegin(); field != form.cend(); ++field)
+        if (field.key() != "txt")
+            if (const QString fault = fieldFault(field.key(), field.value()); !fault.isEmpty())
+                return refuse(fault);
     bool widthOk = false, heightOk = false;
     const int width = form.value("width").toInt(&widthOk);
     const int height = form.value("height").toInt(&heightOk);
@@ -111,29 +181,40 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
     order.impression = canvas.BMP5;
 
     // Written into a folder of its own and then renamed into place: the order is there
-    // whole or not at all.
+    // whole or not at all. Only the owner may look into the store.
+    const auto notStored = [](const QString &reason) {
+        return PlaceResult{std::nullopt, QStringLiteral("the order could not be stored: ") + reason, true};
+    };
     QDir orders(folder());
-    if (!orders.mkpath(QStringLiteral(".")))
-        return refuse(QStringLiteral("cannot create %1").arg(folder()));
-    const QString incoming = QStringLiteral(".incoming-") + order.id;
-    orders.mkdir(incoming);
+    if (!orders.exists() && !(QDir().mkpath(dataFolder_) && QDir().mkdir(folder(), kOwnerOnlyFolder)))
+        return notStored(QStringLiteral("cannot create %1").arg(folder()));
+    if (!QFile::setPermissions(folder(), kOwnerOnlyFolder))
+        return notStored(QStringLiteral("cannot make %1 private").arg(folder()));
+    const QString incoming = QLatin1String(kUnfinishedPrefix) + order.id;
+    if (!orders.mkdir(incoming, kOwnerOnlyFolder))
+        return notStored(QStringLiteral("cannot create a folder in %1").arg(folder()));
     const QString base = orders.filePath(incoming) + QLatin1Char('/');
-    const QByteArray fields = "material=" + order.material.toUtf8() + "\nmaterial_name=" +
-                              order.materialName.toUtf8() + "\nsize=" + order.size.toUtf8() +
+    const QByteArray fields = "material=" + recordValue(order.material.toUtf8()) + "\nmaterial_name=" +
+                              recordValue(order.materialName.toUtf8()) + "\nsize=" + recordValue(order.size.toUtf8()) +
                               "\nprice=" + QByteArray::number(order.price) + "\ntime=" +
                               order.time.toString(Qt::ISODateWithMs).toUtf8() + "\nmachine=" +
-                              form.value("machine").left(100) + "\n";
-    const bool written = writeWhole(base + kDesignFile, pngBytes(order.design)) &&
-                         writeWhole(base + kImpressionFile, pngBytes(order.impression)) &&
-                         writeWhole(base + kFieldsFile, fields) && orders.rename(incoming, order.id);
-    if (!written) {
+                              recordValue(form.value("machine").left(100)) + "\n";
+    QString error = writeOwnerOnly(base + kDesignFile, pngBytes(order.design));
+    if (error.isEmpty())
+        error = writeOwnerOnly(base + kImpressionFile, pngBytes(order.impression));
+    if (error.isEmpty())
+        error = writeOwnerOnly(base + kFieldsFile, fields);
+    if (error.isEmpty() && !orders.rename(incoming, order.id))
+        error = QStringLiteral("cannot rename %1").arg(incoming);
+    if (!error.isEmpty()) {
         QDir(base).removeRecursively();
-        return refuse(QStringLiteral("the order could not be stored"));
+        return notStored(error);
     }
+    syncFolder(folder());
     return PlaceResult{order, QString()};
 }
 
-QList<Order> OrderBook::orders() const
+QList<Order> OrderBook::orders(const Catalogue &catalogue) const
 {
     QList<Order> list;
     const QDir orders(folder());
@@ -144,20 +225,26 @@ QList<Order> OrderBook::orders() const
         QFile fieldsFile(base + kFieldsFile);
         if (!fieldsFile.open(QIODevice::ReadOnly))
             continue;
-        Order order;
-        order.id = id;
+        // The first line of a key counts: a record written before values were coded may have
+        // more lines after a forged field.
+        QMap<QByteArray, QString> fields;
         for (const QByteArray &line : fieldsFile.readAll().split('\n')) {
             const qsizetype equals = line.indexOf('=');
-            if (equals < 0)
-                continue;
-            const QByteArray key = line.left(equals);
-            const QString value = QString::fromUtf8(line.mid(equals + 1));
-            if (key == "material") order.material = value;
-            else if (key == "material_name") order.materialName = value;
-            else if (key == "size") order.size = value;
-            else if (key == "price") order.price = value.toInt();
-            else if (key == "time") order.time = QDateTime::fromString(value, Qt::ISODateWithMs);
+            if (equals > 0 && !fields.contains(line.left(equals)))
+                fields.insert(line.left(equals), QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1))));
         }
+        // Names and prices come from the catalogue, never from the record.
+        const Material *material = catalogue.material(fields.value("material"));
+        const std::optional<int> price = material ? material->price(fields.value("size")) : std::nullopt;
+        if (!price)
+            continue;
+        Order order;
+        order.id = id;
+        order.material = material->code;
+        order.materialName = material->name;
+        order.size = fields.value("size");
+        order.price = *price;
+        order.time = QDateTime::fromString(fields.value("time"), Qt::ISODateWithMs);
         order.design = QImage(base + kDesignFile);
         order.impression = QImage(base + kImpressionFile);
         list.append(order);

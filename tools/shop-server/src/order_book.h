@@ -1,7 +1,7 @@
 #pragma once
 // Orders placed with the local shop: the posted order form checked and turned back into the
-// design, stored in the data folder (one folder per order, written whole or not at all), and
-// read back for the cart.
+// design, stored in the data folder (one folder per order, written whole or not at all, for
+// the owner's eyes only), and read back for the cart.
 
 #include "shop_catalogue.h"
 
@@ -36,21 +36,25 @@ struct Order
 struct PlaceResult
 {
     std::optional<Order> order;
-    QString error; // what is wrong with the post; empty when placed
+    QString error;            // what is wrong with the post or the store; empty when placed
+    bool storeFailed = false; // the post was good, but the order could not be written
     bool stored() const { return order.has_value(); }
 };
 
 class OrderBook
 {
 public:
+    // Removes the unfinished orders a killed server left behind.
     explicit OrderBook(QString dataFolder);
 
     // Checks the posted form and stores the order. A post that fails a check stores nothing
-    // and says why; so does a store that could not be written.
+    // and says why; so does a store that could not be written (a full disk, a file size limit).
     PlaceResult place(const QByteArray &formBody, const Catalogue &catalogue);
 
-    // The stored orders, oldest first.
-    QList<Order> orders() const;
+    // The stored orders, oldest first, with the material's name and the price as the catalogue
+    // has them for the stored material and size codes; an order the catalogue cannot price is
+    // left out.
+    QList<Order> orders(const Catalogue &catalogue) const;
 
     QString folder() const;
 

@@ -58,7 +58,7 @@ QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &reques
         return htmlPage(errorPage(title, QStringLiteral("the order form is sent with POST")), Code::BadRequest);
     const PlaceResult result = book.place(request.body(), Catalogue::builtIn());
     if (!result.stored())
-        return htmlPage(errorPage(title, result.error), Code::BadRequest);
+        return htmlPage(errorPage(title, result.error), result.storeFailed ? Code::InternalServerError : Code::BadRequest);
     return htmlPage(confirmationPage(*result.order));
 }
 
@@ -77,7 +77,7 @@ void addOrderRoutes(ShopServer &server)
         return htmlPage(localReadPage(queryValue(request, kAddressKey)));
     });
     server.http().route(QLatin1String(kCart), [book](const QHttpServerRequest &) {
-        return htmlPage(cartPage(book->orders()));
+        return htmlPage(cartPage(book->orders(Catalogue::builtIn())));
     });
 }
 

@@ -2,15 +2,13 @@
 
 #include "certificate.h"
 #include "dual_protocol_server.h"
+#include "request_log.h"
 
-#include <QDateTime>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <cstdio>
 
 namespace shop_server {
 
@@ -73,13 +71,9 @@ void ShopServer::logRequest(const QHttpServerRequest &request, int status, qsize
     const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
                                              static_cast<int>(request.method())))
                                   .toUpper();
-    const QByteArray line = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' +
-                            request.remoteAddress().toString().toUtf8() + ' ' + method + ' ' +
-                            request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
-                                .toUtf8() +
-                            ' ' + QByteArray::number(status) + ' ' + QByteArray::number(bytes) + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fflush(stdout);
+    logRequestLine(request.remoteAddress(), method,
+                   request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded).toUtf8(),
+                   status, bytes);
 }
 
 QByteArray rawQueryValue(const QHttpServerRequest &request, const char *key)
