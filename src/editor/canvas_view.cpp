@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace koruvan {
@@ -33,17 +34,36 @@ CanvasView::CanvasView(SealDocument &document, QWidget *parent)
 
 void CanvasView::repaintSurface()
 {
+    if (document_.state().BAI != 1)
+        reduction_ = 1;
     const int bai = document_.state().BAI;
-    resize(document_.width() * bai, document_.height() * bai);
+    resize((document_.width() * bai + reduction_ - 1) / reduction_, (document_.height() * bai + reduction_ - 1) / reduction_);
     feedback_.clear();
     update();
 }
 
+void CanvasView::setReduction(int reduction) { reduction_ = std::max(1, reduction); }
+
+double CanvasView::scale() const { return static_cast<double>(document_.state().BAI) / reduction_; }
+
+void CanvasView::place(QPoint topLeft)
+{
+    const QWidget *area = parentWidget();
+    if (!area) {
+        move(topLeft);
+        return;
+    }
+    constexpr int kStrip = 40;
+    const int keepX = std::min(kStrip, width()), keepY = std::min(kStrip, height());
+    move(std::clamp(topLeft.x(), keepX - width(), std::max(keepX - width(), area->width() - keepX)),
+         std::clamp(topLeft.y(), keepY - height(), std::max(keepY - height(), area->height() - keepY)));
+}
+
 QPoint CanvasView::canvasPixel(QPointF position) const
 {
-    const double bai = document_.state().BAI;
-    return QPoint(static_cast<int>(roundHalfEven(std::floor(position.x()) / bai)),
-                  static_cast<int>(roundHalfEven(std::floor(position.y()) / bai)));
+    const double s = scale();
+    return QPoint(static_cast<int>(roundHalfEven(std::floor(position.x()) / s)),
+                  static_cast<int>(roundHalfEven(std::floor(position.y()) / s)));
 }
 
 PointerEvent CanvasView::pointerEvent(QMouseEvent *event, bool countOwnButton) const
@@ -97,7 +117,7 @@ void CanvasView::wheelEvent(QWheelEvent *event)
 void CanvasView::apply(ToolResult &&result, bool notify)
 {
     if (result.scrollBy) {
-        move(dragOrigin_ + *result.scrollBy);
+        place(dragOrigin_ + *result.scrollBy / reduction_);
         scrollPreview_ = result.dragging;
     }
     for (const QString &message : result.messages)
@@ -116,24 +136,24 @@ void CanvasView::apply(ToolResult &&result, bool notify)
 
 QRect CanvasView::screenRect(const Feedback &f) const
 {
-    const int bai = document_.state().BAI;
+    const double s = scale();
     switch (f.shape) {
     case Feedback::Shape::CrossHair:
         return rect();
     case Feedback::Shape::Marker:
-        return QRect(f.from * bai - QPoint(kMarkerArm, kMarkerArm), QSize(2 * kMarkerArm + 1, 2 * kMarkerArm + 1));
+        return QRect(f.from * s - QPoint(kMarkerArm, kMarkerArm), QSize(2 * kMarkerArm + 1, 2 * kMarkerArm + 1));
     case Feedback::Shape::Edge:
     case Feedback::Shape::PenSegment:
         break;
     }
-    const int margin = f.width * bai + 2;
-    return QRect(f.from * bai, f.to * bai).normalized().adjusted(-margin, -margin, margin + 1, margin + 1);
+    const int margin = static_cast<int>(std::ceil(f.width * s)) + 2;
+    return QRect(f.from * s, f.to * s).normalized().adjusted(-margin, -margin, margin + 1, margin + 1);
 }
 
 void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
 {
-    const int bai = document_.state().BAI;
-    const QPoint a = f.from * bai, b = f.to * bai;
+    const double s = scale();
+    const QPoint a = f.from * s, b = f.to * s;
     painter.setPen(QPen(kGuideColour, 1));
     switch (f.shape) {
     case Feedback::Shape::CrossHair:
@@ -148,7 +168,7 @@ void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
         painter.drawLine(a, b);
         break;
     case Feedback::Shape::PenSegment:
-        painter.setPen(QPen(f.colour, f.width * bai, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(f.colour, std::max(1.0, f.width * s), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(a + QPoint(1, 1), b + QPoint(1, 1));
         break;
     }
@@ -166,9 +186,14 @@ void CanvasView::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), preview ? kPreviewBackground : kWorkArea);
     // Only the exposed part is drawn, each canvas pixel a zoom x zoom block, so a large zoom
     // costs no more than the visible area.
-    const QRect exposed = event->rect() & QRect(0, 0, picture.width() * bai, picture.height() * bai);
+    const QRect exposed =
+        event->rect() & (reduction_ > 1 ? rect() : QRect(0, 0, picture.width() * bai, picture.height() * bai));
     if (!exposed.isEmpty()) {
-        if (bai == 1) {
+        if (reduction_ > 1) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(0, 0, picture.width() / double(reduction_), picture.height() / double(reduction_)),
+                              picture);
+        } else if (bai == 1) {
             painter.drawImage(exposed.topLeft(), picture, exposed);
         } else {
             const QRect source(QPoint(exposed.left() / bai, exposed.top() / bai),

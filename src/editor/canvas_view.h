@@ -20,6 +20,16 @@ public:
     void repaintSurface();
     // Canvas pixel of a surface position: each coordinate divided by the zoom, halves to even.
     QPoint canvasPixel(QPointF position) const;
+
+    // A design larger than the work area is shown reduced (1/2, 1/3, ...) at zoom 1 until the
+    // zoom changes; 1 shows it at its size.
+    void setReduction(int reduction);
+    int reduction() const { return reduction_; }
+    // Surface pixels per canvas pixel: the zoom, or 1/reduction.
+    double scale() const;
+    // Moves the surface, keeping at least a strip of it inside the work area, so the design
+    // can never be scrolled or zoomed out of sight.
+    void place(QPoint topLeft);
     PointerTools &tools() { return tools_; }
 
 signals:
@@ -44,6 +54,7 @@ private:
     std::vector<Feedback> feedback_;
     QPoint dragOrigin_;     // where the surface stood when the current press began
     bool scrollPreview_ = false;
+    int reduction_ = 1;
 };
 
 // The pointer read-out of Label11: "x:" pixel column " y:" pixel row.

@@ -16,6 +16,7 @@
 #include "transform_panel.h"
 #include "widget_helpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -86,16 +88,10 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
     layout->addWidget(Panel4);
     layout->addWidget(Panel7);
 
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (!window)
-            return;
-        // Switching from another of this program's windows activates the editor; coming back
-        // from another program or from a message or file dialog does not (zoom and position stay).
-        if (window == windowHandle() && lastFocusWindow_ && lastFocusWindow_ != window &&
-            (lastFocusWindow_->type() & Qt::WindowType_Mask) != Qt::Dialog)
-            FormActivate();
-        lastFocusWindow_ = window;
-    });
+    // A list that closes gives the keys back to the canvas, so the arrow keys and Enter act on
+    // the transform panel again.
+    for (QComboBox *list : findChildren<QComboBox *>())
+        list->view()->window()->installEventFilter(this);
 
     // FormCreate: the document starts cleared, then the first design.
     Button57Click();
@@ -297,7 +293,7 @@ void TForm1::buildBottomBars()
 
 int TForm1::toCanvas(int screen) const
 {
-    return static_cast<int>(roundHalfEven(static_cast<double>(screen) / document_.state().BAI));
+    return static_cast<int>(roundHalfEven(static_cast<double>(screen) / PaintBox1->scale()));
 }
 
 void TForm1::showDocument()
@@ -353,6 +349,8 @@ void TForm1::uncheckTools()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Hide && watched != Panel2 && isVisible())
+        QTimer::singleShot(0, PaintBox1, [this] { PaintBox1->setFocus(Qt::OtherFocusReason); });
     if (watched == Panel2) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -377,7 +375,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::Panel2MouseWheel(QWheelEvent *event)
 {
     // A notch down zooms in, a notch up zooms out; with Ctrl the design pixel under the
-    // pointer stays under it, otherwise the surface keeps its top-left corner.
+    // pointer stays under it, otherwise the one in the middle of the work area.
     const bool anchored = event->modifiers() & Qt::ControlModifier;
     const QPoint anchor = event->position().toPoint();
     wheelSteps_ += event->angleDelta().y();
@@ -391,11 +389,20 @@ void TForm1::Panel2MouseWheel(QWheelEvent *event)
     }
 }
 
+QPoint TForm1::viewCentre() const { return QPoint(Panel2->width() / 2, Panel2->height() / 2); }
+
 void TForm1::zoomAround(int bai, QPoint anchor)
 {
-    const QPointF designPixel = QPointF(anchor - PaintBox1->pos()) / document_.state().BAI;
+    // From the reduced overview, zooming in shows the design at its size and zooming out does
+    // nothing.
+    if (PaintBox1->reduction() > 1) {
+        if (bai <= document_.state().BAI)
+            return;
+        bai = 1;
+    }
+    const QPointF designPixel = QPointF(anchor - PaintBox1->pos()) / PaintBox1->scale();
     setZoom(bai);
-    PaintBox1->move(anchor - (designPixel * document_.state().BAI).toPoint());
+    PaintBox1->place(anchor - (designPixel * PaintBox1->scale()).toPoint());
 }
 
 void TForm1::Panel2MouseDown(QMouseEvent *event)
@@ -416,7 +423,8 @@ void TForm1::Panel2MouseMove(QMouseEvent *event)
     if (event->buttons() == Qt::NoButton || document_.tool() != Tool::Scroll || v.PREX2 <= 0)
         return;
     const QPoint at = event->position().toPoint();
-    PaintBox1->move(backgroundDragOrigin_ + v.BAI * (QPoint(toCanvas(at.x()), toCanvas(at.y())) - QPoint(v.PREX2, v.PREY2)));
+    const QPointF moved = PaintBox1->scale() * QPointF(QPoint(toCanvas(at.x()), toCanvas(at.y())) - QPoint(v.PREX2, v.PREY2));
+    PaintBox1->place(backgroundDragOrigin_ + moved.toPoint());
 }
 
 void TForm1::Panel2MouseUp(QMouseEvent *event)
@@ -427,9 +435,10 @@ void TForm1::Panel2MouseUp(QMouseEvent *event)
     if (document_.tool() == Tool::Scroll) {
         // A drag that starts in column 0 does not scroll.
         if (v.PREX2 > 0) {
-            v.POSX = backgroundDragOrigin_.x() + v.BAI * (rx - v.PREX2);
-            v.POSY = backgroundDragOrigin_.y() + v.BAI * (ry - v.PREY2);
-            PaintBox1->move(v.POSX, v.POSY);
+            const QPointF moved = PaintBox1->scale() * QPointF(rx - v.PREX2, ry - v.PREY2);
+            PaintBox1->place(backgroundDragOrigin_ + moved.toPoint());
+            v.POSX = PaintBox1->x();
+            v.POSY = PaintBox1->y();
         }
         v.PREX2 = -1;
         v.PREY2 = -1;
@@ -441,12 +450,16 @@ void TForm1::FormActivate()
 {
     if (layout())
         layout()->activate();
-    PaintBox1->resize(canvas().width(), canvas().height());
+    document_.state().BAI = 1;
+    // The smallest reduction that shows the whole design.
+    int reduction = 1;
+    while (reduction < 8 && (canvas().width() > Panel2->width() * reduction || canvas().height() > Panel2->height() * reduction))
+        ++reduction;
+    PaintBox1->setReduction(reduction);
+    repaintSurface();
     const long left = roundHalfEven(Panel2->width() * 0.5 - PaintBox1->width() * 0.5);
     const long top = roundHalfEven(Panel2->height() * 0.5 - PaintBox1->height() * 0.5);
     PaintBox1->move(static_cast<int>(left), static_cast<int>(top));
-    document_.state().BAI = 1;
-    repaintSurface();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -467,13 +480,16 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::setZoom(int bai)
 {
+    // Any zoom step leaves the reduced overview for zoom 1 or more.
+    PaintBox1->setReduction(1);
     document_.state().BAI = std::clamp(bai, 1, kMaxZoom);
     document_.setTool(Tool::Scroll);
     repaintSurface();
 }
 
-void TForm1::Button12Click() { setZoom(document_.state().BAI + 1); }
-void TForm1::Button11Click() { setZoom(document_.state().BAI - 1); }
+// "+" and "-" zoom about the middle of the work area.
+void TForm1::Button12Click() { zoomAround(document_.state().BAI + 1, viewCentre()); }
+void TForm1::Button11Click() { zoomAround(document_.state().BAI - 1, viewCentre()); }
 
 void TForm1::Button9Click()
 {

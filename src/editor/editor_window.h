@@ -56,6 +56,8 @@ public:
     void uncheckTools();
 
     // Handlers.
+    // When the editor is shown, and on Home: zoom 1 (reduced where the design is larger than
+    // the work area) with the design centred.
     void FormActivate();
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out
@@ -164,7 +166,8 @@ private:
     void chooseHiddenTool(Tool tool);
     void setZoom(int bai);
     void zoomAround(int bai, QPoint anchor); // the design pixel under anchor stays under it
-    int toCanvas(int screen) const; // Round(screen / BAI), halves to even
+    QPoint viewCentre() const;
+    int toCanvas(int screen) const; // Round(screen / scale), halves to even
     QRadioButton *toolButton(Tool tool) const;
 
     void Panel2MouseDown(QMouseEvent *event);
@@ -176,7 +179,6 @@ private:
     QButtonGroup *tools_ = nullptr;
     int wheelSteps_ = 0;           // wheel angle not yet turned into a zoom step
     QPoint backgroundDragOrigin_;  // surface position when a background drag began
-    QPointer<QWindow> lastFocusWindow_;
 };
 
 } // namespace koruvan

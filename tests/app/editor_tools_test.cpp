@@ -4,6 +4,7 @@
 #include "recording_platform.h"
 
 #include <QFrame>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -396,4 +397,26 @@ TEST_F(EditorTools, DISABLED_Screenshots)
     click(panel, "Button6");
     QApplication::processEvents();
     ASSERT_TRUE(e().grab().save(dir + QStringLiteral("/editor-transform.png")));
+}
+
+TEST_F(EditorTransforms, KeysKeepWorkingAfterTheStepListWasUsed)
+{
+    e().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e()));
+    QComboBox *steps = panel().ComboBox5;
+    // Picked as a user does: the list opens, an item is chosen, the list closes.
+    QTest::mouseClick(steps, Qt::LeftButton);
+    QAbstractItemView *list = steps->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->window()->isVisible(); }));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->window()->isVisible(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(e().document().transform().step, 3);
+
+    QTest::keyClick(e().windowHandle(), Qt::Key_Right);
+    EXPECT_EQ(e().document().transform().OFFX, 3);
+    QTest::keyClick(e().windowHandle(), Qt::Key_Return);
+    EXPECT_TRUE(panel().isHidden());
 }

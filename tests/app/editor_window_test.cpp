@@ -1,8 +1,12 @@
 #include "app_test_support.h"
 
+#include "canvas_view.h"
 #include "preview.h"
+#include "seal_layout.h"
+#include "seal_sizes.h"
 #include "recording_platform.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -27,18 +31,76 @@ struct EditorFixture : ::testing::Test
     TForm1 &editor() { return windows->editor(); }
     int bai() { return editor().canvas().view.BAI; }
 
-    void wheel(QWidget *target, int angle)
+    void wheel(QWidget *target, int angle, QPointF at = QPointF(5, 5), Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        const QPointF at(5, 5);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          keys, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
+    }
+
+    // The part of the work area the design covers.
+    QRect designInView()
+    {
+        return editor().PaintBox1->geometry() & QRect(QPoint(0, 0), editor().Panel2->size());
     }
 
     std::unique_ptr<AppWindows> windows;
 };
 
 } // namespace
+
+TEST_F(EditorFixture, ZoomAndPlaceSurviveAListPopup)
+{
+    editor().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+    click(editor(), "Button12");
+    click(editor(), "Button12");
+    const QPoint place = editor().PaintBox1->pos();
+    // "線の太さ" opened and closed with Escape, as a user looks and changes nothing.
+    QComboBox *widths = editor().ComboBox4;
+    QTest::mouseClick(widths, Qt::LeftButton);
+    QWidget *popup = widths->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    QTest::keyClick(widths->view(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }));
+    editor().activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(bai(), 3);
+    EXPECT_EQ(editor().PaintBox1->pos(), place);
+}
+
+TEST_F(EditorFixture, ZoomingOutAfterAPointerZoomKeepsTheDesignInView)
+{
+    // Ctrl+wheel zooms about a point near the work area's corner, then "-" twice.
+    const QPointF corner(editor().Panel2->width() - 3, editor().Panel2->height() - 3);
+    for (int i = 0; i < 4; ++i)
+        wheel(editor().Panel2, -120, corner, Qt::ControlModifier);
+    EXPECT_EQ(bai(), 5);
+    click(editor(), "Button11");
+    click(editor(), "Button11");
+    EXPECT_EQ(bai(), 3);
+    EXPECT_FALSE(designInView().isEmpty());
+    // Dragged far away, it still keeps a strip in view.
+    editor().PaintBox1->place(QPoint(-100000, 100000));
+    EXPECT_GE(designInView().width(), 40);
+    EXPECT_GE(designInView().height(), 40);
+}
+
+TEST_F(EditorFixture, HomeShowsTheWholeOfTheLargestDesign)
+{
+    SealDocument &doc = editor().document();
+    composeEmptySeal(doc.canvas(), kSizeCount - 1); // 24 mm square: 520 x 520
+    doc.establishDesign(SealCanvas::ReadBack::Strokes);
+    ASSERT_GT(doc.width(), editor().Panel2->height());
+    click(editor(), "Button12");
+    QTest::keyClick(&editor(), Qt::Key_Home);
+    EXPECT_EQ(bai(), 1);
+    EXPECT_EQ(designInView(), editor().PaintBox1->geometry()); // all of it
+    EXPECT_GE(editor().PaintBox1->canvasPixel(QPointF(editor().PaintBox1->width() - 1, 0)).x(), doc.width() - 2);
+    // The first zoom step shows it at its size again.
+    click(editor(), "Button12");
+    EXPECT_EQ(editor().PaintBox1->width(), doc.width());
+}
 
 TEST_F(EditorFixture, ActivationCentresTheSurface)
 {
@@ -51,12 +113,15 @@ TEST_F(EditorFixture, ActivationCentresTheSurface)
 
 TEST_F(EditorFixture, ZoomStopsAtOneAndTen)
 {
-    const QPoint corner = editor().PaintBox1->pos();
+    // The design pixel in the middle of the work area stays there.
+    const QPoint middle(editor().Panel2->width() / 2, editor().Panel2->height() / 2);
+    auto pixelInTheMiddle = [&] { return editor().PaintBox1->canvasPixel(middle - editor().PaintBox1->pos()); };
+    const QPoint before = pixelInTheMiddle();
     for (int i = 0; i < 11; ++i)
         click(editor(), "Button12");
     EXPECT_EQ(bai(), 10);
     EXPECT_EQ(editor().PaintBox1->size(), QSize(2400, 2400));
-    EXPECT_EQ(editor().PaintBox1->pos(), corner); // the top-left corner stays
+    EXPECT_LE((pixelInTheMiddle() - before).manhattanLength(), 2);
 
     editor().RadioButton2->setChecked(true);
     for (int i = 0; i < 12; ++i)
@@ -65,6 +130,7 @@ TEST_F(EditorFixture, ZoomStopsAtOneAndTen)
     EXPECT_TRUE(editor().RadioButton1->isChecked()); // zooming selects the scroll tool
     click(editor(), "Button11");
     EXPECT_EQ(bai(), 1);
+    EXPECT_LE((pixelInTheMiddle() - before).manhattanLength(), 2);
 }
 
 TEST_F(EditorFixture, WheelDownZoomsIn)
