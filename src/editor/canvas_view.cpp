@@ -126,6 +126,13 @@ void CanvasView::apply(ToolResult &&result, bool notify)
         repaintSurface();
     } else {
         for (const Feedback &f : result.feedback) {
+            if (f.shape == Feedback::Shape::Rubber)
+                std::erase_if(feedback_, [this](const Feedback &old) {
+                    if (old.shape != Feedback::Shape::Rubber)
+                        return false;
+                    update(screenRect(old));
+                    return true;
+                });
             feedback_.push_back(f);
             update(screenRect(f));
         }
@@ -143,6 +150,7 @@ QRect CanvasView::screenRect(const Feedback &f) const
     case Feedback::Shape::Marker:
         return QRect(f.from * s - QPoint(kMarkerArm, kMarkerArm), QSize(2 * kMarkerArm + 1, 2 * kMarkerArm + 1));
     case Feedback::Shape::Edge:
+    case Feedback::Shape::Rubber:
     case Feedback::Shape::PenSegment:
         break;
     }
@@ -165,6 +173,7 @@ void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
         painter.drawLine(a - QPoint(kMarkerArm, 0), a + QPoint(kMarkerArm, 0));
         break;
     case Feedback::Shape::Edge:
+    case Feedback::Shape::Rubber:
         painter.drawLine(a, b);
         break;
     case Feedback::Shape::PenSegment:

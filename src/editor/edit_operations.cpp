@@ -81,9 +81,7 @@ bool EditOperations::runTransform(const QStringList &words, QString *bad)
         *bad = QString::fromUtf8(why);
         return true;
     };
-    if (!document_.selectionLifted())
-        return fail("no selection is lifted (the transform panel is hidden)");
-
+    // The "Ctrl" box sits in the top bar and acts on the pointer tools too: always available.
     if (word == QLatin1String("connect")) {
         if (given != 1)
             return fail("wrong number of values");
@@ -92,6 +90,8 @@ bool EditOperations::runTransform(const QStringList &words, QString *bad)
         document_.setCtrlBox(words.at(1) == QLatin1String("on"));
         return true;
     }
+    if (!document_.selectionLifted())
+        return fail("no selection is lifted (the transform panel is hidden)");
     if (word == QLatin1String("confirm") || word == QLatin1String("duplicate") || word == QLatin1String("mirror")) {
         if (given != 0)
             return fail("wrong number of values");
@@ -151,12 +151,13 @@ const char *EditOperations::summary()
            "  right-angle X1 Y1 X2 Y2         right angle on the box\n"
            "  size I                          size change to the size list item I\n"
            "  white-red                       white/red switch\n"
+           "  connect on|off                  the \"Ctrl\" box: moved parts stay joined, pointer tools\n"
+           "                                  act as with Ctrl held\n"
            "while a selection is lifted (the transform panel):\n"
            "  move DIR [S]                    move by S pixels (1-10, default 1); DIR up|down|left|right\n"
            "  enlarge DIR [S]                 enlarge (up, right) or shrink (down, left) by S\n"
            "  thicken DIR                     thicken (up, right) or thin (down, left) by one\n"
            "  bend ANCHOR DIR [S]             bend about ANCHOR top|left|center|right|bottom\n"
-           "  connect on|off                  the \"Ctrl\" box: moved parts stay joined\n"
            "  confirm | duplicate | mirror    \"OK\", \"複製\", \"複製ー鏡像\"\n";
 }
 

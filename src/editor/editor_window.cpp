@@ -549,6 +549,10 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     const QWidget *focus = QApplication::focusWidget();
     const bool typing = focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
     const bool plainKey = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && document_.cancelOutline()) {
+        repaintSurface();
+        return;
+    }
     if (!Panel4->isHidden() && !typing && plainKey && Panel4->pressKey(event->key()))
         return;
     QWidget::keyPressEvent(event);

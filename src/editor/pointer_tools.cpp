@@ -21,7 +21,7 @@ void ToolResult::merge(ToolResult &&other)
 
 namespace {
 
-QPoint pending(ViewState &v) { return QPoint(v.PREX, v.PREY); }
+QPoint pending(const ViewState &v) { return QPoint(v.PREX, v.PREY); }
 bool hasPending(const ViewState &v) { return v.PREX > 0; } // column 0 is not recognised
 
 // A line on a bitmap in copy mode, without smoothing, so every pixel is exactly the colour.
@@ -143,17 +143,36 @@ void FillTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResu
 
 // --- straight line -------------------------------------------------------------------------
 
+namespace {
+
+// Where a line from the pending point to the pointer ends: Shift keeps it on an axis, and
+// within 9 pixels of the start's row or column it snaps to it.
+QPoint lineEnd(const ViewState &v, const PointerEvent &event)
+{
+    QPoint end = event.shift() ? constrainToAxis(pending(v), event.pixel) : event.pixel;
+    if (std::abs(end.x() - v.PREX) < 10)
+        end.setX(v.PREX);
+    if (std::abs(end.y() - v.PREY) < 10)
+        end.setY(v.PREY);
+    return end;
+}
+
+} // namespace
+
+void LineTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
+{
+    const ViewState &v = env.state();
+    if (hasPending(v))
+        result.add({Feedback::Shape::Rubber, pending(v), lineEnd(v, event)});
+}
+
 void LineTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     ViewState &v = env.state();
     if (keepFirstClick(v, event.pixel, Feedback::Shape::CrossHair, result))
         return;
     const bool erase = alternateAction(event, env.ctrlBox(), QPoint(v.X00, v.Y00));
-    QPoint end = event.shift() ? constrainToAxis(pending(v), event.pixel) : event.pixel;
-    if (std::abs(end.x() - v.PREX) < 10)
-        end.setX(v.PREX);
-    if (std::abs(end.y() - v.PREY) < 10)
-        end.setY(v.PREY);
+    const QPoint end = lineEnd(v, event);
     setPointer(v, end);
     drawLine(env.document.canvas().BMP1, pending(v), end, erase ? kEraseColour : kDrawColour, env.penWidth());
     env.document.commitDrawing();
@@ -288,6 +307,8 @@ ToolResult PointerTools::move(const PointerEvent &event)
         pen_.moveWith(env_, event, route, result);
     if (route.scroll)
         scroll_.move(env_, event, result);
+    if (env_.document.tool() == Tool::Line && !route.pen && !route.scroll)
+        line_.move(env_, event, result);
     return result;
 }
 

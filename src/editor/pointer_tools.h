@@ -31,6 +31,7 @@ struct Feedback
         Marker,     // grey plus sign of 5 screen pixels each way at `from`
         Edge,       // grey line of width 1 from `from` to `to`
         PenSegment, // line of pen width x zoom from `from` to `to`, shifted by one screen pixel
+        Rubber,     // grey line of width 1 from `from` to `to` that the next one replaces
     };
     Shape shape;
     QPoint from, to;
@@ -105,6 +106,8 @@ public:
 class LineTool : public PointerTool
 {
 public:
+    // After the first click a thin line follows the pointer to where the line would end.
+    void move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
     void release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
 };
 

@@ -223,6 +223,19 @@ void SealDocument::undo()
     setTool(Tool::Scroll);
 }
 
+bool SealDocument::cancelOutline()
+{
+    ViewState &v = state();
+    if (tool_ != Tool::Select || (v.X00 < 0 && v.PREX < 0))
+        return false;
+    canvas_.BMP3CLEAR();
+    canvas_.IMGTOARY2(canvas_.BMP3);
+    v.PREX = v.PREY = -1;
+    v.X00 = v.Y00 = -2;
+    render();
+    return true;
+}
+
 void SealDocument::changeWhole(const std::function<void()> &change)
 {
     WholeDesign before{canvas_, transform_, lifted_, whiteRedCaption, 0};

@@ -111,6 +111,10 @@ public:
     // design, a shifted or mirrored copy floats; re-rendered. Only while a selection is lifted.
     void duplicateSelection(bool mirror);
 
+    // Escape: an outline selection in progress is dropped (the outline drawn so far and its
+    // points forgotten, the design untouched); false when none is in progress.
+    bool cancelOutline();
+
     void selectAll();       // "全てを選択"
     void reselect();        // "再選択"
     void invertSelection(); // "選択の反転"

@@ -121,6 +121,44 @@ TEST_F(EditorTools, LineInTwoClicksAndUndoByCtrlZ)
     EXPECT_TRUE(e().RadioButton1->isChecked());
 }
 
+TEST_F(EditorTools, LineFollowsThePointerAfterItsFirstClick)
+{
+    zoomTo(3);
+    click(e(), "RadioButton7");
+    clickAt(at(40, 100));
+    moveTo(at(150, 140));
+    moveTo(at(160, 160)); // the line follows: only the last one is drawn
+    QImage shown = surface()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(at(100, 130)), kGuideColour);
+    EXPECT_NE(shown.pixelColor(at(95, 120)), kGuideColour); // on the first line, not this one
+    EXPECT_FALSE(planes().BMPARY1.at(100, 130));            // nothing is drawn into the design
+    clickAt(at(160, 160));
+    EXPECT_TRUE(planes().BMPARY1.at(100, 130));
+    shown = surface()->grab().toImage();
+    moveTo(at(20, 20)); // no line pending: nothing follows
+    EXPECT_EQ(surface()->grab().toImage(), shown);
+}
+
+TEST_F(EditorTools, EscapeCancelsAnOutlineInProgress)
+{
+    for (int i = 60; i <= 90; ++i)
+        planes().BMPARY1.at(i, 75) = true;
+    e().document().render();
+    const SealPlanes before = planes();
+    zoomTo(3);
+    click(e(), "RadioButton9");
+    clickAt(at(50, 50));
+    clickAt(at(100, 50));
+    clickAt(at(100, 100));
+    QTest::keyClick(&e(), Qt::Key_Escape);
+    EXPECT_TRUE(planes().BMPARY1 == before.BMPARY1);
+    EXPECT_TRUE(planes().BMPARY3 == before.BMPARY3);
+    // The next clicks start a new outline: closing the old one's corner does nothing.
+    clickAt(at(55, 55));
+    EXPECT_FALSE(e().Panel4->isVisible());
+    EXPECT_TRUE(e().RadioButton9->isChecked());
+}
+
 TEST_F(EditorTools, OutlineClosedNearItsFirstVertexEntersTransformMode)
 {
     for (int i = 60; i <= 90; ++i)

@@ -137,6 +137,9 @@ TEST(CliEdit, BadTransformOperationsWriteNothing)
     const EditRun unlifted = edit({"move up"}); // the transform panel is not shown
     EXPECT_EQ(unlifted.status, 2);
     EXPECT_TRUE(unlifted.err.contains(QStringLiteral("no selection is lifted")));
+    // The "Ctrl" box is in the top bar: it can be set with or without a selection.
+    const EditRun ctrl = edit({"connect on", "select-all", "connect off", "confirm", "connect on"});
+    EXPECT_EQ(ctrl.status, 0) << ctrl.err.toStdString();
 }
 
 TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
