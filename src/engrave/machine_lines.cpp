@@ -9,18 +9,6 @@
 
 namespace koruvan {
 
-QString receivedLogEntry(const QByteArray &text, qint64 waiting)
-{
-    const qsizetype rx = text.indexOf("RX:");
-    if (rx >= 0) {
-        // Everything after "RX:" except its last character.
-        const qsizetype count = text.size() - rx - 4;
-        const QByteArray value = count > 0 ? text.mid(rx + 3, count) : QByteArray();
-        return value.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(value);
-    }
-    return QStringLiteral(">>") + QString::fromLatin1(text) + QLatin1Char(':') + QString::number(waiting);
-}
-
 long waitCountFor(long long turns, long percent)
 {
     const long long product = turns * percent;

@@ -1,6 +1,6 @@
 #pragma once
-// The machine window's rules on text and numbers, without widgets: how received text is
-// logged, how the calibrated wait count is formed, how a streamed line moves the position
+// The machine window's rules on text and numbers, without widgets: how the calibrated wait
+// count is formed, how a streamed line moves the position
 // readouts, the set-up sequence, the track preview's mapping and colours, and GRBL's
 // error and alarm texts.
 
@@ -12,11 +12,6 @@
 #include <optional>
 
 namespace koruvan {
-
-// The communication log entry for the text T read with N bytes waiting: the text after the
-// first "RX:" without its last character ("0" when that leaves nothing), otherwise
-// ">>" + T + ":" + N.
-QString receivedLogEntry(const QByteArray &text, qint64 waiting);
 
 // Wait count = turns × percent / 100, the product in whole numbers, rounded halves to even.
 long waitCountFor(long long turns, long percent);

@@ -79,6 +79,8 @@ inline constexpr char kMachineSilent[] =
 
 // The communication log and the progress line.
 inline constexpr char kNothingSentLog[] = "(ポートが開いていません。何も送信していません)";
+inline constexpr char kNothingReceivedLog[] = "(受信データなし)";
+inline constexpr char kJobAlreadyRunningLog[] = "(彫刻中です。終わるか停止してから押してください)";
 inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開いていません)";
 inline constexpr char kProgress[] = "%1 / %2 行  経過 %3  残り %4";
 inline constexpr char kProgressStopped[] = "停止しました";

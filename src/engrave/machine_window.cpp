@@ -89,6 +89,7 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
         platform().showMessage(utf8(texts::kNoHoming));
     });
     connect(&m_streamer, &NcStreamer::statusReported, this, &TForm6::showStatus);
+    connect(&m_streamer, &NcStreamer::busyChanged, this, &TForm6::updateJobButtons);
     connect(&m_streamer, &NcStreamer::machineSetting, this,
             [this](int id, double value) { m_motionSettings.apply(id, value); });
     m_statusTimer = new QTimer(this);
@@ -103,8 +104,8 @@ void TForm6::pollStatus()
         statusLine->clear();
         return;
     }
-    // Only what is seen is asked for; a fixed-wait job reads answers by the log rule, where a
-    // report would only clutter the log.
+    // Only what is seen is asked for, and not during a fixed-wait job, which reads answers
+    // only after each line's wait.
     if (!isVisible() || !ackModeCheckBox->isChecked() ||
         (m_streamer.isRunning() && m_streamer.mode() != NcStreamer::Mode::Acknowledged))
         return;
@@ -314,6 +315,8 @@ void TForm6::hideEvent(QHideEvent *event)
 
 void TForm6::Button3Click()
 {
+    if (refuseWhileBusy())
+        return;
     if (!m_link.isOpen()) {
         m_toldNoHoming = false; // told once per connection
         if (!m_link.open(ComboBox1->currentText())) {
@@ -343,9 +346,10 @@ void TForm6::Button3Click()
             qint64 waiting = m_link.bytesWaiting();
             while (waiting > 0) {
                 bool timedOut = false;
-                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs, &timedOut);
+                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs, &timedOut).trimmed();
                 waiting = m_link.bytesWaiting();
-                log(receivedLogEntry(line, waiting));
+                if (!line.isEmpty() && line != "ok")
+                    log(QStringLiteral(">>") + QString::fromLatin1(line));
                 if (const auto setting = parseSettingLine(line))
                     m_motionSettings.apply(setting->first, setting->second);
                 // Bytes that never end in CR LF would keep this loop (and the window) busy
@@ -367,7 +371,7 @@ void TForm6::Button9Click()
     emit m_streamer.wake();
 }
 
-void TForm6::Button5Click() { m_streamer.readAndLog(); }
+void TForm6::Button5Click() { m_streamer.readAndLog(true); }
 
 void TForm6::Button7Click() { calibrate(); }
 
@@ -399,10 +403,26 @@ int TForm6::lineWaitMsFor(long waitCount) const
     return static_cast<int>(roundHalfEven(static_cast<double>(waitCount) * 1000.0 / m_turnsPerSecond));
 }
 
+void TForm6::updateJobButtons()
+{
+    const bool idle = !m_streamer.isBusy();
+    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
+        starter->setEnabled(idle);
+}
+
+bool TForm6::refuseWhileBusy()
+{
+    if (!m_streamer.isBusy())
+        return false;
+    log(utf8(texts::kJobAlreadyRunningLog));
+    return true;
+}
+
 void TForm6::Button1Click()
 {
+    if (refuseWhileBusy())
+        return; // the running job's readouts, progress and send list stay as they are
     const bool acknowledged = ackModeCheckBox->isChecked();
-    const bool nested = m_streamer.isRunning();
     Edit36->setText(QStringLiteral("0"));
     Edit37->setText(QStringLiteral("0"));
     Edit38->setText(QStringLiteral("0"));
@@ -421,8 +441,7 @@ void TForm6::Button1Click()
     }
     if (!m_link.isOpen() && !m_quietDryRun)
         platform().showMessage(utf8(texts::kDryRun));
-    if (!nested)
-        clearJobState(); // a new job: the previous job's track and progress go
+    clearJobState(); // a new job: the previous job's track and progress go
     m_streamer.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
     m_streamer.setMode(acknowledged ? NcStreamer::Mode::Acknowledged : NcStreamer::Mode::FixedWait);
     startProgress();
@@ -436,18 +455,24 @@ void TForm6::Button1Click()
 
 void TForm6::Button6Click()
 {
+    if (refuseWhileBusy())
+        return;
     m_streamer.setSendList(programLines(Memo1->toPlainText()));
     Button1Click();
 }
 
 void TForm6::Button4Click()
 {
+    if (refuseWhileBusy())
+        return;
     m_streamer.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
     Button1Click();
 }
 
 void TForm6::Button13Click()
 {
+    if (refuseWhileBusy())
+        return;
     m_streamer.setSendList({QString::fromLatin1(texts::kHomingCommand)});
     Button1Click();
 }
@@ -600,8 +625,8 @@ void TForm6::updateProgress(bool force)
 
 void TForm6::finishProgress(NcStreamer::Outcome outcome)
 {
-    if (outcome == NcStreamer::Outcome::Superseded)
-        return; // the job that ran inside this one shows its own end
+    if (outcome == NcStreamer::Outcome::AlreadyRunning)
+        return;
     updateProgress(true);
     if (m_progress.sending() && outcome != NcStreamer::Outcome::Finished)
         progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());

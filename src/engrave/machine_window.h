@@ -94,6 +94,10 @@ private:
     // job).
     bool mayLeaveJob();
     void clearJobState();
+    // While a job or request waits for the machine, the buttons that start a job are off.
+    void updateJobButtons();
+    // True (after a log line) when a job is running: a second one must not start.
+    bool refuseWhileBusy();
     void pollStatus();
     void showStatus(const MachineStatus &status);
 

@@ -48,15 +48,18 @@ void NcStreamer::setSendList(const QStringList &lines)
 
 NcStreamer::Outcome NcStreamer::run()
 {
+    if (isBusy())
+        return Outcome::AlreadyRunning;
     const int generation = ++m_generation;
     const int stopCount = m_stopCount;
     ++m_depth;
     ++s_runningJobs;
+    emit busyChanged(true);
     const Outcome outcome = m_mode == Mode::Acknowledged ? runAcknowledged(generation, stopCount)
                                                          : runFixed(generation, stopCount);
     --m_depth;
     --s_runningJobs;
-    emit wake(); // a job this one ran inside may go on now
+    emit busyChanged(isBusy());
     return outcome;
 }
 
@@ -64,9 +67,7 @@ NcStreamer::Outcome NcStreamer::endOf(int generation, int stopCount) const
 {
     if (m_stopCount != stopCount)
         return m_stopReason;
-    if (generation != m_generation)
-        return Outcome::Superseded;
-    return Outcome::Finished;
+    return generation == m_generation ? Outcome::Finished : Outcome::Stopped;
 }
 
 NcStreamer::Outcome NcStreamer::runFixed(int generation, int stopCount)
@@ -155,6 +156,8 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
         return Outcome::Finished;
     const int stopCount = m_stopCount;
     ++m_requestDepth;
+    if (m_requestDepth == 1 && m_depth == 0)
+        emit busyChanged(true);
     const Outcome outcome = [&] {
     if (m_inFlight.empty())
         logUnsolicitedAnswers();
@@ -189,6 +192,8 @@ NcStreamer::Outcome NcStreamer::request(const QString &command)
     return m_stopCount != stopCount ? m_stopReason : Outcome::Finished;
     }();
     --m_requestDepth;
+    if (!isBusy())
+        emit busyChanged(false);
     return outcome;
 }
 
@@ -204,13 +209,7 @@ void NcStreamer::takeIdleAnswers()
         return;
     m_received += m_link.readAll();
     noteBanner(m_received);
-    qsizetype end;
-    while ((end = m_received.indexOf('\n')) >= 0) {
-        const QByteArray answer = m_received.left(end).trimmed();
-        m_received.remove(0, end + 1);
-        if (!answer.isEmpty() && !noteReport(answer))
-            emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
-    }
+    logCompleteLines();
 }
 
 bool NcStreamer::noteReport(const QByteArray &answer)
@@ -359,11 +358,23 @@ void NcStreamer::logUnsolicitedAnswers()
         }
         m_resetSent = false;
     }
-    for (const QByteArray &line : waiting.split('\n')) {
-        const QByteArray answer = line.trimmed();
-        if (!answer.isEmpty() && !noteReport(answer))
-            emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
+    m_received = waiting;
+    logCompleteLines();
+}
+
+int NcStreamer::logCompleteLines()
+{
+    int count = 0;
+    qsizetype end;
+    while ((end = m_received.indexOf('\n')) >= 0) {
+        const QByteArray answer = m_received.left(end).trimmed();
+        m_received.remove(0, end + 1);
+        if (answer.isEmpty() || answer == "ok" || noteReport(answer))
+            continue;
+        emit logged(QStringLiteral(">>") + QString::fromLatin1(answer));
+        ++count;
     }
+    return count;
 }
 
 void NcStreamer::checkFixedModeAnswer(const QByteArray &received, const QString &line)
@@ -456,12 +467,13 @@ void NcStreamer::noteBanner(const QByteArray &received)
         m_resetSent = false; // whatever came before the restart has been read
 }
 
-QByteArray NcStreamer::readAndLog()
+QByteArray NcStreamer::readAndLog(bool sayWhenNothing)
 {
-    const qint64 waiting = m_link.bytesWaiting();
-    const QByteArray text = m_link.readWaiting(waiting);
+    const QByteArray text = m_link.readWaiting(m_link.bytesWaiting());
     noteBanner(text);
-    emit logged(receivedLogEntry(text, waiting));
+    m_received += text;
+    if (logCompleteLines() == 0 && sayWhenNothing)
+        emit logged(QString::fromUtf8(texts::kNothingReceivedLog));
     return text;
 }
 

@@ -9,9 +9,11 @@
 // line, and the job ends when every line is answered. There "error:N" and "ALARM:N" stop the
 // job as stop() does, and so do 60 seconds without a byte while lines are unanswered.
 //
-// The send list is read afresh before every line. A job started while another one waits
-// (a button pressed during the wait) runs to its end inside the waiting one, which then ends
-// after the line it was on.
+// The send list is read afresh before every line. While a job or a request waits for the
+// machine, a second job is refused (Outcome::AlreadyRunning) and the running one goes on.
+//
+// What the machine sends is logged one complete line at a time (">>" and the line); "ok"
+// answers and status reports are not logged, a line still arriving waits for its end.
 
 #include "machine_lines.h"
 
@@ -34,7 +36,7 @@ public:
     enum class Outcome {
         Finished,      // every line processed
         Stopped,       // stop() during the job
-        Superseded,    // another job ran inside this one
+        AlreadyRunning, // a job or request was already waiting for the machine: nothing done
         Refused,       // the line check refused a line (not sent)
         MachineError,  // "error:N" or "ALARM:N"
         MachineSilent, // no answer for the silence time-out
@@ -68,7 +70,7 @@ public:
     using LineCheck = std::function<bool(int index, const QString &line)>;
     void setLineCheck(LineCheck check) { m_check = std::move(check); }
 
-    // Streams the send list from its first line.
+    // Streams the send list from its first line, unless the streamer is busy.
     Outcome run();
     bool isRunning() const { return m_depth > 0; }
     // A job or a request is waiting for the machine.
@@ -96,8 +98,9 @@ public:
     // Between jobs: takes what the machine sent, reports status reports and logs the rest.
     void takeIdleAnswers();
 
-    // The read operation: logs the bytes waiting by the log rule; returns them.
-    QByteArray readAndLog();
+    // Reads what the machine sent, logs its complete lines and returns the bytes read. With
+    // `sayWhenNothing`, a read that completes no line logs that nothing was received.
+    QByteArray readAndLog(bool sayWhenNothing = false);
 
     // The message of the last MachineError or MachineSilent outcome.
     QString lastFailureMessage() const { return m_failureMessage; }
@@ -109,6 +112,8 @@ signals:
     void lineDone(int index);
     void logged(const QString &entry);
     void pausedChanged(bool paused);
+    // A job or request started waiting for the machine (true) or no longer waits (false).
+    void busyChanged(bool busy);
     // Wakes every waiting job (state changed).
     void wake();
     // "$H" was answered "error:5": the machine has no homing cycle. Not a failure.
@@ -138,6 +143,8 @@ private:
     bool waitOnEventLoop(int ms, bool untilWoken);
     void takeAnswers();
     void logUnsolicitedAnswers();
+    // Logs the complete lines in m_received, keeping an incomplete last one; the number logged.
+    int logCompleteLines();
     void noteBanner(const QByteArray &received);
     void failJob(Outcome outcome, const QString &message);
     void checkFixedModeAnswer(const QByteArray &received, const QString &line);

@@ -25,6 +25,8 @@ double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clo
 double StreamProgress::remainingSeconds()
 {
     const int left = std::max(0, total() - m_done);
+    if (left == 0)
+        return 0; // every line is done: the job is over, whatever the machine still finishes
     if (m_mode == NcStreamer::Mode::FixedWait)
         return left * (m_lineWaitMs / 1000.0);
     const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));

@@ -24,7 +24,7 @@ public:
     int total() const { return static_cast<int>(m_lines.size()); }
     bool sending() const { return m_sending; }
     double elapsedSeconds() const;
-    // Negative when unknown.
+    // Negative when unknown; 0 once every line is done.
     double remainingSeconds();
     // The progress line: "12 / 2000 行  経過 0:05  残り 3:20", or that nothing is sent.
     QString text();

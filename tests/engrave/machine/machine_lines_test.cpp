@@ -1,4 +1,4 @@
-// The machine window's rules without widgets: log rule, wait count, line parsing, set-up
+// The machine window's rules without widgets: wait count, line parsing, set-up
 // sequence, track mapping and colours, device names.
 #include "machine_lines.h"
 
@@ -10,26 +10,6 @@
 
 namespace koruvan {
 namespace {
-
-TEST(ReceivedLogEntry, FollowsTheLogRule)
-{
-    struct Case
-    {
-        QByteArray received;
-        qint64 waiting;
-        QString entry;
-    };
-    const Case cases[] = {
-        {"RX:12,ok", 8, QStringLiteral("12,o")},            // last character dropped
-        {"RX:x", 4, QStringLiteral("0")},                   // one character after RX:
-        {"RX:", 3, QStringLiteral("0")},                    // nothing after RX:
-        {"..RX:5;RX:9;", 12, QStringLiteral("5;RX:9")},     // after the first RX:
-        {"ok\r\n", 4, QStringLiteral(">>ok\r\n:4")},
-        {"", 0, QStringLiteral(">>:0")},                    // nothing waiting
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(receivedLogEntry(c.received, c.waiting), c.entry) << c.received.constData();
-}
 
 TEST(WaitCount, RoundsTheQuotientHalvesToEven)
 {

@@ -227,7 +227,8 @@ TEST_F(MachineWindow, StopAndReceiveWithThePortClosedLogNothingWaiting)
     QTest::mouseClick(button("Button5"), Qt::LeftButton);
     form.streamer().setSendList({"G0 X1"});
     QTest::mouseClick(button("Button8"), Qt::LeftButton);
-    EXPECT_EQ(logLines(), (QStringList{">>:0", ">>:0"}));
+    EXPECT_EQ(logLines(), QStringList{"(受信データなし)"}); // "停止" finds nothing to log
+
     EXPECT_EQ(form.soshin_naiyo->count(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
@@ -318,7 +319,7 @@ TEST_F(WindowStreaming, NoClickIsHandledDuringTheConnectSleeps)
         received = form.Memo2->toPlainText().section(QLatin1Char('\n'), -1);
     });
     form.Button3Click();
-    EXPECT_EQ(received, QStringLiteral(">>:0"));
+    EXPECT_EQ(received, QStringLiteral("(受信データなし)"));
     EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("Grbl")));
 }
 
@@ -343,28 +344,68 @@ TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
     EXPECT_TRUE(recorder().messages.isEmpty());
 }
 
-TEST_F(WindowStreaming, AJobStartedDuringAJobRunsInsideItAndTheOuterOneEnds)
+TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
 {
-    form.findChild<QLineEdit *>(QStringLiteral("soshin_wait"))->setText(QStringLiteral("300"));
-    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, false));
-    const QStringList program{"G21", "G90", "G94", "G17", "G21", "G90", "G94", "G17"};
+    ASSERT_TRUE(connectWindow({"--speed", "4"}, true));
+    form.show(); // status reports are asked for while the window is seen
+    recorder().messages.clear();
+    // Twenty 5 mm cuts: a few seconds of motion at this speed, and more lines than the
+    // machine's buffers hold, so the job is still sending when the buttons are pressed.
+    QStringList program{"G0 Z1", "G01 Z-0.1 F600"};
+    for (int i = 0; i < 20; ++i)
+        program << QStringLiteral("G01 X%1 Y%2").arg(i % 2 ? 0 : 5).arg(i * 0.1);
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
-    // "印材取り付け" during the second line's wait: its four lines go once, and the engraving
-    // job does not go on with them from its own index.
+    auto button = [&](const char *name) { return form.findChild<QPushButton *>(QString::fromLatin1(name)); };
+    auto lineCount = [&] { return form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text().toInt(); };
+
     bool pressed = false;
-    QObject::connect(&form.streamer(), &NcStreamer::lineStarted, &form, [&](int index) {
-        if (index == 1 && !pressed) {
-            pressed = true;
-            QTimer::singleShot(0, &form, [&] { form.Button4Click(); });
-        }
+    int countBefore = -1, countAfter = -1;
+    QString progressBefore, progressAfter;
+    QObject::connect(&form.streamer(), &NcStreamer::lineDone, &form, [&](int index) {
+        if (index != 12 || pressed)
+            return;
+        pressed = true;
+        QTimer::singleShot(0, &form, [&] {
+            countBefore = lineCount();
+            progressBefore = form.progressLabel->text();
+            for (const char *name : {"Button6", "Button1", "Button4", "Button13"}) {
+                EXPECT_FALSE(button(name)->isEnabled()) << name;
+                QTest::mouseClick(button(name), Qt::LeftButton);
+            }
+            // Reached some other way, the handler refuses too.
+            form.Button6Click();
+            countAfter = lineCount();
+            progressAfter = form.progressLabel->text();
+        });
     });
-    form.Button6Click();
+    QTest::mouseClick(button("Button6"), Qt::LeftButton);
     ASSERT_TRUE(pressed);
+    EXPECT_GE(countBefore, 13);
+    EXPECT_EQ(countAfter, countBefore); // the running job's count was not reset
+    EXPECT_EQ(progressAfter, progressBefore);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_TRUE(button("Button6")->isEnabled());
+
+    // The program went once, from its first line to its last, and nothing else.
     ASSERT_TRUE(syncWith(form.link()));
-    const QStringList setup{"$H", "G92 X-20 Y-20Z1", "G0 X0 Y0", "G0 Z0"};
-    EXPECT_EQ(sim.acceptedLines(), QStringList({"$$", "$H"}) + program.mid(0, 2) + setup);
-    EXPECT_EQ(form.soshin_naiyo->count(), setup.size());
-    EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
+    const QStringList accepted = sim.acceptedLines();
+    ASSERT_GE(accepted.size(), program.size());
+    EXPECT_EQ(accepted.mid(accepted.size() - program.size()), program);
+    EXPECT_EQ(accepted.count(program.first()), 1);
+    EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("%1 / %1 行").arg(program.size())))
+        << qPrintable(form.progressLabel->text());
+    EXPECT_TRUE(form.progressLabel->text().endsWith(QStringLiteral("残り 0:00"))) << qPrintable(form.progressLabel->text());
+
+    // One readable line per event: the lines sent, the refusal, no status reports and no
+    // pieces of answers.
+    const QStringList log = form.Memo2->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(log.count(QStringLiteral("(彫刻中です。終わるか停止してから押してください)")), 1);
+    // A piece of an answer: ">>" alone, or text ending in ":" and the bytes waiting.
+    const QRegularExpression piece(QStringLiteral("^>>$|^>>(?!error:|ALARM:).*:\\d+$"));
+    for (const QString &entry : log) {
+        EXPECT_FALSE(entry.contains(QLatin1Char('<')) || entry.contains(QLatin1Char('|'))) << qPrintable(entry);
+        EXPECT_FALSE(piece.match(entry).hasMatch()) << qPrintable(entry);
+    }
 }
 
 TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)

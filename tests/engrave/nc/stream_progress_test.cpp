@@ -29,14 +29,18 @@ TEST(StreamProgress, AcknowledgedTimeLeftFollowsTheMachinesMotion)
         progress.lineDone();
         const double left = progress.remainingSeconds();
         EXPECT_LE(left, previous) << "after line " << i + 1;
-        EXPECT_NEAR(left, summary.seconds - summary.answeredAt[static_cast<size_t>(i)], 1e-9);
+        if (i + 1 < progress.total()) {
+            EXPECT_NEAR(left, summary.seconds - summary.answeredAt[static_cast<size_t>(i)], 1e-9);
+        }
         previous = left;
     }
     // Answers run ahead of the motion by at most the planner's queue: while the last cuts are
     // queued, their motion is still to come.
     EXPECT_GT(summary.seconds - summary.answeredAt[lines.size() - 2], 0.5);
-    EXPECT_EQ(progress.remainingSeconds(), summary.seconds - summary.answeredAt.back());
+    // With every line answered the job is over: the bar is full and nothing is left.
+    EXPECT_EQ(progress.remainingSeconds(), 0.0);
     EXPECT_TRUE(progress.text().contains(QStringLiteral("%1 / %1").arg(lines.size())));
+    EXPECT_TRUE(progress.text().endsWith(QStringLiteral("残り 0:00"))) << qPrintable(progress.text());
 }
 
 TEST(StreamProgress, FixedWaitTimeLeftIsTheLinesLeftTimesTheWait)
