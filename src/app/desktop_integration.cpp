@@ -34,18 +34,25 @@ protected:
     {
         if (event->type() == QEvent::Hide || event->type() == QEvent::Close)
             store();
+        // Shown again by the program: where it was left. Set explicitly, so a window manager
+        // does not place it anew each time.
+        if (event->type() == QEvent::Show && !event->spontaneous() && !lastGeometry_.isEmpty())
+            window_->restoreGeometry(lastGeometry_);
         return false;
     }
 
 private:
     void store()
     {
-        if (!window_->isMinimized())
-            programSettings()->setValue(geometryKey(key_), window_->saveGeometry());
+        if (window_->isMinimized())
+            return;
+        lastGeometry_ = window_->saveGeometry();
+        programSettings()->setValue(geometryKey(key_), lastGeometry_);
     }
 
     QWidget *window_;
     QString key_;
+    QByteArray lastGeometry_; // where the window was when it was last hidden
 };
 
 } // namespace
