@@ -12,6 +12,7 @@
 #include "widget_helpers.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,6 +125,8 @@ void TForm4::Button1Click()
         Edit1->setFocus();
         return;
     }
+    if (fetch_)
+        return; // a composition is already under way
     editor_->ComboBox2->setCurrentIndex(SealSizeList->currentIndex());
     editor_->Edit2->setText(Edit1->text());
     editor_->Edit3->setText(Edit2->text());
@@ -131,14 +134,47 @@ void TForm4::Button1Click()
     editor_->ComboBox13->setCurrentIndex(ComboBox2->currentIndex());
     editor_->show();
     hide();
+    replacesWork_ = hasStrokes(editor_->canvas());
+
+    // The editor waits behind a small window that says what for; the program stays
+    // responsive, and "キャンセル" goes on with the built-in lettering at once.
+    fetch_ = new HttpFetch(this);
+    waiting_ = new QProgressDialog(tr8(shop_texts::kFetchingLettering), tr8(shop_texts::kCancel), 0, 0, editor_);
+    waiting_->setObjectName(QStringLiteral("LetteringBusy"));
+    waiting_->setWindowTitle(tr8(app_texts::kNameEntryTitle));
+    waiting_->setWindowModality(Qt::WindowModal);
+    waiting_->setMinimumDuration(0);
+    waiting_->setAutoClose(false);
+    waiting_->setAutoReset(false);
+    connect(waiting_, &QProgressDialog::canceled, fetch_, &HttpFetch::cancel);
+    connect(fetch_, &HttpFetch::finished, this, &TForm4::finishComposition);
+    QFile::remove(letteringPicturePath());
+    fetch_->start(letteringUrl(inputs));
+    waiting_->show();
+}
+
+void TForm4::finishComposition(const FetchResult &fetched)
+{
+    if (waiting_) {
+        waiting_->hide();
+        waiting_->deleteLater();
+    }
+    if (fetch_)
+        fetch_->deleteLater();
+    fetch_ = nullptr;
+    if (!editor_)
+        return;
     // The composed name replaces the design as one undo step.
-    const bool replacesWork = hasStrokes(editor_->canvas());
     CompositionOutcome outcome;
-    editor_->document().changeWhole([&] { outcome = editor_->Button1Click(); });
-    const QString notice = outcome.notice();
+    editor_->document().changeWhole([&] {
+        outcome = fetched.cancelled ? editor_->composeName(std::nullopt) : editor_->composeName(fetched);
+    });
     QString done = tr8(shop_texts::kCompositionDone);
-    if (replacesWork)
+    if (replacesWork_)
         done += QLatin1Char('\n') + tr8(shop_texts::kCompositionUndoable);
+    QString notice = outcome.notice();
+    if (fetched.cancelled)
+        notice = tr8(shop_texts::kFetchCancelledBuiltIn);
     platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
 }
 

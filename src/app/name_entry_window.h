@@ -3,6 +3,10 @@
 // seal size; "OK" hands them to the editor's composer.
 
 #include "placeholder_window.h"
+#include "web_access.h"
+
+#include <QPointer>
+#include <QProgressDialog>
 
 class QComboBox;
 class QLabel;
@@ -23,7 +27,9 @@ public:
 
     // Handlers.
     void FormActivate();  // size list := the design's size, line labels for it
-    void Button1Click();  // OK: compose
+    // OK: the lettering is fetched while the program goes on, with a busy window whose
+    // "キャンセル" composes the built-in lettering at once; then the name replaces the design.
+    void Button1Click();
     void Button2Click();  // cancel
     void SealSizeListChange(); // line labels for the chosen size at once
 
@@ -45,8 +51,12 @@ protected:
 
 private:
     void showLines(int sizeIndex);
+    void finishComposition(const FetchResult &fetched);
 
     TForm1 *editor_ = nullptr;
+    QPointer<HttpFetch> fetch_;          // the lettering being fetched
+    QPointer<QProgressDialog> waiting_;  // "LetteringBusy", shown while it is
+    bool replacesWork_ = false;          // the design being replaced has strokes
 };
 
 } // namespace koruvan

@@ -5,6 +5,7 @@
 #include "design_files.h"
 #include "editor_menu.h"
 #include "editor_texts.h"
+#include "lettering_request.h"
 #include "shop_order.h"
 #include "nc_panel.h"
 #include "numbers.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -700,11 +702,19 @@ void TForm1::buildCompositionInputs()
 
 CompositionOutcome TForm1::Button1Click()
 {
+    QFile::remove(letteringPicturePath());
+    return composeName(httpGet(letteringUrl(NameSealInputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(),
+                                                          ComboBox13->currentIndex(), ComboBox2->currentIndex()})));
+}
+
+CompositionOutcome TForm1::composeName(const std::optional<FetchResult> &fetched)
+{
     const NameSealInputs inputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(), ComboBox13->currentIndex(),
                                 ComboBox2->currentIndex()};
     CompositionOutcome outcome;
     try {
-        outcome = composeNameSeal(canvas(), inputs, selectionDisplay());
+        outcome = fetched ? composeFetchedNameSeal(canvas(), inputs, *fetched, selectionDisplay())
+                          : composeBuiltInNameSeal(canvas(), inputs, selectionDisplay());
     } catch (const std::exception &error) {
         outcome.lettering = CompositionOutcome::Lettering::None;
         outcome.problem = QString::fromLocal8Bit(error.what());
@@ -719,7 +729,9 @@ CompositionOutcome TForm1::Button1Click()
 void TForm1::Button57Click()
 {
     FileReadResult result;
-    const StartupLoad load = startupLoad(canvas(), [this] { Button1Click(); }, &result);
+    // Without a saved design the sample seal is lettered here, without the network, so the
+    // first window appears at once.
+    const StartupLoad load = startupLoad(canvas(), [this] { composeName(std::nullopt); }, &result);
     if (load == StartupLoad::Restored)
         document_.whiteRedCaption = result.whiteRedCaption;
     syncSizeList();

@@ -15,6 +15,8 @@
 #include <QWindow>
 #include <QWidget>
 
+#include <optional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -89,6 +91,9 @@ public:
     void Button37Click(); // impression picture
     void Button57Click(); // start-up load
     CompositionOutcome Button1Click(); // compose the name seal of the Panel6 inputs
+    // The same with the shop's answer already fetched, or with the built-in lettering when
+    // there is none (the first start, a cancelled fetch).
+    CompositionOutcome composeName(const std::optional<FetchResult> &fetched);
 
     // Top bar
     QFrame *Panel1;

@@ -1,7 +1,8 @@
 #include "name_composer.h"
 
-#include "platform.h"
+#include "file_safety.h"
 #include "glyph_outlines.h"
+#include "platform.h"
 #include "lettering_layout.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
@@ -32,6 +33,7 @@ QString CompositionOutcome::notice() const
 {
     switch (lettering) {
     case Lettering::FromShop:
+    case Lettering::Offline:
         return {};
     case Lettering::BuiltIn:
         return QString::fromUtf8(problemIsAnswer ? shop_texts::kUsablePictureMissing : shop_texts::kUnreachableBuiltIn);
@@ -175,24 +177,12 @@ void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, Se
     canvas.BMP3CLEAR();
 }
 
-CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
+namespace {
+
+// The shop's picture when there is one, otherwise the built-in engine's; then the new design.
+void placeOrBuiltIn(SealCanvas &canvas, const NameSealInputs &inputs, QImage picture, CompositionOutcome &outcome,
+                    SelectionDisplay display)
 {
-    CompositionOutcome outcome;
-    outcome.url = letteringUrl(inputs);
-    const QString path = letteringPicturePath();
-    QFile::remove(path);
-
-    QImage picture;
-    const FetchResult fetched = httpGetToFile(outcome.url, path);
-    if (!fetched.ok()) {
-        outcome.problem = fetched.error;
-    } else if (!QFile::exists(path)) {
-        outcome.problem = QStringLiteral("the shop's answer was not kept");
-    } else {
-        picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
-        outcome.problemIsAnswer = picture.isNull();
-    }
-
     if (picture.isNull()) {
         QString builtInProblem;
         picture = builtInLettering(inputs, &builtInProblem);
@@ -202,6 +192,44 @@ CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inp
     }
     placeLettering(canvas, picture, inputs.sizeIndex, display);
     canvas.view.PREX = canvas.view.PREY = -1;
+}
+
+} // namespace
+
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
+{
+    QFile::remove(letteringPicturePath());
+    return composeFetchedNameSeal(canvas, inputs, httpGet(letteringUrl(inputs)), display);
+}
+
+CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
+                                          SelectionDisplay display)
+{
+    CompositionOutcome outcome;
+    outcome.url = letteringUrl(inputs);
+    const QString path = letteringPicturePath();
+    QFile::remove(path);
+
+    QImage picture;
+    if (!fetched.ok()) {
+        outcome.problem = fetched.error;
+    } else if (const QString failure = replaceFileContents(path, fetched.body); !failure.isEmpty()) {
+        outcome.problem = QStringLiteral("cannot write %1: %2").arg(path, failure);
+    } else {
+        picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
+        outcome.problemIsAnswer = picture.isNull();
+    }
+    placeOrBuiltIn(canvas, inputs, picture, outcome, display);
+    return outcome;
+}
+
+CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
+{
+    CompositionOutcome outcome;
+    placeOrBuiltIn(canvas, inputs, QImage(), outcome, display);
+    outcome.problem.clear();
+    if (outcome.lettering == CompositionOutcome::Lettering::BuiltIn)
+        outcome.lettering = CompositionOutcome::Lettering::Offline;
     return outcome;
 }
 

@@ -10,6 +10,7 @@
 
 #include "lettering_request.h"
 #include "seal_planes.h"
+#include "web_access.h"
 
 #include <QImage>
 #include <QString>
@@ -26,6 +27,7 @@ struct CompositionOutcome
     enum class Lettering {
         FromShop,    // the shop's picture
         BuiltIn,     // the shop failed; the built-in engine drew the name
+        Offline,     // the built-in engine drew the name without asking the shop
         None,        // neither worked: frame only
     };
     Lettering lettering = Lettering::FromShop;
@@ -58,6 +60,14 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 // Runs the whole composition on the canvas: the new design replaces the old one, both undo
 // snapshots hold it, the scratch bitmap is cleared at the new size.
 CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
+
+// The same with the shop's answer already fetched (see HttpFetch): the answer is kept as
+// "koruvan.gif", and the built-in engine stands in when it is not usable.
+CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
+                                          SelectionDisplay display = {});
+
+// The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
+CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
 
 // Draws a lettering picture (already checked) as the new design of the size: canvas cleared to
 // black, picture one to one, frame, planes, snapshots.

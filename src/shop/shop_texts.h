@@ -16,6 +16,9 @@ inline constexpr char kCancel[] = "キャンセル";
 
 // Closing message of the name entry window's "OK".
 inline constexpr char kCompositionDone[] = "同じ印鑑ができないように、線の位置や線を曲げるなど加工してください。";
+// Shown while the shop draws the lettering, and when the user stopped waiting for it.
+inline constexpr char kFetchingLettering[] = "文字を取り寄せています…";
+inline constexpr char kFetchCancelledBuiltIn[] = "取り寄せをやめ、内蔵の書体で文字を入れました。";
 // Added when the composed name replaced a design with strokes.
 inline constexpr char kCompositionUndoable[] = "前のデザインは「取消」で戻せます。";
 

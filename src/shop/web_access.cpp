@@ -38,74 +38,126 @@ int fetchTimeoutMs()
     return std::max(1, static_cast<int>(std::lrint(seconds * 1000)));
 }
 
-FetchResult httpGet(const QString &url)
+HttpFetch::HttpFetch(QObject *parent)
+    : QObject(parent), client_(new QNetworkAccessManager(this)), deadline_(new QTimer(this))
 {
-    FetchResult result;
-    const QUrl target(url, QUrl::StrictMode);
-    if (!target.isValid() || target.isRelative() || target.host().isEmpty()) {
-        result.error = QStringLiteral("not a valid address: %1").arg(url);
-        return result;
-    }
-
-    BusyPointer busy;
-    QNetworkAccessManager client;
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = client.get(request);
-
+    deadline_->setSingleShot(true);
     // The time-out bounds the whole fetch, not the gap between two bytes: a server that
     // trickles its answer is given up just like one that says nothing.
-    bool timedOut = false;
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
-        timedOut = true;
-        reply->abort();
+    connect(deadline_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        if (reply_)
+            reply_->abort();
     });
-    const auto overCap = [&](qint64 bytes) {
-        if (bytes > kMaxFetchBytes && !tooLarge) {
-            tooLarge = true;
-            reply->abort();
+}
+
+HttpFetch::~HttpFetch()
+{
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        delete reply_;
+    }
+}
+
+void HttpFetch::start(const QString &url)
+{
+    if (reply_)
+        return;
+    timedOut_ = tooLarge_ = cancelled_ = false;
+    target_ = QUrl(url, QUrl::StrictMode);
+    if (!target_.isValid() || target_.isRelative() || target_.host().isEmpty()) {
+        FetchResult result;
+        result.error = QStringLiteral("not a valid address: %1").arg(url);
+        // Always asynchronous, so a caller can connect after start().
+        QTimer::singleShot(0, this, [this, result] { emit finished(result); });
+        return;
+    }
+    QNetworkRequest request(target_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    reply_ = client_->get(request);
+    const auto overCap = [this](qint64 bytes) {
+        if (bytes > kMaxFetchBytes && !tooLarge_ && reply_) {
+            tooLarge_ = true;
+            reply_->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this, overCap] {
         bool known = false;
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        const qint64 declared = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known)
             overCap(declared);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [&](qint64 received, qint64) { overCap(received); });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(fetchTimeoutMs());
-    // Repaint, but let no click or key run a handler while the request is open.
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    deadline.stop();
+    connect(reply_, &QNetworkReply::downloadProgress, this, [overCap](qint64 received, qint64) { overCap(received); });
+    connect(reply_, &QNetworkReply::finished, this, &HttpFetch::finish);
+    deadline_->start(fetchTimeoutMs());
+}
 
+void HttpFetch::cancel()
+{
+    if (!reply_)
+        return;
+    cancelled_ = true;
+    reply_->abort();
+}
+
+void HttpFetch::finish()
+{
+    deadline_->stop();
+    QNetworkReply *reply = reply_;
+    reply_ = nullptr;
+    FetchResult result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
-        result.error = QStringLiteral("%1 sent more than %2 bytes").arg(target.toDisplayString()).arg(kMaxFetchBytes);
+    if (cancelled_) {
+        result.error = QStringLiteral("%1: cancelled").arg(target_.toDisplayString());
         result.status = 0;
-    } else if (timedOut) {
+        result.cancelled = true;
+    } else if (tooLarge_) {
+        result.error = QStringLiteral("%1 sent more than %2 bytes").arg(target_.toDisplayString()).arg(kMaxFetchBytes);
+        result.status = 0;
+    } else if (timedOut_) {
         result.error = QStringLiteral("%1 did not answer within %2 s")
-                           .arg(target.toDisplayString())
+                           .arg(target_.toDisplayString())
                            .arg(fetchTimeoutMs() / 1000.0);
         result.status = 0;
     } else if (result.ok() && reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
         // A success status whose body was cut short is no success.
-        result.error = QStringLiteral("%1: %2").arg(target.toDisplayString(), reply->errorString());
+        result.error = QStringLiteral("%1: %2").arg(target_.toDisplayString(), reply->errorString());
         result.status = 0;
     } else if (result.ok()) {
         result.body = reply->readAll();
     } else if (result.status != 0) {
-        result.error = QStringLiteral("%1 answered %2").arg(target.toDisplayString()).arg(result.status);
+        result.error = QStringLiteral("%1 answered %2").arg(target_.toDisplayString()).arg(result.status);
     } else {
-        result.error = QStringLiteral("%1: %2").arg(target.toDisplayString(), reply->errorString());
+        result.error = QStringLiteral("%1: %2").arg(target_.toDisplayString(), reply->errorString());
     }
-    delete reply;
+    reply->deleteLater();
+    emit finished(result);
+}
+
+FetchResult httpGet(const QString &url)
+{
+    // A bad address is refused without a request, and without the busy pointer.
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid() || target.isRelative() || target.host().isEmpty()) {
+        FetchResult refused;
+        refused.error = QStringLiteral("not a valid address: %1").arg(url);
+        return refused;
+    }
+    BusyPointer busy;
+    HttpFetch fetch;
+    FetchResult result;
+    bool done = false;
+    QEventLoop loop;
+    QObject::connect(&fetch, &HttpFetch::finished, &loop, [&](const FetchResult &r) {
+        result = r;
+        done = true;
+        loop.quit();
+    });
+    fetch.start(url);
+    // Repaint, but let no click or key run a handler while the request is open.
+    while (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return result;
 }
 

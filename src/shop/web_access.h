@@ -7,7 +7,13 @@
 // fetch; an answer larger than kMaxFetchBytes is given up as soon as that shows.
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
 
 namespace koruvan {
 
@@ -24,8 +30,38 @@ struct FetchResult
     int status = 0;   // HTTP status; 0 when no answer came (refused, time-out, bad URL)
     QByteArray body;  // only on success
     QString error;    // what went wrong, for a message; empty on success
+    bool cancelled = false; // HttpFetch::cancel() ended it
 
     bool ok() const { return status >= 100 && status <= 299; }
+};
+
+// One GET that runs while the program goes on: finished() comes once, with the same result
+// httpGet() would give; cancel() ends it at once with a result that says so. The time-out
+// and size cap are those of httpGet(). No busy pointer: the caller shows what it waits for.
+class HttpFetch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HttpFetch(QObject *parent = nullptr);
+    ~HttpFetch() override;
+
+    void start(const QString &url);
+    void cancel();
+    bool running() const { return reply_ != nullptr; }
+
+signals:
+    void finished(const koruvan::FetchResult &result);
+
+private:
+    void finish();
+
+    QNetworkAccessManager *client_;
+    QNetworkReply *reply_ = nullptr;
+    QTimer *deadline_;
+    QUrl target_;
+    bool timedOut_ = false;
+    bool tooLarge_ = false;
+    bool cancelled_ = false;
 };
 
 // GET url; the body is kept only when the status is a success.

@@ -13,7 +13,12 @@
 #include <QHttpServerResponse>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTimer>
 #include <QRadioButton>
 
 using namespace koruvan;
@@ -45,9 +50,9 @@ void choose(QComboBox *list, int index)
 
 } // namespace
 
-TEST_F(NameEntry, FirstStartComposesTheSampleNameThroughTheShop)
+TEST_F(NameEntry, FirstStartLettersTheSampleNameWithoutAskingTheShop)
 {
-    // A shop that records what it is asked and has nothing to give.
+    // A shop that records what it is asked.
     QStringList asked;
     QHttpServer shop;
     shop.route(QStringLiteral("/syotaiimage2.php"), [&asked](const QHttpServerRequest &request) {
@@ -58,10 +63,9 @@ TEST_F(NameEntry, FirstStartComposesTheSampleNameThroughTheShop)
     setShopHostOverride(QStringLiteral("127.0.0.1:%1").arg(port));
 
     auto windows = startProgram();
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked.first(), QStringLiteral("/syotaiimage2.php?sei=%E5%B1%B1%E7%94%B0&mei=%E8%8A%B1%E5%AD%90"
-                                            "&muki=tate&syotai=t&size=200"));
-    // The shop failed: the built-in lettering drew the sample, silently at start-up.
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty());
+    // The built-in lettering drew the sample, silently.
     const SealCanvas &canvas = windows->editor().canvas();
     EXPECT_EQ(canvas.width(), 240);
     EXPECT_GT(strokes(canvas), 1000);
@@ -157,6 +161,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     choose(entry.ComboBox2, 1);
     recorder().messages.clear();
     click(entry, "Button1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 10000));
 
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(entry.isVisible());
@@ -183,6 +188,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     entry.Edit1->setText(msg("田中"));
     recorder().messages.clear();
     click(entry, "Button1");
+    ASSERT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 10000));
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kUnreachableBuiltIn)));
     EXPECT_TRUE(recorder().messages.first().contains(msg(shop_texts::kCompositionDone)));
@@ -192,6 +198,51 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     // One "取消" brings back the design the second composition replaced.
     click(editor, "Button9");
     EXPECT_EQ(editor.canvas().BMP1, composed);
+}
+
+TEST_F(NameEntry, ASilentShopKeepsTheProgramResponsiveAndCancelLettersAtOnce)
+{
+    // Accepts the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    setShopHostOverride(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    TForm1 &editor = windows->editor();
+    const QImage sample = editor.canvas().BMP1.copy();
+    click(windows->launcher(), "Button2");
+    entry.Edit1->setText(msg("田中"));
+    recorder().messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    click(entry, "Button1");
+
+    // Back in the event loop at once: timers run, the editor shows and says what it waits for.
+    bool ticked = false;
+    QTimer::singleShot(50, [&ticked] { ticked = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&ticked] { return ticked; }, 1000));
+    EXPECT_TRUE(editor.isVisible());
+    auto *waiting = editor.findChild<QProgressDialog *>(QStringLiteral("LetteringBusy"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(waiting->labelText(), msg(shop_texts::kFetchingLettering));
+    EXPECT_EQ(editor.canvas().BMP1, sample);
+
+    // "キャンセル": the built-in lettering, at once.
+    QPushButton *cancel = nullptr;
+    for (QPushButton *b : waiting->findChildren<QPushButton *>())
+        if (b->text() == msg(shop_texts::kCancel))
+            cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 1000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kFetchCancelledBuiltIn)));
+    EXPECT_NE(editor.canvas().BMP1, sample);
+    EXPECT_GT(strokes(editor.canvas()), 1000);
+    const QPointer<QProgressDialog> gone = waiting;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(NameEntry, AnEmptyNameIsRefusedAndTypingStartsInTheSurname)
