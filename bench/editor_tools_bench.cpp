@@ -1,5 +1,7 @@
-// The pen commit (read-back of the canvas bitmap and re-render of 520 x 520) runs at every
-// release of a pen stroke or line; goal: under 2 ms.
+// The pen commit (read-back of the canvas bitmap and re-render of 520 x 520, and the step it
+// adds to the undo history) runs at every release of a pen stroke or line; goal: under 2 ms.
+// The undo history of 100 pen strokes on 520 x 520: its memory (goal: a step well under 1 MB;
+// the counter bytes_per_step) and one undo (goal: under 5 ms).
 #include "pointer_tools.h"
 #include "seal_layout.h"
 
@@ -28,5 +30,38 @@ void BM_PenCommit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PenCommit)->Unit(benchmark::kMillisecond);
+
+// A busy 24 mm design with 100 pen strokes in its history.
+void drawHundredStrokes(SealDocument &doc)
+{
+    composeEmptySeal(doc.canvas(), 14);
+    for (int y = 40; y < 480; ++y)
+        for (int x = 40; x < 480; ++x)
+            doc.canvas().planes.BMPARY1[x][y] = (x % 37) < 4 || (y % 29) < 5;
+    doc.establishDesign(SealCanvas::ReadBack::Nothing);
+    doc.setTool(Tool::Pen);
+    PointerTools tools(doc);
+    for (int i = 0; i < DesignHistory::kMostSteps; ++i) {
+        const int row = 50 + (i * 7) % 420;
+        tools.move({QPoint(60 + i, row)});
+        tools.move({QPoint(300 + i, row + 20), Qt::LeftButton});
+        tools.release({QPoint(300 + i, row + 20), Qt::LeftButton});
+    }
+}
+
+void BM_UndoOneOfAHundredSteps(benchmark::State &state)
+{
+    SealDocument doc;
+    drawHundredStrokes(doc);
+    state.counters["steps"] = doc.history().steps();
+    state.counters["bytes_per_step"] = double(doc.history().bytes()) / doc.history().steps();
+    for (auto _ : state) {
+        doc.undo();
+        state.PauseTiming();
+        doc.redo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoOneOfAHundredSteps)->Unit(benchmark::kMillisecond);
 
 } // namespace

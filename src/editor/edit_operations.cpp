@@ -146,7 +146,8 @@ const char *EditOperations::summary()
            "  select-rect X1 Y1 X2 Y2         rectangle selection\n"
            "  select-outline X1 Y1 ... Xn Yn  outline selection, closed at the last point\n"
            "  select-click X Y                click selection of the stroke at (X, Y)\n"
-           "  select-all | reselect | invert | delete | undo\n"
+           "  select-all | reselect | invert | delete\n"
+           "  undo | redo                     one action back or forward again (up to 100)\n"
            "  round-corner X1 Y1 X2 Y2        rounded corner on the box\n"
            "  right-angle X1 Y1 X2 Y2         right angle on the box\n"
            "  size I                          size change to the size list item I\n"
@@ -174,6 +175,15 @@ void EditOperations::click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardMod
 }
 
 QString EditOperations::run(const QString &operation)
+{
+    // The design before the first operation is the history's start; each operation is a step.
+    document_.recordStep();
+    const QString bad = runOne(operation);
+    document_.recordStep();
+    return bad;
+}
+
+QString EditOperations::runOne(const QString &operation)
 {
     const QStringList words = operation.split(QLatin1Char(' '));
     const QString word = words.first();
@@ -298,7 +308,8 @@ QString EditOperations::run(const QString &operation)
         return bad;
     static const QStringList plain = {QStringLiteral("select-all"), QStringLiteral("reselect"),
                                       QStringLiteral("invert"),     QStringLiteral("delete"),
-                                      QStringLiteral("undo"),       QStringLiteral("white-red")};
+                                      QStringLiteral("undo"),       QStringLiteral("redo"),
+                                      QStringLiteral("white-red")};
     if (!plain.contains(word))
         return QStringLiteral("unknown operation");
     if (given != 0)
@@ -313,6 +324,8 @@ QString EditOperations::run(const QString &operation)
         document_.deleteSelection();
     else if (word == QLatin1String("undo"))
         document_.undo();
+    else if (word == QLatin1String("redo"))
+        document_.redo();
     else if (word == QLatin1String("white-red"))
         document_.whiteRedCaption =
             switchWhiteRed(document_.canvas(), document_.whiteRedCaption, document_.display());

@@ -28,6 +28,7 @@ public:
 private:
     // The operations of the transform panel and the selection edit menu: false if `words` is
     // none of them; otherwise true, with *bad set to why it is not valid (or left empty).
+    QString runOne(const QString &operation);
     bool runTransform(const QStringList &words, QString *bad);
     void click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier);
     void show(const ToolResult &result);

@@ -112,6 +112,7 @@ void TForm1::buildTopBar()
     Button12 = button(Panel1, "Button12", editor_texts::kZoomIn);
     Button11 = button(Panel1, "Button11", editor_texts::kZoomOut);
     Button9 = button(Panel1, "Button9", editor_texts::kUndo);
+    RedoButton = button(Panel1, "RedoButton", editor_texts::kRedo);
     Label11 = named(new QLabel(Panel1), "Label11");
     Label11->setMinimumWidth(110);
     SpeedButton1 = named(new QToolButton(Panel1), "SpeedButton1");
@@ -129,7 +130,7 @@ void TForm1::buildTopBar()
     bar->setContentsMargins(8, 5, 8, 5);
     bar->setSpacing(6);
     bar->addWidget(CheckBox1);
-    for (QPushButton *b : {Button12, Button11, Button9}) {
+    for (QPushButton *b : {Button12, Button11, Button9, RedoButton}) {
         b->setFixedSize(64, 37);
         bar->addWidget(b);
     }
@@ -141,6 +142,7 @@ void TForm1::buildTopBar()
     connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
     connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
     connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(RedoButton, &QPushButton::clicked, this, &TForm1::RedoButtonClick);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { document_.setCtrlBox(on); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(Button57, &QPushButton::clicked, this, &TForm1::Button57Click);
@@ -262,6 +264,8 @@ void TForm1::buildShortcuts()
         connect(shortcut, &QShortcut::activated, this, handler);
     };
     key(QKeySequence::Undo, &TForm1::Button9Click);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TForm1::RedoButtonClick);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::RedoButtonClick);
     key(QKeySequence(Qt::Key_Plus), &TForm1::Button12Click);
     key(QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), &TForm1::Button12Click);
     key(QKeySequence(Qt::Key_Minus), &TForm1::Button11Click);
@@ -300,6 +304,8 @@ int TForm1::toCanvas(int screen) const
 
 void TForm1::showDocument()
 {
+    // Every action of the editor ends here: the design as it now stands is a step of the history.
+    document_.recordStep();
     const QSignalBlocker blockTools(tools_);
     QRadioButton *checked = toolButton(document_.tool());
     if (checked) {
@@ -496,6 +502,13 @@ void TForm1::Button11Click() { zoomAround(document_.state().BAI - 1, viewCentre(
 void TForm1::Button9Click()
 {
     document_.undo();
+    syncSizeList();
+    repaintSurface();
+}
+
+void TForm1::RedoButtonClick()
+{
+    document_.redo();
     syncSizeList();
     repaintSurface();
 }

@@ -64,6 +64,7 @@ public:
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out
     void Button9Click();  // undo
+    void RedoButtonClick();
     void Button8Click();  // select all
     void Button18Click(); // reselect
     void Button17Click(); // invert selection
@@ -101,6 +102,7 @@ public:
     QPushButton *Button12;
     QPushButton *Button11;
     QPushButton *Button9;
+    QPushButton *RedoButton; // "やり直し"
     QLabel *Label11;
     QToolButton *SpeedButton1;
     QPushButton *Button57;

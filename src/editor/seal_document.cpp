@@ -36,11 +36,13 @@ void SealDocument::render() { canvas_.ARYTOIMG(canvas_.BMP1, display()); }
 void SealDocument::commitDrawing()
 {
     canvas_.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display(), SealCanvas::Snapshots::AfterEdit);
+    recordStep();
 }
 
 void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
 {
     canvas_.rereadRenderSnapshot(readBack, display(), SealCanvas::Snapshots::NewDesign);
+    recordStep();
 }
 
 void SealDocument::showNewDesign()
@@ -53,9 +55,11 @@ bool SealDocument::fill(int x, int y)
 {
     if (!contains(x, y))
         return false;
+    recordStep();
     canvas_.BMP1BAK = canvas_.BMP1.copy();
     MYFLOODFILL(canvas_, x, y, false, display());
     canvas_.BMP1PREBAK = canvas_.BMP1.copy();
+    recordStep();
     setTool(Tool::Scroll);
     ViewState &v = state();
     v.PREX = v.PREY = v.X00 = v.Y00 = -1;
@@ -115,6 +119,7 @@ void SealDocument::showPutDown()
     lifted_ = false;
     render();
     canvas_.BMP1PREBAK = canvas_.BMP1.copy();
+    recordStep();
 }
 
 void SealDocument::putDownSelection()
@@ -202,25 +207,54 @@ void SealDocument::deleteSelection()
     setTool(Tool::Pen);
     render();
     koruvan::leaveTransformMode(transform_);
+    recordStep();
 }
 
-void SealDocument::undo()
+void SealDocument::recordStep()
 {
-    std::optional<WholeDesign> before = std::move(beforeWholeChange_);
-    beforeWholeChange_.reset();
-    if (before && canvas_.BMP1BAK.cacheKey() == before->undoSnapshotAfterChange) {
-        const ViewState view = canvas_.view;
-        canvas_ = std::move(before->canvas);
-        canvas_.view = view;
-        transform_ = before->transform;
-        lifted_ = before->lifted;
-        whiteRedCaption = before->whiteRedCaption;
-        dropPendingPoint();
-        render();
+    if (!lifted_)
+        history_.record(DesignState::of(canvas_, whiteRedCaption));
+}
+
+bool SealDocument::undo()
+{
+    std::optional<DesignState> back;
+    if (lifted_) {
+        // The lifted selection is dropped: the design as it was before lifting.
+        if (const DesignState *before = history_.last())
+            back = *before;
     } else {
-        canvas_.undo(display());
+        back = history_.undo(DesignState::of(canvas_, whiteRedCaption));
     }
+    if (back)
+        restore(*back);
     setTool(Tool::Scroll);
+    return back.has_value();
+}
+
+bool SealDocument::redo()
+{
+    if (lifted_)
+        return false;
+    const std::optional<DesignState> ahead = history_.redo();
+    if (ahead)
+        restore(*ahead);
+    setTool(Tool::Scroll);
+    return ahead.has_value();
+}
+
+void SealDocument::restore(const DesignState &design)
+{
+    design.applyTo(canvas_);
+    whiteRedCaption = design.whiteRedCaption;
+    lifted_ = false;
+    dropPendingPoint();
+    state().X00 = state().Y00 = -1;
+    if (canvas_.BMP3.size() != canvas_.BMP1.size())
+        canvas_.BMP3 = makeCanvasImage(width(), height());
+    canvas_.BMP3CLEAR();
+    render();
+    canvas_.snapshotNewDesign();
 }
 
 bool SealDocument::cancelOutline()
@@ -238,14 +272,14 @@ bool SealDocument::cancelOutline()
 
 void SealDocument::changeWhole(const std::function<void()> &change)
 {
-    WholeDesign before{canvas_, transform_, lifted_, whiteRedCaption, 0};
+    recordStep();
     change();
-    before.undoSnapshotAfterChange = canvas_.BMP1BAK.cacheKey();
-    beforeWholeChange_ = std::move(before);
+    recordStep();
 }
 
 QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2)
 {
+    recordStep();
     canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
     canvas_.snapshotNewDesign();
@@ -255,6 +289,7 @@ QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, i
     else
         TYOKKAKU(canvas_, x1, y1, x2, y2);
     render();
+    recordStep();
     return messages;
 }
 

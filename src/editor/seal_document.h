@@ -8,6 +8,7 @@
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
 // bar is shown and the selection mask is drawn grey.
 
+#include "design_history.h"
 #include "seal_planes.h"
 #include "selection_transforms.h"
 
@@ -119,13 +120,18 @@ public:
     void reselect();        // "再選択"
     void invertSelection(); // "選択の反転"
     void deleteSelection(); // "削除"
-    // "取消": the strokes of the undo snapshot; right after a whole change (below), the whole
-    // design before it.
-    void undo();
 
-    // A change of the whole design (a new size, a composed name) is one undo step: "取消" right
-    // after it brings back the design before it, with its size, frame, caption and selection.
-    // The first edit after it takes the undo snapshot over, and undo is the usual one again.
+    // --- undo history ----------------------------------------------------------------------
+    // Records the design as it stands after a completed action (nothing while a selection is
+    // lifted: lifting to "OK" is one step; nothing when it did not change).
+    void recordStep();
+    // "取消": back to the design before the last action; while a selection is lifted, back to
+    // the design before lifting. False when there is nothing to go back to.
+    bool undo();
+    // "やり直し": forward again after undo; a new action drops the steps ahead.
+    bool redo();
+    const DesignHistory &history() const { return history_; }
+    // A change of the whole design (a new size, a composed name): done and recorded as one step.
     void changeWhole(const std::function<void()> &change);
 
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
@@ -136,21 +142,13 @@ private:
     // After the floating selection was stamped: tool bar back, re-rendered, last-edit
     // snapshot := canvas.
     void showPutDown();
-
-    struct WholeDesign
-    {
-        SealCanvas canvas;
-        SelectionTransform transform;
-        bool lifted;
-        QString whiteRedCaption;
-        qint64 undoSnapshotAfterChange; // tells whether an edit came after the change
-    };
+    void restore(const DesignState &design);
 
     SealCanvas canvas_;
     SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;
-    std::optional<WholeDesign> beforeWholeChange_;
+    DesignHistory history_;
 };
 
 } // namespace koruvan

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QPushButton>
@@ -321,4 +322,45 @@ TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
     e.Button38Click();
     EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
     EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
+}
+
+TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
+{
+    TForm1 &e = editor();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    const QImage start = e.canvas().BMP1.copy();
+    auto key = [&e](Qt::Key k, Qt::KeyboardModifiers m) {
+        QTest::keyClick(&e, k, m);
+        QApplication::processEvents();
+    };
+
+    // White/red from the edit menu.
+    click(e, "SpeedButton1");
+    click(e, "Button22");
+    click(e, "Button38");
+    ASSERT_FALSE(e.canvas().WAKU_HANBETSU());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
+    EXPECT_EQ(e.canvas().BMP1, start);
+
+    // An unframed 24 mm square design opened over it.
+    writeAutosaveDesign(14, false);
+    QFile::rename(testHome() + "koruvan.png", testHome() + "square.png");
+    recorder().openFileNames << testHome() + "square.png";
+    click(e, "SpeedButton1");
+    click(e, "Button20");
+    click(e, "Button13");
+    ASSERT_EQ(e.canvas().width(), 520);
+    const QImage opened = e.canvas().BMP1.copy();
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.canvas().BMP1, start);
+    EXPECT_EQ(e.ComboBox2->currentIndex(), 0);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.canvas().BMP1, opened);
+    EXPECT_EQ(e.ComboBox2->currentIndex(), 14);
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing further ahead
+    EXPECT_EQ(e.canvas().BMP1, opened);
 }

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QProcess>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 using namespace koruvan;
@@ -166,4 +168,41 @@ TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
                 EXPECT_EQ(run.status, 0) << op.toStdString() << ": " << run.err.toStdString();
             }
         }
+}
+
+TEST(CliEdit, UndoWalksBackEveryActionAndRedoWalksForward)
+{
+    // A reproducible mix of actions for a few seeds: fills, lines, pen strokes, a rectangle
+    // selection moved and confirmed, white/red and size changes.
+    for (unsigned seed : {1u, 7u, 42u}) {
+        std::srand(seed);
+        auto at = [](int low, int high) { return QString::number(low + std::rand() % (high - low + 1)); };
+        QStringList actions;
+        const int n = 8;
+        for (int i = 0; i < n; ++i) {
+            switch (std::rand() % 6) {
+            case 0: actions << "fill " + at(45, 75) + " " + at(45, 75); break;
+            case 1: actions << "line " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " 3"; break;
+            case 2: actions << "pen 2 " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200); break;
+            case 3: actions << "select-rect 30 30 90 90" << "move right 5" << "confirm"; break;
+            case 4: actions << "white-red"; break;
+            case 5: actions << "size " + at(1, 4); break;
+            }
+        }
+        QStringList back, forward;
+        for (int i = 0; i < 3 * n; ++i) {
+            back << "undo";
+            forward << "redo";
+        }
+        const EditRun opened = edit({});
+        const EditRun done = edit(actions);
+        const EditRun undone = edit(actions + back);
+        const EditRun redone = edit(actions + back + forward);
+        ASSERT_EQ(done.status, 0) << done.err.toStdString();
+        ASSERT_EQ(undone.status, 0) << undone.err.toStdString();
+        ASSERT_EQ(redone.status, 0) << redone.err.toStdString();
+        EXPECT_NE(done.out, opened.out) << seed;
+        EXPECT_EQ(undone.out, opened.out) << seed << ": " << actions.join(", ").toStdString();
+        EXPECT_EQ(redone.out, done.out) << seed << ": " << actions.join(", ").toStdString();
+    }
 }

@@ -91,20 +91,38 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
     EXPECT_FALSE(doc.ctrlBox());
 }
 
-TEST_F(Document, UndoTwiceGivesTheSamePictureAsOnce)
+TEST_F(Document, UndoStepsBackOneActionAtATimeAndRedoForward)
 {
+    doc.recordStep(); // the design as it was opened
+    const QImage empty = doc.canvas().BMP1.copy();
     doc.setTool(Tool::Line);
     click({50, 50});
     click({150, 50});
+    const QImage oneLine = doc.canvas().BMP1.copy();
+    doc.setTool(Tool::Line);
     click({50, 100});
     click({150, 100});
-    doc.undo();
+    const QImage twoLines = doc.canvas().BMP1.copy();
+    EXPECT_TRUE(doc.undo());
     EXPECT_EQ(doc.tool(), Tool::Scroll);
-    const QImage once = doc.canvas().BMP1.copy();
+    EXPECT_EQ(doc.canvas().BMP1, oneLine);
     EXPECT_TRUE(stroke(100, 50));
     EXPECT_FALSE(stroke(100, 100));
+    EXPECT_TRUE(doc.undo());
+    EXPECT_EQ(doc.canvas().BMP1, empty);
+    EXPECT_FALSE(doc.undo()); // nothing further back
+    EXPECT_TRUE(doc.redo());
+    EXPECT_TRUE(doc.redo());
+    EXPECT_EQ(doc.canvas().BMP1, twoLines);
+    EXPECT_FALSE(doc.redo());
+
+    // A new action drops the steps ahead.
     doc.undo();
-    EXPECT_EQ(doc.canvas().BMP1, once);
+    doc.setTool(Tool::Line);
+    click({50, 150});
+    click({150, 150});
+    EXPECT_FALSE(doc.redo());
+    EXPECT_FALSE(stroke(100, 100));
 }
 
 TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)

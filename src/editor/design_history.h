@@ -1,0 +1,61 @@
+#pragma once
+// The undo history of a design: up to kMostSteps states of the design, each stored compactly
+// (the stroke, frame and face planes over the canvas, one bit a pixel, compressed; a step of a
+// 520 x 520 design costs a few kilobytes), and the states ahead of the current one for redo.
+//
+// A state is recorded after each completed action; recording a state equal to the last one
+// does nothing, so callers may record freely. Undo goes back to the last recorded state when
+// the design was changed since (an action not yet recorded), otherwise one step further back.
+
+#include "seal_planes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace koruvan {
+
+struct DesignState
+{
+    int side = 0;
+    int sizeIndex = 0;
+    QString whiteRedCaption;
+    QByteArray planes; // compressed bits of BMPARY1, BMPARYWAKU, BMPARYINZAI, row by row
+
+    bool operator==(const DesignState &) const = default;
+
+    static DesignState of(const SealCanvas &canvas, const QString &whiteRedCaption);
+    // Puts the state into the canvas: size, planes (the selection planes cleared), sizeIndex.
+    // The caller re-renders.
+    void applyTo(SealCanvas &canvas) const;
+    qsizetype bytes() const { return planes.size() + whiteRedCaption.size() * 2 + qsizetype(sizeof(*this)); }
+};
+
+class DesignHistory
+{
+public:
+    static constexpr int kMostSteps = 100;
+
+    // Records the current state; false when it equals the last one (nothing recorded).
+    bool record(DesignState state);
+    // The state to go back to, given the current one; nullopt when there is none.
+    std::optional<DesignState> undo(const DesignState &current);
+    // The state to go forward to; nullopt when there is none.
+    std::optional<DesignState> redo();
+
+    // The state recorded last (what an unrecorded change goes back to); null when none.
+    const DesignState *last() const;
+    bool canRedo() const { return !ahead_.empty(); }
+    int steps() const { return static_cast<int>(behind_.size()); }
+    qsizetype bytes() const;
+    void clear();
+
+private:
+    std::deque<DesignState> behind_; // the last one is the state recorded last
+    std::vector<DesignState> ahead_; // redo, the next one last
+};
+
+} // namespace koruvan
