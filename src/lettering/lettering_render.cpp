@@ -23,24 +23,25 @@ const QString kNotoSansBold = QStringLiteral("/usr/share/fonts/opentype/noto/Not
 struct TypefaceStyle
 {
     const char *fontFile;
-    double insetAcross; // part of the cell width left free on each side: a tall style
-    double insetAlong;  // part of the cell height left free above and below: a wide style
-    double weight;      // pixels added around every stroke on a 15 mm face (scaled to the face)
-    bool reachesFrame;  // 印相: the lettering fills the face up to the frame and touches it
+    CharacterShape shape; // width / height limits of a character against the font's own
+    double weight;        // pixels added around every stroke on a 15 mm face (scaled to the face)
+    bool reachesFrame;    // 印相: the lettering fills the face up to the frame and touches it
 };
 
 const TypefaceStyle kStyles[kTypefaceCount] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.08, 0.0, 0, false},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0.0, 0.0, 0, true},
-    {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", 0.0, 0.0, 1, false},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0.0, 0.09, 0, false},
-    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", 0.0, 0.0, 1, false},
-    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", 0.0, 0.0, 1, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", {0.6, 0.92}, 0, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", {0.6, 1.6}, 0, true},
+    {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", {0.7, 1.45}, 1, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", {1.1, 1.7}, 0, false},
+    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", {0.7, 1.45}, 1, false},
+    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", {0.7, 1.45}, 1, false},
 };
 
-constexpr int kFrameGap = 7;      // centre distance from the nearest frame pixel: a 6-pixel gap
-constexpr int kInsoReach = 3;     // 印相 lettering runs this far into the frame ring
-constexpr double kMaxStretch = 3; // a glyph is never stretched more than this against its shape
+constexpr int kFrameGap = 7;  // centre distance from the nearest frame pixel: a 6-pixel gap
+constexpr int kInsoReach = 3; // 印相 lettering runs this far into the frame ring
+// The part of the em a glyph's box is never smaller than: flat, narrow or small glyphs
+// (一, 三, 丨, 々) keep strokes of the typeface's weight instead of being blown up.
+constexpr double kSmallestBox = 0.85;
 
 // The region the lettering is laid out in and the pixels it may finally cover.
 struct FaceGeometry
@@ -50,6 +51,7 @@ struct FaceGeometry
     bool square = false;
     bool reachesFrame = false;
     int weight = 0;
+    double gap = 0; // pixels between neighbouring cells
     // Layout: a square of side layoutSide at layoutLeft/layoutTop (continuous canvas
     // coordinates); for round faces its inscribed disc, centre (centre, centre).
     double layoutLeft = 0, layoutTop = 0, layoutSide = 0;
@@ -62,6 +64,7 @@ struct FaceGeometry
     {
         // Growth of the rasterised outline by the weight and the widening of thin parts.
         const double growth = 2.3 + 1.5 * weight;
+        gap = 2 * growth + std::max(6.0, face * 0.025);
         if (square) {
             // Face pixels run from 10 to face - 10 inside the frame (KAKUWAKU).
             const double first = reachesFrame ? 10 - kInsoReach : 10 + kFrameGap - 1 + growth;
@@ -90,87 +93,31 @@ struct FaceGeometry
         const double limit = reachesFrame ? innerRadius + kInsoReach : innerRadius - kFrameGap;
         return dx * dx + dy * dy <= limit * limit;
     }
+
+    QRectF pixels(const LetteringCell &cell) const
+    {
+        return QRectF(layoutLeft + cell.left * layoutSide, layoutTop + cell.top * layoutSide,
+                      (cell.right - cell.left) * layoutSide, (cell.bottom - cell.top) * layoutSide);
+    }
 };
 
-// The square [-1, 1]^2 onto the unit disc, edges onto the circle: the way round seal
-// lettering bends its outer strokes along the frame.
-QPointF squareToDisc(QPointF s)
+// Scales and moves the glyph (never bends it) into its cell: as large as the character's
+// shape limits allow, centred. The box is the glyph's ink, but at least kSmallestBox of the
+// em each way.
+QTransform fitGlyph(const QRectF &ink, const QRectF &cell, const CharacterShape &shape)
 {
-    const double x = std::clamp(s.x(), -1.0, 1.0), y = std::clamp(s.y(), -1.0, 1.0);
-    return {x * std::sqrt(1 - y * y / 2), y * std::sqrt(1 - x * x / 2)};
-}
-
-QPainterPath bendOntoDisc(const QPainterPath &path, const FaceGeometry &geometry)
-{
-    const double radius = geometry.layoutSide / 2;
-    const QPointF centre(geometry.centre, geometry.centre);
-    auto bend = [&](QPointF p) { return centre + radius * squareToDisc((p - centre) / radius); };
-    QPainterPath bent;
-    bent.setFillRule(Qt::WindingFill);
-    for (const QPolygonF &polygon : path.toSubpathPolygons()) {
-        if (polygon.size() < 3)
-            continue;
-        QPolygonF out;
-        for (int i = 0; i < polygon.size(); ++i) {
-            const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-            const int steps = std::max(1, static_cast<int>(QLineF(a, b).length() / 1.5));
-            for (int k = 0; k < steps; ++k)
-                out << bend(a + (b - a) * (double(k) / steps));
-        }
-        bent.addPolygon(out);
-        bent.closeSubpath();
-    }
-    return bent;
-}
-
-// The box a glyph is fitted by: its ink, but at least three quarters of the em each way, so
-// flat, narrow or small glyphs (一, ー, 丨, 々) keep strokes of a normal weight instead of
-// being stretched into blocks.
-QRectF fittingBox(const QRectF &ink)
-{
-    const double w = std::max(ink.width(), 0.75);
-    const double h = std::max(ink.height(), 0.75);
-    return QRectF(ink.center().x() - w / 2, ink.center().y() - h / 2, w, h);
-}
-
-// The cell in layout pixels, with half the gap between neighbouring cells taken off its inner
-// sides and the typeface's insets applied.
-QRectF cellTarget(const LetteringCell &cell, const FaceGeometry &geometry, const TypefaceStyle &style)
-{
-    const double side = geometry.layoutSide;
-    const double halfGap = (4 + std::max(6.0, geometry.face * 0.025)) / 2 / side;
-    auto inner = [](double v) { return v > 1e-9 && v < 1 - 1e-9; };
-    double left = cell.left + (inner(cell.left) ? halfGap : 0);
-    double right = cell.right - (inner(cell.right) ? halfGap : 0);
-    double top = cell.top + (inner(cell.top) ? halfGap : 0);
-    double bottom = cell.bottom - (inner(cell.bottom) ? halfGap : 0);
-    const double across = (right - left) * style.insetAcross;
-    const double along = (bottom - top) * style.insetAlong;
-    left += across;
-    right -= across;
-    top += along;
-    bottom -= along;
-    return QRectF(geometry.layoutLeft + left * side, geometry.layoutTop + top * side,
-                  (right - left) * side, (bottom - top) * side);
-}
-
-QTransform fitGlyph(const QRectF &box, QRectF target)
-{
-    double sx = target.width() / box.width();
-    double sy = target.height() / box.height();
-    if (sx > sy * kMaxStretch) {
-        sx = sy * kMaxStretch;
-        const double w = box.width() * sx;
-        target = QRectF(target.center().x() - w / 2, target.top(), w, target.height());
-    } else if (sy > sx * kMaxStretch) {
-        sy = sx * kMaxStretch;
-        const double h = box.height() * sy;
-        target = QRectF(target.left(), target.center().y() - h / 2, target.width(), h);
-    }
+    const double w = std::max(ink.width(), kSmallestBox), h = std::max(ink.height(), kSmallestBox);
+    const QRectF box(ink.center().x() - w / 2, ink.center().y() - h / 2, w, h);
+    double sx = cell.width() / box.width();
+    double sy = cell.height() / box.height();
+    if (sx > sy * shape.widest)
+        sx = sy * shape.widest;
+    else if (sx < sy * shape.narrowest)
+        sy = sx / shape.narrowest;
     QTransform t;
-    t.translate(target.left(), target.top());
+    t.translate(cell.center().x(), cell.center().y());
     t.scale(sx, sy);
-    t.translate(-box.left(), -box.top());
+    t.translate(-box.center().x(), -box.center().y());
     return t;
 }
 
@@ -215,20 +162,20 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 255, 0));
-        for (const LetteringCell &cell : layOutCells(lines, request.direction)) {
+        const double gap = geometry.gap / geometry.layoutSide;
+        const auto cells = geometry.square ? layOutCells(lines, request.direction, gap)
+                                           : layOutCellsInDisc(lines, request.direction, gap, style.shape);
+        for (const LetteringCell &cell : cells) {
             QPainterPath outline = glyphOutline(fontFile, cell.character);
             if (outline.isEmpty())
                 outline = glyphOutline(kNotoSansBold, cell.character);
             const QRectF ink = outline.boundingRect();
             if (outline.isEmpty() || ink.isEmpty())
                 continue;
-            const QRectF target = cellTarget(cell, geometry, style);
+            const QRectF target = geometry.pixels(cell);
             if (target.width() < 1 || target.height() < 1)
                 continue; // a name far too long for the face: no room left for this character
-            const QTransform fit = fitGlyph(fittingBox(ink), target);
-            QPainterPath placed = fit.map(outline);
-            if (!geometry.square)
-                placed = bendOntoDisc(placed, geometry);
+            const QPainterPath placed = fitGlyph(ink, target, style.shape).map(outline);
             painter.drawPath(placed);
         }
     }

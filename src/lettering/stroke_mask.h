@@ -29,6 +29,28 @@ struct StrokeMask
     static StrokeMask fromImage(const QImage &image, int channelShift = 8);
 };
 
+// A structuring element as rows of pixel runs: offset dy, columns x0..x1 (relative to the
+// pixel it is anchored at).
+struct ElementRow
+{
+    int dy, x0, x1;
+};
+using Element = std::vector<ElementRow>;
+
+// The disc of diameter 5 (a 5 x 5 square without its corners).
+const Element &disc5();
+// The disc of the given odd diameter.
+Element discElement(int diameter);
+// The smallest shape that prints as a disc of diameter 5 in the impression preview: the
+// preview keeps a pixel when its 15-cell stamp (columns -1..2, rows -1..2 without (2, 2)) is
+// ink, so a design stroke keeps 5 pixels in print where this shape fits inside it.
+const Element &printableElement();
+
+// mask eroded / dilated by any element.
+StrokeMask erode(const StrokeMask &mask, const Element &element);
+StrokeMask dilate(const StrokeMask &mask, const Element &element);
+StrokeMask open(const StrokeMask &mask, const Element &element);
+
 StrokeMask erodeDisc5(const StrokeMask &mask);
 StrokeMask dilateDisc5(const StrokeMask &mask);
 StrokeMask dilateSquare3(const StrokeMask &mask);
@@ -39,6 +61,13 @@ StrokeMask openDisc5(const StrokeMask &mask);
 // and brush tips as they are). Wide parts are not touched; a tiny thin nub on a wide part
 // is taken off instead of grown.
 StrokeMask widenThinParts(const StrokeMask &mask);
+// The same with any element: every pixel afterwards lies in, or next to, a copy of element
+// inside the mask.
+StrokeMask widenThinParts(const StrokeMask &mask, const Element &element);
+
+// Pixels of a in which b is set too, and the union.
+StrokeMask intersection(const StrokeMask &a, const StrokeMask &b);
+StrokeMask unite(const StrokeMask &a, const StrokeMask &b);
 
 // Connected pieces (8-neighbourhood): a label per pixel (0 = background), and the count.
 int labelPieces(const StrokeMask &mask, std::vector<int> &labels);

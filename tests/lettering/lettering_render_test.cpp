@@ -295,6 +295,105 @@ TEST(LetteringDirections, CharactersLandInTheirCells)
     }
 }
 
+// How far the outermost stroke pixel of the left and of the right side wanders over the middle
+// half of the lettering's height: 0 for a straight upright stroke.
+std::pair<int, int> outerStrokeWander(const QImage &image)
+{
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    int leftLow = image.width(), leftHigh = -1, rightLow = image.width(), rightHigh = -1;
+    const int height = bottom - top + 1;
+    for (int y = top + height / 4; y <= bottom - height / 4; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                right = x;
+                if (left < 0)
+                    left = x;
+            }
+        if (left < 0)
+            continue;
+        leftLow = std::min(leftLow, left);
+        leftHigh = std::max(leftHigh, left);
+        rightLow = std::min(rightLow, right);
+        rightHigh = std::max(rightHigh, right);
+    }
+    return {leftHigh - leftLow, rightHigh - rightLow};
+}
+
+// Characters are scaled and moved into their place, never bent toward the circle: the outer
+// strokes of a box-shaped character are as straight on a round face as on a square one.
+TEST(LetteringShapes, OuterStrokesStayStraightOnRoundFaces)
+{
+    for (Typeface typeface : {Typeface::Tensho, Typeface::Koin, Typeface::Reisho, Typeface::Kaisho}) {
+        for (const char *name : {"田", "日"}) {
+            LetteringRequest request;
+            request.typeface = typeface;
+            request.surname = QString::fromUtf8(name);
+            request.setSizeIndex(4); // 15 mm round
+            const auto [roundLeft, roundRight] = outerStrokeWander(renderSealLettering(request).image);
+            request.setSizeIndex(11); // 15 mm square
+            const auto [squareLeft, squareRight] = outerStrokeWander(renderSealLettering(request).image);
+            const std::string what = typefaceCode(typeface).toStdString() + " " + name;
+            EXPECT_LE(roundLeft, squareLeft + 3) << what;
+            EXPECT_LE(roundRight, squareRight + 3) << what;
+        }
+    }
+}
+
+// Few-stroke characters keep their proportions: 一 stays a line about as heavy as the
+// horizontal strokes of 田 beside it, centred in its cell, and 三 does not turn into bars.
+TEST(LetteringShapes, FewStrokeCharactersKeepTheirWeight)
+{
+    auto heights = [](const QImage &image, int from, int to) {
+        // Rows of each run of green in the middle column of [from, to).
+        std::vector<int> runs;
+        const int x = (from + to) / 2;
+        int run = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) == qRgb(0, 255, 0))
+                ++run;
+            else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        return runs;
+    };
+    for (int sizeIndex : {4, 11}) {
+        LetteringRequest request;
+        request.typeface = Typeface::Kaisho;
+        request.direction = Direction::Hidari;
+        request.surname = QStringLiteral("一田");
+        request.setSizeIndex(sizeIndex);
+        const QImage image = renderSealLettering(request).image;
+        const int half = image.width() / 2;
+        const std::vector<int> line = heights(image, 0, half);
+        const std::vector<int> field = heights(image, half, image.width());
+        ASSERT_EQ(line.size(), 1u) << sizeIndex;
+        ASSERT_GE(field.size(), 3u) << sizeIndex;
+        EXPECT_LE(line[0], 2 * field[1]) << sizeIndex;
+        // Centred: the line lies in the middle third of the face.
+        int lineRow = -1;
+        for (int y = 0; y < image.height() && lineRow < 0; ++y)
+            if (image.pixel(half / 2, y) == qRgb(0, 255, 0))
+                lineRow = y;
+        EXPECT_GT(lineRow, image.height() / 3) << sizeIndex;
+        EXPECT_LT(lineRow, image.height() * 2 / 3) << sizeIndex;
+
+        request.surname = QStringLiteral("三田");
+        const std::vector<int> bars = heights(renderSealLettering(request).image, 0, half);
+        ASSERT_EQ(bars.size(), 3u) << sizeIndex;
+        for (int bar : bars)
+            EXPECT_LE(bar, 2 * field[1]) << sizeIndex;
+    }
+}
+
 TEST(LetteringImage, GreenOnBlackAtTheSealImageSize)
 {
     LetteringRequest request;
