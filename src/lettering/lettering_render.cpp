@@ -39,6 +39,7 @@ const TypefaceStyle kStyles[kTypefaceCount] = {
 
 constexpr int kFrameGap = 7;  // centre distance from the nearest frame pixel: a 6-pixel gap
 constexpr int kInsoReach = 3; // 印相 lettering runs this far into the frame ring
+constexpr int kInsoGap = 4;   // 印相 character bodies keep this clear of the frame; their ends bridge it
 // The part of the em a glyph's box is never smaller than: flat, narrow or small glyphs
 // (一, 三, 丨, 々) keep strokes of the typeface's weight instead of being blown up.
 constexpr double kSmallestBox = 0.85;
@@ -67,14 +68,15 @@ struct FaceGeometry
         gap = 2 * growth + std::max(6.0, face * 0.025);
         if (square) {
             // Face pixels run from 10 to face - 10 inside the frame (KAKUWAKU).
-            const double first = reachesFrame ? 10 - kInsoReach : 10 + kFrameGap - 1 + growth;
-            const double last = reachesFrame ? face - 10 + kInsoReach + 1 : face - 10 - kFrameGap + 2 - growth;
+            const double clear = (reachesFrame ? kInsoGap : kFrameGap) + growth;
+            const double first = 10 + clear - 1;
+            const double last = face - 10 - clear + 2;
             layoutLeft = layoutTop = YOHAKU + first;
             layoutSide = last - first;
         } else {
             innerRadius = face / 2 - 10;
             centre = canvas * 0.5;
-            const double radius = reachesFrame ? innerRadius + kInsoReach - 1 : innerRadius - kFrameGap - growth;
+            const double radius = innerRadius - (reachesFrame ? kInsoGap : kFrameGap) - growth;
             layoutLeft = layoutTop = centre - radius;
             layoutSide = 2 * radius;
         }
@@ -119,6 +121,109 @@ QTransform fitGlyph(const QRectF &ink, const QRectF &cell, const CharacterShape 
     t.scale(sx, sy);
     t.translate(-box.center().x(), -box.center().y());
     return t;
+}
+
+// 印相: stroke ends that point outward are drawn on straight to the frame. Seen from one side
+// of the face, the first lettering pixel of every line across it forms a profile; an end is
+// a short stretch of that profile (no wider than a stroke end) with the profile falling away
+// steeply on both sides. Each end is extended along its lines up to the frame, when the frame
+// is near enough. A side without such an end gets its nearest point extended instead, so
+// every seal touches its frame on all four sides.
+int extendEndsToFrame(StrokeMask &mask, const FaceGeometry &geometry)
+{
+    const int n = mask.width;
+    const int widestEnd = std::max(12, static_cast<int>(geometry.face * 0.09));
+    const int farthest = static_cast<int>(geometry.face * 0.3);
+    constexpr int kSteep = 6;  // the profile falls at least this much beside an end
+    constexpr int kFlat = 3;   // and changes at most this much from line to line along it
+    int contacts = 0;
+    StrokeMask added(mask.width, mask.height); // every side reads the lettering as laid out
+    for (int side = 0; side < 4; ++side) {
+        // side 0: from the top, 1: from the bottom, 2: from the left, 3: from the right;
+        // u runs along the side, v inward from it.
+        auto pixel = [&](int u, int v) -> QPoint {
+            switch (side) {
+            case 0: return {u, v};
+            case 1: return {u, n - 1 - v};
+            case 2: return {v, u};
+            default: return {n - 1 - v, u};
+            }
+        };
+        std::vector<int> profile(n, -1), frame(n, -1);
+        for (int u = 0; u < n; ++u) {
+            for (int v = 0; v < n; ++v) {
+                const QPoint p = pixel(u, v);
+                if (mask.at(p.x(), p.y())) {
+                    profile[u] = v;
+                    break;
+                }
+            }
+            if (profile[u] < 0)
+                continue;
+            int v = profile[u];
+            while (v > 0 && geometry.allowed(pixel(u, v - 1).x(), pixel(u, v - 1).y()))
+                --v;
+            frame[u] = v; // the last pixel the lettering may cover on the way out
+        }
+        // Extends the lines from..to, widened about their middle to a printable stroke.
+        auto extend = [&](int from, int to) {
+            const int narrowest = 9;
+            if (to - from + 1 < narrowest) {
+                const int middle = (from + to) / 2;
+                from = middle - narrowest / 2;
+                to = from + narrowest - 1;
+            }
+            for (int u = std::max(0, from); u <= std::min(n - 1, to); ++u)
+                if (profile[u] >= 0)
+                    for (int v = std::max(0, frame[u]); v < profile[u]; ++v) {
+                        const QPoint p = pixel(u, v);
+                        added.at(p.x(), p.y()) = 1;
+                    }
+        };
+        auto reachable = [&](int from, int to) {
+            for (int u = from; u <= to; ++u)
+                if (profile[u] < 0 || profile[u] - frame[u] > farthest)
+                    return false;
+            return true;
+        };
+        int found = 0;
+        int nearest = -1, nearestFrom = 0, nearestTo = 0;
+        for (int u = 0; u < n;) {
+            if (profile[u] < 0) {
+                ++u;
+                continue;
+            }
+            int end = u;
+            while (end + 1 < n && profile[end + 1] >= 0 && std::abs(profile[end + 1] - profile[end]) <= kFlat)
+                ++end;
+            for (int k = u; k <= end; ++k)
+                if (nearest < 0 || profile[k] - frame[k] < profile[nearest] - frame[nearest]) {
+                    nearest = k;
+                    nearestFrom = u;
+                    nearestTo = end;
+                }
+            const bool steepBefore = u == 0 || profile[u - 1] < 0 || profile[u - 1] - profile[u] >= kSteep;
+            const bool steepAfter = end + 1 >= n || profile[end + 1] < 0 || profile[end + 1] - profile[end] >= kSteep;
+            const int width = end - u + 1;
+            if (steepBefore && steepAfter && width <= widestEnd && width >= 3 && reachable(u, end)) {
+                extend(u, end);
+                ++found;
+            }
+            u = end + 1;
+        }
+        if (found == 0 && nearest >= 0) {
+            // A stripe of a stroke's width inside the stretch of profile the nearest point is on.
+            const int width = std::max(9, static_cast<int>(geometry.face * 0.04));
+            int from = std::max(nearestFrom, nearest - width / 2);
+            const int to = std::min(nearestTo, from + width - 1);
+            from = std::max(nearestFrom, to - width + 1);
+            extend(from, to);
+            found = 1;
+        }
+        contacts += found;
+    }
+    mask = unite(mask, added);
+    return contacts;
 }
 
 QString fontFileFor(const LetteringRequest &request)
@@ -183,6 +288,8 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
     StrokeMask mask = StrokeMask::fromImage(raster);
     for (int i = 0; i < geometry.weight; ++i)
         mask = dilateSquare3(mask);
+    if (geometry.reachesFrame)
+        extendEndsToFrame(mask, geometry);
     mask = widenThinParts(mask);
 
     QImage image(geometry.canvas, geometry.canvas, QImage::Format_RGB32);

@@ -122,14 +122,36 @@ long strokesOffFace(const Composed &c)
     return count;
 }
 
-long strokesTouchingFrame(const Composed &c)
+// Places where the lettering touches the frame: connected groups of stroke pixels next to it.
+int frameContacts(const Composed &c)
 {
-    long count = 0;
-    for (int y = 1; y < c.side - 1; ++y)
-        for (int x = 1; x < c.side - 1; ++x)
-            if (c.stroke(x, y) && c.inner(x, y))
-                count += c.frame(x + 1, y) || c.frame(x - 1, y) || c.frame(x, y + 1) || c.frame(x, y - 1);
-    return count;
+    const int n = c.side;
+    auto touching = [&](int x, int y) {
+        return x > 0 && y > 0 && x < n - 1 && y < n - 1 && c.stroke(x, y) && c.inner(x, y) &&
+               (c.frame(x + 1, y) || c.frame(x - 1, y) || c.frame(x, y + 1) || c.frame(x, y - 1));
+    };
+    std::vector<uint8_t> seen(n * n, 0);
+    int contacts = 0;
+    for (int start = 0; start < n * n; ++start) {
+        if (seen[start] || !touching(start % n, start / n))
+            continue;
+        ++contacts;
+        std::vector<int> stack{start};
+        seen[start] = 1;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int x = p % n + dx, y = p / n + dy;
+                    if (c.in(x, y) && !seen[y * n + x] && touching(x, y)) {
+                        seen[y * n + x] = 1;
+                        stack.push_back(y * n + x);
+                    }
+                }
+        }
+    }
+    return contacts;
 }
 
 // Pieces of lettering on the face of which the preview prints nothing. A piece that touches
@@ -180,7 +202,7 @@ class LetteringSweep : public ::testing::TestWithParam<int>
 };
 
 // Every size of the list, every direction, one to four characters and two-line names: the
-// lettering stays on the face, clear of the frame (印相 reaches it), wide enough to cut, and
+// lettering stays on the face, clear of the frame (印相 touches it at least four times), wide enough to cut, and
 // nothing of it disappears in the preview.
 TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
 {
@@ -204,7 +226,7 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
             Composed c = compose(request, size);
             EXPECT_EQ(strokesOffFace(c), 0);
             if (typeface == Typeface::Inso)
-                EXPECT_GT(strokesTouchingFrame(c), 0);
+                EXPECT_GE(frameContacts(c), 4);
             else
                 EXPECT_EQ(pixelsNearFrame(c), 0);
             const auto thin = thinPixels(c);
