@@ -63,8 +63,9 @@ struct FaceGeometry
         : canvas(request.facePixels + 2 * YOHAKU), face(request.facePixels), square(request.square),
           reachesFrame(style.reachesFrame), weight(static_cast<int>(std::lrint(style.weight * face / 300.0)))
     {
-        // Growth of the rasterised outline by the weight and the widening of thin parts.
-        const double growth = 2.3 + 1.5 * weight;
+        // Growth of the rasterised outline by the weight and the widening of thin parts (up to
+        // 4 pixels where a thin end grows to the printable shape).
+        const double growth = 4.5 + 1.5 * weight;
         gap = 2 * growth + std::max(6.0, face * 0.025);
         if (square) {
             // Face pixels run from 10 to face - 10 inside the frame (KAKUWAKU).
@@ -290,13 +291,22 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
         mask = dilateSquare3(mask);
     if (geometry.reachesFrame)
         extendEndsToFrame(mask, geometry);
-    mask = widenThinParts(mask);
+    // Thin parts (hairlines, brush tails) are widened until they print 5 pixels wide in the
+    // impression, which takes 3 pixels off every stroke.
+    mask = joinBrokenPrint(thickenThinPrint(widenThinParts(mask, printableElement())));
+    for (int y = 0; y < geometry.canvas; ++y)
+        for (int x = 0; x < geometry.canvas; ++x)
+            if (!geometry.allowed(x, y))
+                mask.at(x, y) = 0;
+    // Whatever the frame's margin cut too thin to print is dropped here, never left as a
+    // sliver the impression loses.
+    mask = intersection(mask, dilateSquare3(open(mask, printableElement())));
 
     QImage image(geometry.canvas, geometry.canvas, QImage::Format_RGB32);
     for (int y = 0; y < geometry.canvas; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < geometry.canvas; ++x)
-            line[x] = (mask.at(x, y) && geometry.allowed(x, y)) ? qRgb(0, 255, 0) : qRgb(0, 0, 0);
+            line[x] = mask.at(x, y) ? qRgb(0, 255, 0) : qRgb(0, 0, 0);
     }
     return {image, {}};
 }

@@ -64,19 +64,43 @@ Element discElement(int diameter)
     return fromOffsets(offsets);
 }
 
+const Element &printStamp()
+{
+    static const Element element = {{-1, -1, 2}, {0, -1, 2}, {1, -1, 2}, {2, -1, 1}};
+    return element;
+}
+
 const Element &printableElement()
 {
     static const Element element = [] {
         std::vector<std::pair<int, int>> offsets;
         for (const ElementRow &row : disc5())
             for (int dx = row.x0; dx <= row.x1; ++dx)
-                for (int j = -1; j <= 2; ++j)
-                    for (int i = -1; i <= 2; ++i)
-                        if (i != 2 || j != 2)
-                            offsets.emplace_back(dx + i, row.dy + j);
+                for (const ElementRow &stamp : printStamp())
+                    for (int i = stamp.x0; i <= stamp.x1; ++i)
+                        offsets.emplace_back(dx + i, row.dy + stamp.dy);
         return fromOffsets(offsets);
     }();
     return element;
+}
+
+StrokeMask thickenThinPrint(const StrokeMask &mask)
+{
+    StrokeMask result = mask;
+    for (int round = 0; round < 2; ++round) {
+        const StrokeMask print = erode(result, printStamp());
+        const StrokeMask near = dilateSquare3(open(print, disc5()));
+        StrokeMask thin(mask.width, mask.height);
+        bool any = false;
+        for (size_t i = 0; i < thin.pixels.size(); ++i) {
+            thin.pixels[i] = print.pixels[i] & !near.pixels[i];
+            any = any || thin.pixels[i];
+        }
+        if (!any)
+            break;
+        result = unite(result, dilate(thin, printableElement()));
+    }
+    return result;
 }
 
 StrokeMask erode(const StrokeMask &in, const Element &element)
@@ -237,6 +261,60 @@ StrokeMask widenThinParts(const StrokeMask &mask, const Element &element)
         }
     }
     return unite(kept, dilate(thin, element));
+}
+
+StrokeMask joinBrokenPrint(const StrokeMask &mask)
+{
+    const int w = mask.width, h = mask.height;
+    const StrokeMask print = erode(mask, printStamp());
+    std::vector<int> parts;
+    const int count = labelPieces(print, parts);
+    if (count < 2)
+        return mask;
+    // Grow every printed part through the design at once; where two parts meet, the paths
+    // back to each of them are the bridge.
+    std::vector<int> owner(parts), parent(static_cast<size_t>(w) * h, -1), queue;
+    std::vector<int> joined(count + 1);
+    for (int i = 0; i <= count; ++i)
+        joined[i] = i;
+    auto root = [&](int a) {
+        while (joined[a] != a)
+            a = joined[a] = joined[joined[a]];
+        return a;
+    };
+    for (int i = 0; i < w * h; ++i)
+        if (owner[i])
+            queue.push_back(i);
+    StrokeMask bridge(w, h);
+    bool any = false;
+    auto trace = [&](int p) {
+        for (; p >= 0; p = parent[p])
+            bridge.pixels[p] = 1;
+    };
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int p = queue[head];
+        const int px = p % w, py = p / w;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int x = px + dx, y = py + dy;
+                if (x < 0 || y < 0 || x >= w || y >= h)
+                    continue;
+                const int q = y * w + x;
+                if (!mask.pixels[q])
+                    continue;
+                if (!owner[q]) {
+                    owner[q] = owner[p];
+                    parent[q] = p;
+                    queue.push_back(q);
+                } else if (root(owner[q]) != root(owner[p])) {
+                    joined[root(owner[q])] = root(owner[p]);
+                    trace(p);
+                    trace(q);
+                    any = true;
+                }
+            }
+    }
+    return any ? unite(mask, dilate(bridge, printableElement())) : mask;
 }
 
 int labelPieces(const StrokeMask &mask, std::vector<int> &labels)

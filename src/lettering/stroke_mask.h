@@ -46,6 +46,10 @@ Element discElement(int diameter);
 // ink, so a design stroke keeps 5 pixels in print where this shape fits inside it.
 const Element &printableElement();
 
+// The preview's stamp: a pixel prints when columns -1..2 and rows -1..2 around it, without
+// (2, 2), are all ink.
+const Element &printStamp();
+
 // mask eroded / dilated by any element.
 StrokeMask erode(const StrokeMask &mask, const Element &element);
 StrokeMask dilate(const StrokeMask &mask, const Element &element);
@@ -64,6 +68,16 @@ StrokeMask widenThinParts(const StrokeMask &mask);
 // The same with any element: every pixel afterwards lies in, or next to, a copy of element
 // inside the mask.
 StrokeMask widenThinParts(const StrokeMask &mask, const Element &element);
+
+// Grows the design wherever its impression (the mask eroded by the print stamp) would hold a
+// part narrower than the disc of diameter 5: such a part is given the printable shape in the
+// design, so it prints whole. Tiny holes in dense lettering are what usually leave these.
+StrokeMask thickenThinPrint(const StrokeMask &mask);
+
+// Where one connected piece of the design would print as several (two strokes that meet at a
+// corner or by a sliver), the shortest way through the design between the printed parts is
+// given the printable shape, so the piece prints as one.
+StrokeMask joinBrokenPrint(const StrokeMask &mask);
 
 // Pixels of a in which b is set too, and the union.
 StrokeMask intersection(const StrokeMask &a, const StrokeMask &b);

@@ -58,42 +58,6 @@ const std::vector<std::pair<int, int>> &disc()
     return offsets;
 }
 
-// Stroke pixels on the face that are neither in nor next to a disc of diameter 5 lying inside
-// the strokes and the frame: lettering too thin to cut.
-std::vector<QPoint> thinPixels(const Composed &c)
-{
-    const int n = c.side;
-    auto solid = [&](int x, int y) {
-        return c.in(x, y) && ((c.stroke(x, y) && c.face(x, y)) || c.frame(x, y));
-    };
-    std::vector<uint8_t> fits(n * n, 0), covered(n * n, 0);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            bool all = true;
-            for (auto [dx, dy] : disc())
-                all = all && solid(x + dx, y + dy);
-            fits[y * n + x] = all;
-        }
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (fits[y * n + x])
-                for (auto [dx, dy] : disc())
-                    covered[(y + dy) * n + x + dx] = 1;
-    std::vector<QPoint> thin;
-    for (int y = 1; y < n - 1; ++y)
-        for (int x = 1; x < n - 1; ++x) {
-            if (!c.stroke(x, y) || !c.inner(x, y))
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = covered[(y + dy) * n + x + dx];
-            if (!near)
-                thin.emplace_back(x, y);
-        }
-    return thin;
-}
-
 // Stroke pixels closer than 7 pixels (centre to centre) to the frame or the edge of the face,
 // that is with less than a 6-pixel (0.3 mm) gap.
 long pixelsNearFrame(const Composed &c)
@@ -154,57 +118,133 @@ int frameContacts(const Composed &c)
     return contacts;
 }
 
-// Pieces of lettering on the face of which the preview prints nothing. A piece that touches
-// the frame (印相) is one with the frame, which always prints.
-int piecesLostInPreview(Composed &c)
+// What the impression preview prints of a composed seal, read against the design.
+struct Impression
+{
+    int lost = 0;    // pieces of lettering of which nothing prints
+    int broken = 0;  // pieces of lettering that print as more than one piece
+    long thin = 0;   // printed lettering pixels neither in nor next to a printed disc of diameter 5
+    double letteringWidth = 0, frameWidth = 0; // mean printed widths (twice area over edge)
+};
+
+Impression impressionOf(Composed &c)
 {
     PREVIEW(*c.canvas, c.canvas->BMP5);
     const int n = c.side;
-    std::vector<int> label(n * n, 0);
-    int lost = 0, pieces = 0;
-    auto ink = [&](int x, int y) { return (c.stroke(x, y) && c.inner(x, y)) || c.frame(x, y); };
+    auto printed = [&](int x, int y) { return c.in(x, y) && c.canvas->BMP5.pixel(x, y) == kPreviewInk; };
+    auto lettering = [&](int x, int y) { return c.in(x, y) && c.stroke(x, y) && c.inner(x, y); };
+    Impression result;
+
+    // Pieces of the design that touch the frame (印相) are one with the frame, which always
+    // prints; every other piece must print as exactly one piece.
+    std::vector<int> piece(n * n, 0);
+    int pieces = 0;
     for (int start = 0; start < n * n; ++start) {
-        if (label[start] || !ink(start % n, start / n))
+        if (piece[start] || !lettering(start % n, start / n))
             continue;
         ++pieces;
-        bool printed = false;
-        std::vector<int> stack{start};
-        label[start] = pieces;
+        std::vector<int> members, stack{start};
+        piece[start] = pieces;
+        bool framed = false;
         while (!stack.empty()) {
             const int p = stack.back();
             stack.pop_back();
-            const int px = p % n, py = p / n;
-            printed = printed || c.canvas->BMP5.pixel(px, py) == kPreviewInk;
+            members.push_back(p);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int x = px + dx, y = py + dy;
-                    if (c.in(x, y) && !label[y * n + x] && ink(x, y)) {
-                        label[y * n + x] = pieces;
+                    const int x = p % n + dx, y = p / n + dy;
+                    if (!c.in(x, y))
+                        continue;
+                    framed = framed || c.frame(x, y);
+                    if (!piece[y * n + x] && lettering(x, y)) {
+                        piece[y * n + x] = pieces;
                         stack.push_back(y * n + x);
                     }
                 }
         }
-        lost += !printed;
+        if (framed)
+            continue;
+        // Printed parts of this piece.
+        std::vector<uint8_t> seen(n * n, 0);
+        int parts = 0;
+        for (int m : members) {
+            if (seen[m] || !printed(m % n, m / n))
+                continue;
+            ++parts;
+            std::vector<int> fill{m};
+            seen[m] = 1;
+            while (!fill.empty()) {
+                const int p = fill.back();
+                fill.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p % n + dx, y = p / n + dy;
+                        if (c.in(x, y) && !seen[y * n + x] && piece[y * n + x] == pieces && printed(x, y)) {
+                            seen[y * n + x] = 1;
+                            fill.push_back(y * n + x);
+                        }
+                    }
+            }
+        }
+        result.lost += parts == 0;
+        result.broken += parts > 1;
     }
-    return lost;
+
+    std::vector<uint8_t> covered(n * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            bool all = true;
+            for (auto [dx, dy] : disc())
+                all = all && printed(x + dx, y + dy);
+            if (all)
+                for (auto [dx, dy] : disc())
+                    covered[(y + dy) * n + x + dx] = 1;
+        }
+    long letteringArea = 0, letteringEdge = 0, frameArea = 0, frameEdge = 0;
+    for (int y = 1; y < n - 1; ++y)
+        for (int x = 1; x < n - 1; ++x) {
+            if (!printed(x, y))
+                continue;
+            const bool edge = !printed(x + 1, y) || !printed(x - 1, y) || !printed(x, y + 1) || !printed(x, y - 1);
+            if (c.frame(x, y)) {
+                ++frameArea;
+                frameEdge += edge;
+                continue;
+            }
+            if (!lettering(x, y))
+                continue;
+            ++letteringArea;
+            letteringEdge += edge;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = covered[(y + dy) * n + x + dx];
+            result.thin += !near;
+        }
+    result.letteringWidth = letteringEdge ? 2.0 * letteringArea / letteringEdge : 0;
+    result.frameWidth = frameEdge ? 2.0 * frameArea / frameEdge : 0;
+    return result;
 }
 
-// Names of one to four characters, dense and sparse ones.
-const std::array<std::array<const char *, 2>, 4> kNames = {{
+// Names of one to six characters, dense and sparse ones.
+const std::array<std::array<const char *, 2>, 6> kNames = {{
     {"鬱", "一"},
     {"齋藤", "小川"},
     {"一ノ瀬", "鷲見谷"},
     {"長谷川響", "大和田一"},
+    {"勅使河原響", "小鳥遊一郎"},
+    {"山田商店之印", "長谷川佐和子"},
 }};
 
 class LetteringSweep : public ::testing::TestWithParam<int>
 {
 };
 
-// Every size of the list, every direction, one to four characters and two-line names: the
-// lettering stays on the face, clear of the frame (印相 touches it at least four times), wide enough to cut, and
-// nothing of it disappears in the preview.
-TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
+// Every size of the list, every direction, one to six characters and two-line names: the
+// lettering stays on the face, clear of the frame (印相 touches it at least four times), and
+// in the impression every piece prints whole, at least 5 pixels (0.25 mm) wide, about as
+// heavy as the frame.
+TEST_P(LetteringSweep, StaysOnTheFaceAndPrintsEveryStrokeWhole)
 {
     const int t = GetParam();
     const auto typeface = static_cast<Typeface>(t);
@@ -214,7 +254,7 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
             LetteringRequest request;
             request.typeface = typeface;
             request.direction = static_cast<Direction>((size + t + pass) % kDirectionCount);
-            const int count = (size + 2 * t + pass) % 4;
+            const int count = (size + 2 * t + pass) % static_cast<int>(kNames.size());
             request.surname = QString::fromUtf8(kNames[count][(size + t) % 2]);
             if (pass == 1)
                 request.givenName = QString::fromUtf8(kNames[(count + 1) % 4][(size + t + 1) % 2]);
@@ -229,10 +269,11 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
                 EXPECT_GE(frameContacts(c), 4);
             else
                 EXPECT_EQ(pixelsNearFrame(c), 0);
-            const auto thin = thinPixels(c);
-            EXPECT_TRUE(thin.empty()) << thin.size() << " thin pixels, first at " << thin.front().x()
-                                      << "," << thin.front().y();
-            EXPECT_EQ(piecesLostInPreview(c), 0);
+            const Impression printed = impressionOf(c);
+            EXPECT_EQ(printed.lost, 0);
+            EXPECT_EQ(printed.broken, 0);
+            EXPECT_EQ(printed.thin, 0);
+            EXPECT_GT(printed.letteringWidth, 0.7 * printed.frameWidth);
         }
     }
 }
