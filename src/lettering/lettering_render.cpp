@@ -18,7 +18,7 @@ namespace koruvan::lettering {
 
 namespace {
 
-const QString kNotoSansBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+const QString kNotoSansBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc");
 
 struct TypefaceStyle
 {
@@ -26,15 +26,16 @@ struct TypefaceStyle
     CharacterShape shape; // width / height limits of a character against the font's own
     double weight;        // pixels added around every stroke on a 15 mm face (scaled to the face)
     bool reachesFrame;    // 印相: the lettering fills the face up to the frame and touches it
+    bool evenStrokes;     // 篆書: drawn along the outline's centre lines with one round pen
 };
 
 const TypefaceStyle kStyles[kTypefaceCount] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", {0.6, 0.92}, 0, false},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", {0.6, 1.6}, 0, true},
-    {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", {0.7, 1.45}, 1, false},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", {1.1, 1.7}, 0, false},
-    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", {0.7, 1.45}, 1, false},
-    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", {0.7, 1.45}, 1, false},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", {0.6, 0.88}, 0, false, true},
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc", {0.6, 1.6}, 0, true, false},
+    {"/usr/share/fonts/truetype/oradano-mincho/OradanoGSRR.ttf", {0.7, 1.45}, 1, false, false},
+    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Black.ttc", {1.2, 1.8}, 0, false, false},
+    {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", {0.7, 1.45}, 1, false, false},
+    {"/usr/share/fonts/truetype/kouzan-mouhitsu/kouzan-mouhitsu-gyosho.ttf", {0.7, 1.45}, 1, false, false},
 };
 
 constexpr int kFrameGap = 7;  // centre distance from the nearest frame pixel: a 6-pixel gap
@@ -263,6 +264,7 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
     if (lines.empty())
         return {raster, {}};
 
+    std::vector<double> cellSides;
     {
         QPainter painter(&raster);
         painter.setRenderHint(QPainter::Antialiasing, false);
@@ -282,11 +284,19 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
             if (target.width() < 1 || target.height() < 1)
                 continue; // a name far too long for the face: no room left for this character
             const QPainterPath placed = fitGlyph(ink, target, style.shape).map(outline);
+            cellSides.push_back(std::min(target.width(), target.height()));
             painter.drawPath(placed);
         }
     }
 
     StrokeMask mask = StrokeMask::fromImage(raster);
+    if (style.evenStrokes && !cellSides.empty()) {
+        // One round pen along the centre lines: about an eighth of the typical character, never
+        // thinner than what prints 6 pixels wide.
+        std::nth_element(cellSides.begin(), cellSides.begin() + cellSides.size() / 2, cellSides.end());
+        const int pen = std::max(9, static_cast<int>(cellSides[cellSides.size() / 2] * 0.12)) | 1;
+        mask = dilate(centreLines(mask), discElement(pen));
+    }
     for (int i = 0; i < geometry.weight; ++i)
         mask = dilateSquare3(mask);
     if (geometry.reachesFrame)

@@ -317,6 +317,45 @@ StrokeMask joinBrokenPrint(const StrokeMask &mask)
     return any ? unite(mask, dilate(bridge, printableElement())) : mask;
 }
 
+StrokeMask centreLines(const StrokeMask &mask)
+{
+    // Two-pass thinning: each pass peels boundary pixels whose removal keeps the piece
+    // connected and its ends in place, first from the south-east, then from the north-west.
+    StrokeMask lines = mask;
+    const int w = mask.width, h = mask.height;
+    std::vector<int> peel;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            peel.clear();
+            for (int y = 1; y < h - 1; ++y)
+                for (int x = 1; x < w - 1; ++x) {
+                    if (!lines.at(x, y))
+                        continue;
+                    // Neighbours clockwise from north.
+                    const int n[8] = {lines.at(x, y - 1), lines.at(x + 1, y - 1), lines.at(x + 1, y),
+                                      lines.at(x + 1, y + 1), lines.at(x, y + 1), lines.at(x - 1, y + 1),
+                                      lines.at(x - 1, y), lines.at(x - 1, y - 1)};
+                    int set = 0, rises = 0;
+                    for (int i = 0; i < 8; ++i) {
+                        set += n[i];
+                        rises += !n[i] && n[(i + 1) % 8];
+                    }
+                    if (set < 2 || set > 6 || rises != 1)
+                        continue;
+                    const bool keep = pass == 0 ? (n[0] && n[2] && n[4]) || (n[2] && n[4] && n[6])
+                                                : (n[0] && n[2] && n[6]) || (n[0] && n[4] && n[6]);
+                    if (!keep)
+                        peel.push_back(y * w + x);
+                }
+            for (int p : peel)
+                lines.pixels[p] = 0;
+            changed = changed || !peel.empty();
+        }
+    }
+    return lines;
+}
+
 int labelPieces(const StrokeMask &mask, std::vector<int> &labels)
 {
     const int w = mask.width, h = mask.height;

@@ -79,6 +79,9 @@ StrokeMask thickenThinPrint(const StrokeMask &mask);
 // given the printable shape, so the piece prints as one.
 StrokeMask joinBrokenPrint(const StrokeMask &mask);
 
+// The centre lines of the mask, one pixel wide (thinning that keeps every piece connected).
+StrokeMask centreLines(const StrokeMask &mask);
+
 // Pixels of a in which b is set too, and the union.
 StrokeMask intersection(const StrokeMask &a, const StrokeMask &b);
 StrokeMask unite(const StrokeMask &a, const StrokeMask &b);
