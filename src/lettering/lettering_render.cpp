@@ -18,7 +18,12 @@ namespace koruvan::lettering {
 
 namespace {
 
-const QString kNotoSansBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc");
+// The fonts a character missing from the typeface's font is drawn from, in this order.
+const char *const kFallbackFonts[] = {
+    "/usr/share/fonts/truetype/ipamj/ipamjm.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Black.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+};
 
 struct TypefaceStyle
 {
@@ -236,6 +241,69 @@ QString fontFileFor(const LetteringRequest &request)
 
 } // namespace
 
+namespace {
+
+// Variant forms used in names and their everyday forms. Some fonts list a variant in their
+// character map but draw it with the everyday form's glyph (or with nothing): such a font
+// does not have the variant.
+const std::pair<char32_t, char32_t> kNameVariants[] = {
+    {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
+    {U'邊', U'邉'}, {U'齋', U'斎'}, {U'齊', U'斉'}, {U'齋', U'齊'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'濵', U'濱'},
+    {U'\U0000F9DC', U'\U00009686'}, {U'嶋', U'島'}, {U'嶌', U'島'}, {U'澤', U'沢'}, {U'櫻', U'桜'}, {U'冨', U'富'},
+    {U'廣', U'広'}, {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'},
+    {U'槇', U'槙'}, {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'},
+    {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'}, {U'\U0000FA12', U'晴'},
+    {U'\U0000FA19', U'神'}, {U'\U0000FA1B', U'福'}, {U'龍', U'竜'}, {U'靜', U'静'}, {U'黑', U'黒'},
+};
+
+// The glyph on a 64 x 64 grid, for telling two drawings apart.
+QImage glyphSample(const QString &file, char32_t character)
+{
+    QImage sample(64, 64, QImage::Format_Grayscale8);
+    sample.fill(0);
+    QPainter painter(&sample);
+    QTransform t;
+    t.translate(0, 56);
+    t.scale(64, 64);
+    painter.fillPath(t.map(glyphOutline(file, character)), Qt::white);
+    return sample;
+}
+
+bool sameDrawing(const QString &file, char32_t a, char32_t b)
+{
+    if (glyphIndex(file, a) == glyphIndex(file, b))
+        return true;
+    const QImage first = glyphSample(file, a), second = glyphSample(file, b);
+    int differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            differ += (first.constScanLine(y)[x] > 127) != (second.constScanLine(y)[x] > 127);
+    return differ < 64 * 64 / 100;
+}
+
+bool fontDrawsCharacter(const QString &file, char32_t character)
+{
+    if (!fontHasGlyph(file, character) || glyphOutline(file, character).isEmpty())
+        return false;
+    for (const auto &[variant, everyday] : kNameVariants)
+        if (variant == character && sameDrawing(file, variant, everyday))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString fontFileForCharacter(const LetteringRequest &request, char32_t character)
+{
+    QStringList chain{fontFileFor(request), defaultFontFile(request.typeface)};
+    for (const char *file : kFallbackFonts)
+        chain << QString::fromLatin1(file);
+    for (const QString &file : chain)
+        if (fontDrawsCharacter(file, character))
+            return file;
+    return {};
+}
+
 QString defaultFontFile(Typeface typeface)
 {
     return QString::fromLatin1(kStyles[static_cast<int>(typeface)].fontFile);
@@ -257,10 +325,19 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
     if (const QString why = openFontFile(fontFile); !why.isEmpty())
         return {{}, why};
 
+    const auto lines = letteringLines(request.surname, request.givenName);
+    for (const std::u32string &line : lines)
+        for (char32_t character : line)
+            if (fontFileForCharacter(request, character).isEmpty())
+                return {{}, QStringLiteral("no installed font has the character %1 (U+%2)")
+                                .arg(QString::fromUcs4(&character, 1))
+                                .arg(QString::number(static_cast<uint>(character), 16)
+                                         .toUpper()
+                                         .rightJustified(4, QLatin1Char('0')))};
+
     const FaceGeometry geometry(request, style);
     QImage raster(geometry.canvas, geometry.canvas, QImage::Format_RGB32);
     raster.fill(Qt::black);
-    const auto lines = letteringLines(request.surname, request.givenName);
     if (lines.empty())
         return {raster, {}};
 
@@ -274,9 +351,7 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
         const auto cells = geometry.square ? layOutCells(lines, request.direction, gap)
                                            : layOutCellsInDisc(lines, request.direction, gap, style.shape);
         for (const LetteringCell &cell : cells) {
-            QPainterPath outline = glyphOutline(fontFile, cell.character);
-            if (outline.isEmpty())
-                outline = glyphOutline(kNotoSansBold, cell.character);
+            const QPainterPath outline = glyphOutline(fontFileForCharacter(request, cell.character), cell.character);
             const QRectF ink = outline.boundingRect();
             if (outline.isEmpty() || ink.isEmpty())
                 continue;

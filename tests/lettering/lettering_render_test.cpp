@@ -1,11 +1,15 @@
 // The engine's pictures as the composer uses them: drawn onto the canvas of the seal size,
 // face and frame laid out, strokes read back, and the preview rendered.
+#include "glyph_outlines.h"
 #include "preview.h"
 #include "seal_layout.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 
 #include <QFile>
+#include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -519,7 +523,101 @@ TEST(LetteringImage, FontOverrideIsUsed)
     EXPECT_TRUE(renderSealLettering(request).image == standard);
 }
 
-TEST(LetteringImage, CharactersMissingFromAFontComeFromNotoSans)
+// Coverage of the picture's lettering (or of a glyph) on a 24 x 24 grid over its ink box.
+std::vector<double> inkGrid(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, y)) > 128)
+                box |= QRect(x, y, 1, 1);
+    std::vector<double> grid(24 * 24, 0);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGreen(image.pixel(x, y)) > 128)
+                grid[(y - box.top()) * 24 / box.height() * 24 + (x - box.left()) * 24 / box.width()] += 1;
+    return grid;
+}
+
+double correlation(const std::vector<double> &a, const std::vector<double> &b)
+{
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ma += a[i] / a.size();
+        mb += b[i] / b.size();
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+QImage glyphPicture(const QString &font, char32_t character)
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QTransform t;
+    t.translate(20, 250);
+    t.scale(260, 260);
+    painter.fillPath(t.map(glyphOutline(font, character)), QColor(0, 255, 0));
+    return image;
+}
+
+// Variant forms used in names are drawn as themselves, in every typeface, from a font that
+// has that exact character: the lettering looks like that character's glyph more than like
+// the everyday form's.
+TEST(LetteringCharacters, NameVariantsAreDrawnAsThemselves)
+{
+    const std::pair<char32_t, char32_t> variants[] = {
+        {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
+        {U'齋', U'斎'}, {U'齊', U'斉'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'\U0000F9DC', U'\U00009686'},
+        {U'嶋', U'島'}, {U'龍', U'竜'}, {U'櫻', U'桜'}, {U'冨', U'富'}, {U'廣', U'広'},
+        {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'}, {U'槇', U'槙'},
+        {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'}, {U'嶌', U'島'},
+        {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'},
+    };
+    for (int t = 0; t < kTypefaceCount; ++t) {
+        for (const auto &[variant, everyday] : variants) {
+            LetteringRequest request;
+            request.typeface = static_cast<Typeface>(t);
+            request.surname = QString::fromUcs4(&variant, 1);
+            request.setSizeIndex(11);
+            const std::string what = typefaceCode(request.typeface).toStdString() + " U+" +
+                                     QString::number(static_cast<uint>(variant), 16).toStdString();
+            const QString font = fontFileForCharacter(request, variant);
+            ASSERT_FALSE(font.isEmpty()) << what;
+            const LetteringResult result = renderSealLettering(request);
+            ASSERT_TRUE(result.ok()) << what << " " << result.error.toStdString();
+            const std::vector<double> lettering = inkGrid(result.image);
+            const double asItself = correlation(lettering, inkGrid(glyphPicture(font, variant)));
+            const double asEveryday = correlation(lettering, inkGrid(glyphPicture(font, everyday)));
+            // Never the everyday form's drawing.
+            request.surname = QString::fromUcs4(&everyday, 1);
+            EXPECT_TRUE(renderSealLettering(request).image != result.image) << what;
+            if (request.typeface == Typeface::Inso)
+                continue; // its strokes run on to the frame: the character's own box is lost
+            EXPECT_GT(asItself, 0.5) << what;
+            EXPECT_GT(asItself, asEveryday) << what;
+        }
+    }
+}
+
+TEST(LetteringCharacters, ACharacterNoFontHasIsNamedAndNothingIsDrawn)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("山\U00017000");
+    request.setSizeIndex(0);
+    const LetteringResult result = renderSealLettering(request);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.image.isNull());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("U+17000"))) << result.error.toStdString();
+}
+
+TEST(LetteringImage, CharactersMissingFromAFontComeFromTheTypefacesOwnFont)
 {
     const QString latinOnly = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!QFile::exists(latinOnly))
