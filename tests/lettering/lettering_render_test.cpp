@@ -282,6 +282,33 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndPrintsEveryStrokeWhole)
     }
 }
 
+// Compositions that used to leave a one-pixel piece of lettering the impression never prints.
+TEST(LetteringImpression, NoPieceTooSmallToPrintReachesTheDesign)
+{
+    const struct
+    {
+        Typeface typeface;
+        Direction direction;
+        int sizeIndex;
+        const char *surname, *givenName;
+    } cases[] = {
+        {Typeface::Gyosho, Direction::Hidari, 7, "佐藤", "花子"},
+        {Typeface::Gyosho, Direction::Tate, 0, "佐藤", ""},
+        {Typeface::Kaisho, Direction::Migi, 8, "渡邊", ""},
+    };
+    for (const auto &row : cases) {
+        LetteringRequest request;
+        request.typeface = row.typeface;
+        request.direction = row.direction;
+        request.surname = QString::fromUtf8(row.surname);
+        request.givenName = QString::fromUtf8(row.givenName);
+        Composed c = compose(request, row.sizeIndex);
+        const Impression printed = impressionOf(c);
+        EXPECT_EQ(printed.lost, 0) << row.surname << row.givenName;
+        EXPECT_EQ(printed.thin, 0) << row.surname << row.givenName;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTypefaces, LetteringSweep, ::testing::Range(0, kTypefaceCount),
                          [](const auto &info) { return typefaceCode(static_cast<Typeface>(info.param)).toStdString(); });
 
