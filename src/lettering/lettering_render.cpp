@@ -243,9 +243,9 @@ QString fontFileFor(const LetteringRequest &request)
 
 namespace {
 
-// Variant forms used in names and their everyday forms. Some fonts list a variant in their
-// character map but draw it with the everyday form's glyph (or with nothing): such a font
-// does not have the variant.
+// Variant forms used in names and their everyday forms. Some fonts list both in their
+// character map but draw them alike (Oradano draws 沢 as 澤), or draw nothing: such a font
+// has neither of the pair.
 const std::pair<char32_t, char32_t> kNameVariants[] = {
     {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
     {U'邊', U'邉'}, {U'齋', U'斎'}, {U'齊', U'斉'}, {U'齋', U'齊'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'濵', U'濱'},
@@ -281,12 +281,21 @@ bool sameDrawing(const QString &file, char32_t a, char32_t b)
     return differ < 64 * 64 / 100;
 }
 
+// Characters a font draws as another one with a glyph of its own, too alike for the check
+// above to tell (the difference is as small as a genuine variant's dot).
+const std::pair<const char *, char32_t> kMisdrawn[] = {
+    {"OradanoGSRR.ttf", U'沢'}, // drawn as 澤
+};
+
 bool fontDrawsCharacter(const QString &file, char32_t character)
 {
+    for (const auto &[name, misdrawn] : kMisdrawn)
+        if (misdrawn == character && file.endsWith(QLatin1Char('/') + QLatin1String(name)))
+            return false;
     if (!fontHasGlyph(file, character) || glyphOutline(file, character).isEmpty())
         return false;
     for (const auto &[variant, everyday] : kNameVariants)
-        if (variant == character && sameDrawing(file, variant, everyday))
+        if ((variant == character || everyday == character) && sameDrawing(file, variant, everyday))
             return false;
     return true;
 }

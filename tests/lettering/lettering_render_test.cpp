@@ -602,7 +602,7 @@ TEST(LetteringCharacters, NameVariantsAreDrawnAsThemselves)
     const std::pair<char32_t, char32_t> variants[] = {
         {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
         {U'齋', U'斎'}, {U'齊', U'斉'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'\U0000F9DC', U'\U00009686'},
-        {U'嶋', U'島'}, {U'龍', U'竜'}, {U'櫻', U'桜'}, {U'冨', U'富'}, {U'廣', U'広'},
+        {U'嶋', U'島'}, {U'澤', U'沢'}, {U'櫻', U'桜'}, {U'冨', U'富'}, {U'廣', U'広'},
         {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'}, {U'槇', U'槙'},
         {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'}, {U'嶌', U'島'},
         {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'},
@@ -621,7 +621,8 @@ TEST(LetteringCharacters, NameVariantsAreDrawnAsThemselves)
             ASSERT_TRUE(result.ok()) << what << " " << result.error.toStdString();
             const std::vector<double> lettering = inkGrid(result.image);
             const double asItself = correlation(lettering, inkGrid(glyphPicture(font, variant)));
-            const double asEveryday = correlation(lettering, inkGrid(glyphPicture(font, everyday)));
+            const double asEveryday =
+                correlation(lettering, inkGrid(glyphPicture(fontFileForCharacter(request, everyday), everyday)));
             // Never the everyday form's drawing.
             request.surname = QString::fromUcs4(&everyday, 1);
             EXPECT_TRUE(renderSealLettering(request).image != result.image) << what;
