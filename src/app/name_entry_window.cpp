@@ -56,7 +56,7 @@ TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", app_texts::kNameEntryTi
     SealSizeLabel = named(new QLabel(tr8(shop_texts::kSealSize), this), "SealSizeLabel");
     SealSizeList = named(new QComboBox(this), "SealSizeList");
     for (int i = 0; i < kSizeCount; ++i)
-        SealSizeList->addItem(QString::fromLatin1(sealSize(i).item));
+        SealSizeList->addItem(sizeListItem(i));
     SealSizeList->setCurrentIndex(kDefaultSizeIndex);
     Button1 = named(new QPushButton(tr8(shop_texts::kOk), this), "Button1");
     Button2 = named(new QPushButton(tr8(shop_texts::kCancel), this), "Button2");

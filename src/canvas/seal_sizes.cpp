@@ -31,6 +31,13 @@ QString sizeLabel(int index)
     return size.square ? QStringLiteral("角") + number : number;
 }
 
+QString sizeListItem(int index)
+{
+    const SealSize &size = sealSize(index);
+    return (size.square ? QStringLiteral("角 ") : QStringLiteral("丸 ")) + QString::fromLatin1(size.item) +
+           QStringLiteral("mm");
+}
+
 std::optional<int> sizeIndexForDesignSide(int side)
 {
     switch (side) {

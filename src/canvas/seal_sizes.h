@@ -16,7 +16,7 @@ constexpr int kDefaultSizeIndex = 0;
 
 struct SealSize
 {
-    const char *item; // text of the size list item
+    const char *item; // the size in millimetres as the shop writes it ("10.5"); shown by sizeListItem
     bool square;
     double mm;
 };
@@ -29,8 +29,11 @@ int facePixels(double mm);
 int canvasSideForMm(double mm);
 double mmForCanvasSide(int side);
 
-// "角12" for a square size, "12" for a round one.
+// "角12" for a square size, "12" for a round one: the size's code for the shop and the CLI.
 QString sizeLabel(int index);
+
+// The text a size list shows: "丸 10.5mm", "角 24mm". Only shown, never sent or parsed.
+QString sizeListItem(int index);
 
 // Size list index chosen when a design file of this side is opened; nullopt = foreign.
 std::optional<int> sizeIndexForDesignSide(int side);

@@ -165,7 +165,7 @@ void TForm1::buildWorkArea()
     Panel6 = named(new QFrame(Panel2), "Panel6");
     ComboBox2 = named(new QComboBox(Panel6), "ComboBox2");
     for (int i = 0; i < kSizeCount; ++i)
-        ComboBox2->addItem(QString::fromLatin1(sealSize(i).item));
+        ComboBox2->addItem(sizeListItem(i));
     ComboBox2->setCurrentIndex(kDefaultSizeIndex);
     buildCompositionInputs();
     Panel6->hide();

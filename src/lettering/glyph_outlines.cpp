@@ -171,6 +171,13 @@ QPainterPath glyphOutline(const QString &fontPath, char32_t character)
     return outline;
 }
 
+unsigned glyphIndex(const QString &fontPath, char32_t character)
+{
+    std::lock_guard lock(cache().mutex);
+    LoadedFont &font = cache().font(fontPath);
+    return font.face ? FT_Get_Char_Index(font.face, character) : 0;
+}
+
 bool fontHasGlyph(const QString &fontPath, char32_t character)
 {
     std::lock_guard lock(cache().mutex);

@@ -14,6 +14,9 @@ QString openFontFile(const QString &path);
 // winding fill. Empty when the font has no glyph for it or cannot be read.
 QPainterPath glyphOutline(const QString &fontPath, char32_t character);
 
+// The font's glyph number for the character; 0 when it has none.
+unsigned glyphIndex(const QString &fontPath, char32_t character);
+
 // True when the font has a glyph for the character.
 bool fontHasGlyph(const QString &fontPath, char32_t character);
 

@@ -46,6 +46,8 @@ std::optional<Typeface> parseTypeface(QStringView text);
 // Accepts a code ("migi") or a list item ("縦", "上から下", "右から左", "左から右").
 std::optional<Direction> parseDirection(QStringView text);
 
+struct LetteringRequest;
+
 // Font file per typeface; an empty entry means the built-in choice (defaultFontFile).
 using FontFiles = std::array<QString, kTypefaceCount>;
 
@@ -55,6 +57,11 @@ QString defaultFontFile(Typeface typeface);
 // Reads one "CODE=FILE" override (CODE as parseTypeface accepts it) into files. On a bad
 // code, an empty file name or a file that holds no usable font, returns false and sets error.
 bool parseFontOverride(QStringView text, FontFiles &files, QString *error = nullptr);
+
+// The font file a character of the request is drawn from: the typeface's font (the override,
+// then the built-in one), then IPAmj Mincho, then Noto Sans CJK JP; the first that has that
+// exact character. Empty when no installed font has it.
+QString fontFileForCharacter(const LetteringRequest &request, char32_t character);
 
 // Empty when the file is a font the engine can use, else a one-line reason.
 QString checkFontFile(const QString &path);
@@ -90,8 +97,9 @@ struct LetteringResult
 };
 
 // Lays out the name and renders it. Blank names give an all-black image. Fails (with a
-// one-line reason and a null image) on a face outside kMinFacePixels..kMaxFacePixels or a
-// font file that cannot be read.
+// one-line reason and a null image) on a face outside kMinFacePixels..kMaxFacePixels, a
+// font file that cannot be read, or a character that no installed font has (named in the
+// reason): a character is never replaced by another one or drawn as a box.
 LetteringResult renderSealLettering(const LetteringRequest &request);
 
 } // namespace koruvan::lettering

@@ -85,12 +85,19 @@ QString nameCannotBeLettered(const NameSealInputs &inputs)
         return QString::fromUtf8(shop_texts::kNameEmpty);
     if (characters.size() > static_cast<size_t>(kMostNameCharacters))
         return QString::fromUtf8(shop_texts::kNameTooLong).arg(characters.size()).arg(kMostNameCharacters);
+    // Every character must come from a font that has that very character: it is never
+    // replaced by another one or drawn as a box.
+    lettering::LetteringRequest request;
+    if (inputs.typeface >= 0 && inputs.typeface < lettering::kTypefaceCount)
+        request.typeface = static_cast<lettering::Typeface>(inputs.typeface);
+    std::u32string missing;
     for (const char32_t character : characters)
-        for (int i = 0; i < lettering::kTypefaceCount; ++i)
-            if (lettering::fontHasGlyph(lettering::defaultFontFile(static_cast<lettering::Typeface>(i)), character))
-                return {};
+        if (lettering::fontFileForCharacter(request, character).isEmpty() && missing.find(character) == std::u32string::npos)
+            missing.push_back(character);
+    if (missing.empty())
+        return {};
     return QString::fromUtf8(shop_texts::kNameNotDrawable)
-        .arg(QString::fromUcs4(characters.data(), static_cast<qsizetype>(characters.size())));
+        .arg(QString::fromUcs4(missing.data(), static_cast<qsizetype>(missing.size())));
 }
 
 QString letteringPicturePath() { return platform().homeDirectory() + QLatin1String(kLetteringPictureName); }

@@ -43,8 +43,9 @@ struct CompositionOutcome
 inline constexpr int kMostNameCharacters = 12;
 
 // Why a name cannot become lettering, for a message; empty when it can. A name with no
-// character at all (blanks only), with more characters than the layout takes, or with no
-// character that any typeface's font can draw (emoji, scripts no seal font has) is refused.
+// character at all (blanks only), with more characters than the layout takes, or with a
+// character that no installed font has (emoji, scripts no seal font has; the message names
+// them) is refused, so nothing is composed.
 QString nameCannotBeLettered(const NameSealInputs &inputs);
 
 // Where the composer keeps the fetched picture: "koruvan.gif" in the home directory.

@@ -136,6 +136,9 @@ TEST_F(NameEntry, ControlsAndTheirStartValues)
     EXPECT_EQ(entry.ComboBox2->itemText(0), msg("上から下"));
     EXPECT_EQ(entry.ComboBox2->currentIndex(), 0);
     EXPECT_EQ(entry.SealSizeList->count(), kSizeCount);
+    // Both shapes have 10.5, 12, 13.5, 15 and 18: the list says which is which.
+    EXPECT_EQ(entry.SealSizeList->itemText(1), msg("丸 10.5mm"));
+    EXPECT_EQ(entry.SealSizeList->itemText(8), msg("角 10.5mm"));
     // The editor's hidden composition inputs start with the sample name.
     TForm1 &editor = windows->editor();
     EXPECT_EQ(editor.Edit2->text(), msg("山田"));

@@ -28,11 +28,13 @@ std::unique_ptr<SealCanvas> laidOut(int sizeIndex)
 
 TEST(SealSizes, ListAndPixelRule)
 {
-    struct Case { int index; const char *label; int canvas; };
-    const Case cases[] = {{0, "10", 240}, {1, "10.5", 250}, {6, "18", 400}, {7, "角9", 220},
-                          {8, "角10.5", 250}, {13, "角21", 460}, {14, "角24", 520}};
+    struct Case { int index; const char *label; const char *item; int canvas; };
+    const Case cases[] = {{0, "10", "丸 10mm", 240},       {1, "10.5", "丸 10.5mm", 250}, {6, "18", "丸 18mm", 400},
+                          {7, "角9", "角 9mm", 220},       {8, "角10.5", "角 10.5mm", 250}, {13, "角21", "角 21mm", 460},
+                          {14, "角24", "角 24mm", 520}};
     for (const Case &c : cases) {
         EXPECT_EQ(sizeLabel(c.index).toStdString(), c.label);
+        EXPECT_EQ(sizeListItem(c.index).toStdString(), c.item);
         EXPECT_EQ(canvasSideForMm(sealSize(c.index).mm), c.canvas);
         EXPECT_EQ(isSquareIndex(c.index), c.index >= 7);
     }

@@ -1,11 +1,15 @@
 // The engine's pictures as the composer uses them: drawn onto the canvas of the seal size,
 // face and frame laid out, strokes read back, and the preview rendered.
+#include "glyph_outlines.h"
 #include "preview.h"
 #include "seal_layout.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 
 #include <QFile>
+#include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -58,42 +62,6 @@ const std::vector<std::pair<int, int>> &disc()
     return offsets;
 }
 
-// Stroke pixels on the face that are neither in nor next to a disc of diameter 5 lying inside
-// the strokes and the frame: lettering too thin to cut.
-std::vector<QPoint> thinPixels(const Composed &c)
-{
-    const int n = c.side;
-    auto solid = [&](int x, int y) {
-        return c.in(x, y) && ((c.stroke(x, y) && c.face(x, y)) || c.frame(x, y));
-    };
-    std::vector<uint8_t> fits(n * n, 0), covered(n * n, 0);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            bool all = true;
-            for (auto [dx, dy] : disc())
-                all = all && solid(x + dx, y + dy);
-            fits[y * n + x] = all;
-        }
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (fits[y * n + x])
-                for (auto [dx, dy] : disc())
-                    covered[(y + dy) * n + x + dx] = 1;
-    std::vector<QPoint> thin;
-    for (int y = 1; y < n - 1; ++y)
-        for (int x = 1; x < n - 1; ++x) {
-            if (!c.stroke(x, y) || !c.inner(x, y))
-                continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = covered[(y + dy) * n + x + dx];
-            if (!near)
-                thin.emplace_back(x, y);
-        }
-    return thin;
-}
-
 // Stroke pixels closer than 7 pixels (centre to centre) to the frame or the edge of the face,
 // that is with less than a 6-pixel (0.3 mm) gap.
 long pixelsNearFrame(const Composed &c)
@@ -122,67 +90,165 @@ long strokesOffFace(const Composed &c)
     return count;
 }
 
-long strokesTouchingFrame(const Composed &c)
+// Places where the lettering touches the frame: connected groups of stroke pixels next to it.
+int frameContacts(const Composed &c)
 {
-    long count = 0;
-    for (int y = 1; y < c.side - 1; ++y)
-        for (int x = 1; x < c.side - 1; ++x)
-            if (c.stroke(x, y) && c.inner(x, y))
-                count += c.frame(x + 1, y) || c.frame(x - 1, y) || c.frame(x, y + 1) || c.frame(x, y - 1);
-    return count;
-}
-
-// Pieces of lettering on the face of which the preview prints nothing. A piece that touches
-// the frame (印相) is one with the frame, which always prints.
-int piecesLostInPreview(Composed &c)
-{
-    PREVIEW(*c.canvas, c.canvas->BMP5);
     const int n = c.side;
-    std::vector<int> label(n * n, 0);
-    int lost = 0, pieces = 0;
-    auto ink = [&](int x, int y) { return (c.stroke(x, y) && c.inner(x, y)) || c.frame(x, y); };
+    auto touching = [&](int x, int y) {
+        return x > 0 && y > 0 && x < n - 1 && y < n - 1 && c.stroke(x, y) && c.inner(x, y) &&
+               (c.frame(x + 1, y) || c.frame(x - 1, y) || c.frame(x, y + 1) || c.frame(x, y - 1));
+    };
+    std::vector<uint8_t> seen(n * n, 0);
+    int contacts = 0;
     for (int start = 0; start < n * n; ++start) {
-        if (label[start] || !ink(start % n, start / n))
+        if (seen[start] || !touching(start % n, start / n))
             continue;
-        ++pieces;
-        bool printed = false;
+        ++contacts;
         std::vector<int> stack{start};
-        label[start] = pieces;
+        seen[start] = 1;
         while (!stack.empty()) {
             const int p = stack.back();
             stack.pop_back();
-            const int px = p % n, py = p / n;
-            printed = printed || c.canvas->BMP5.pixel(px, py) == kPreviewInk;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int x = px + dx, y = py + dy;
-                    if (c.in(x, y) && !label[y * n + x] && ink(x, y)) {
-                        label[y * n + x] = pieces;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int x = p % n + dx, y = p / n + dy;
+                    if (c.in(x, y) && !seen[y * n + x] && touching(x, y)) {
+                        seen[y * n + x] = 1;
                         stack.push_back(y * n + x);
                     }
                 }
         }
-        lost += !printed;
     }
-    return lost;
+    return contacts;
 }
 
-// Names of one to four characters, dense and sparse ones.
-const std::array<std::array<const char *, 2>, 4> kNames = {{
+// What the impression preview prints of a composed seal, read against the design.
+struct Impression
+{
+    int lost = 0;    // pieces of lettering of which nothing prints
+    int broken = 0;  // pieces of lettering that print as more than one piece
+    long thin = 0;   // printed lettering pixels neither in nor next to a printed disc of diameter 5
+    double letteringWidth = 0, frameWidth = 0; // mean printed widths (twice area over edge)
+};
+
+Impression impressionOf(Composed &c)
+{
+    PREVIEW(*c.canvas, c.canvas->BMP5);
+    const int n = c.side;
+    auto printed = [&](int x, int y) { return c.in(x, y) && c.canvas->BMP5.pixel(x, y) == kPreviewInk; };
+    auto lettering = [&](int x, int y) { return c.in(x, y) && c.stroke(x, y) && c.inner(x, y); };
+    Impression result;
+
+    // Pieces of the design that touch the frame (印相) are one with the frame, which always
+    // prints; every other piece must print as exactly one piece.
+    std::vector<int> piece(n * n, 0);
+    int pieces = 0;
+    for (int start = 0; start < n * n; ++start) {
+        if (piece[start] || !lettering(start % n, start / n))
+            continue;
+        ++pieces;
+        std::vector<int> members, stack{start};
+        piece[start] = pieces;
+        bool framed = false;
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            members.push_back(p);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = p % n + dx, y = p / n + dy;
+                    if (!c.in(x, y))
+                        continue;
+                    framed = framed || c.frame(x, y);
+                    if (!piece[y * n + x] && lettering(x, y)) {
+                        piece[y * n + x] = pieces;
+                        stack.push_back(y * n + x);
+                    }
+                }
+        }
+        if (framed)
+            continue;
+        // Printed parts of this piece.
+        std::vector<uint8_t> seen(n * n, 0);
+        int parts = 0;
+        for (int m : members) {
+            if (seen[m] || !printed(m % n, m / n))
+                continue;
+            ++parts;
+            std::vector<int> fill{m};
+            seen[m] = 1;
+            while (!fill.empty()) {
+                const int p = fill.back();
+                fill.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = p % n + dx, y = p / n + dy;
+                        if (c.in(x, y) && !seen[y * n + x] && piece[y * n + x] == pieces && printed(x, y)) {
+                            seen[y * n + x] = 1;
+                            fill.push_back(y * n + x);
+                        }
+                    }
+            }
+        }
+        result.lost += parts == 0;
+        result.broken += parts > 1;
+    }
+
+    std::vector<uint8_t> covered(n * n, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            bool all = true;
+            for (auto [dx, dy] : disc())
+                all = all && printed(x + dx, y + dy);
+            if (all)
+                for (auto [dx, dy] : disc())
+                    covered[(y + dy) * n + x + dx] = 1;
+        }
+    long letteringArea = 0, letteringEdge = 0, frameArea = 0, frameEdge = 0;
+    for (int y = 1; y < n - 1; ++y)
+        for (int x = 1; x < n - 1; ++x) {
+            if (!printed(x, y))
+                continue;
+            const bool edge = !printed(x + 1, y) || !printed(x - 1, y) || !printed(x, y + 1) || !printed(x, y - 1);
+            if (c.frame(x, y)) {
+                ++frameArea;
+                frameEdge += edge;
+                continue;
+            }
+            if (!lettering(x, y))
+                continue;
+            ++letteringArea;
+            letteringEdge += edge;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = covered[(y + dy) * n + x + dx];
+            result.thin += !near;
+        }
+    result.letteringWidth = letteringEdge ? 2.0 * letteringArea / letteringEdge : 0;
+    result.frameWidth = frameEdge ? 2.0 * frameArea / frameEdge : 0;
+    return result;
+}
+
+// Names of one to six characters, dense and sparse ones.
+const std::array<std::array<const char *, 2>, 6> kNames = {{
     {"鬱", "一"},
     {"齋藤", "小川"},
     {"一ノ瀬", "鷲見谷"},
     {"長谷川響", "大和田一"},
+    {"勅使河原響", "小鳥遊一郎"},
+    {"山田商店之印", "長谷川佐和子"},
 }};
 
 class LetteringSweep : public ::testing::TestWithParam<int>
 {
 };
 
-// Every size of the list, every direction, one to four characters and two-line names: the
-// lettering stays on the face, clear of the frame (印相 reaches it), wide enough to cut, and
-// nothing of it disappears in the preview.
-TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
+// Every size of the list, every direction, one to six characters and two-line names: the
+// lettering stays on the face, clear of the frame (印相 touches it at least four times), and
+// in the impression every piece prints whole, at least 5 pixels (0.25 mm) wide, about as
+// heavy as the frame.
+TEST_P(LetteringSweep, StaysOnTheFaceAndPrintsEveryStrokeWhole)
 {
     const int t = GetParam();
     const auto typeface = static_cast<Typeface>(t);
@@ -192,7 +258,7 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
             LetteringRequest request;
             request.typeface = typeface;
             request.direction = static_cast<Direction>((size + t + pass) % kDirectionCount);
-            const int count = (size + 2 * t + pass) % 4;
+            const int count = (size + 2 * t + pass) % static_cast<int>(kNames.size());
             request.surname = QString::fromUtf8(kNames[count][(size + t) % 2]);
             if (pass == 1)
                 request.givenName = QString::fromUtf8(kNames[(count + 1) % 4][(size + t + 1) % 2]);
@@ -204,14 +270,42 @@ TEST_P(LetteringSweep, StaysOnTheFaceAndKeepsEveryStrokeCuttable)
             Composed c = compose(request, size);
             EXPECT_EQ(strokesOffFace(c), 0);
             if (typeface == Typeface::Inso)
-                EXPECT_GT(strokesTouchingFrame(c), 0);
+                EXPECT_GE(frameContacts(c), 4);
             else
                 EXPECT_EQ(pixelsNearFrame(c), 0);
-            const auto thin = thinPixels(c);
-            EXPECT_TRUE(thin.empty()) << thin.size() << " thin pixels, first at " << thin.front().x()
-                                      << "," << thin.front().y();
-            EXPECT_EQ(piecesLostInPreview(c), 0);
+            const Impression printed = impressionOf(c);
+            EXPECT_EQ(printed.lost, 0);
+            EXPECT_EQ(printed.broken, 0);
+            EXPECT_EQ(printed.thin, 0);
+            EXPECT_GT(printed.letteringWidth, 0.7 * printed.frameWidth);
         }
+    }
+}
+
+// Compositions that used to leave a one-pixel piece of lettering the impression never prints.
+TEST(LetteringImpression, NoPieceTooSmallToPrintReachesTheDesign)
+{
+    const struct
+    {
+        Typeface typeface;
+        Direction direction;
+        int sizeIndex;
+        const char *surname, *givenName;
+    } cases[] = {
+        {Typeface::Gyosho, Direction::Hidari, 7, "佐藤", "花子"},
+        {Typeface::Gyosho, Direction::Tate, 0, "佐藤", ""},
+        {Typeface::Kaisho, Direction::Migi, 8, "渡邊", ""},
+    };
+    for (const auto &row : cases) {
+        LetteringRequest request;
+        request.typeface = row.typeface;
+        request.direction = row.direction;
+        request.surname = QString::fromUtf8(row.surname);
+        request.givenName = QString::fromUtf8(row.givenName);
+        Composed c = compose(request, row.sizeIndex);
+        const Impression printed = impressionOf(c);
+        EXPECT_EQ(printed.lost, 0) << row.surname << row.givenName;
+        EXPECT_EQ(printed.thin, 0) << row.surname << row.givenName;
     }
 }
 
@@ -295,6 +389,105 @@ TEST(LetteringDirections, CharactersLandInTheirCells)
     }
 }
 
+// How far the outermost stroke pixel of the left and of the right side wanders over the middle
+// half of the lettering's height: 0 for a straight upright stroke.
+std::pair<int, int> outerStrokeWander(const QImage &image)
+{
+    int top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    int leftLow = image.width(), leftHigh = -1, rightLow = image.width(), rightHigh = -1;
+    const int height = bottom - top + 1;
+    for (int y = top + height / 4; y <= bottom - height / 4; ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(0, 255, 0)) {
+                right = x;
+                if (left < 0)
+                    left = x;
+            }
+        if (left < 0)
+            continue;
+        leftLow = std::min(leftLow, left);
+        leftHigh = std::max(leftHigh, left);
+        rightLow = std::min(rightLow, right);
+        rightHigh = std::max(rightHigh, right);
+    }
+    return {leftHigh - leftLow, rightHigh - rightLow};
+}
+
+// Characters are scaled and moved into their place, never bent toward the circle: the outer
+// strokes of a box-shaped character are as straight on a round face as on a square one.
+TEST(LetteringShapes, OuterStrokesStayStraightOnRoundFaces)
+{
+    for (Typeface typeface : {Typeface::Tensho, Typeface::Koin, Typeface::Reisho, Typeface::Kaisho}) {
+        for (const char *name : {"田", "日"}) {
+            LetteringRequest request;
+            request.typeface = typeface;
+            request.surname = QString::fromUtf8(name);
+            request.setSizeIndex(4); // 15 mm round
+            const auto [roundLeft, roundRight] = outerStrokeWander(renderSealLettering(request).image);
+            request.setSizeIndex(11); // 15 mm square
+            const auto [squareLeft, squareRight] = outerStrokeWander(renderSealLettering(request).image);
+            const std::string what = typefaceCode(typeface).toStdString() + " " + name;
+            EXPECT_LE(roundLeft, squareLeft + 3) << what;
+            EXPECT_LE(roundRight, squareRight + 3) << what;
+        }
+    }
+}
+
+// Few-stroke characters keep their proportions: 一 stays a line about as heavy as the
+// horizontal strokes of 田 beside it, centred in its cell, and 三 does not turn into bars.
+TEST(LetteringShapes, FewStrokeCharactersKeepTheirWeight)
+{
+    auto heights = [](const QImage &image, int from, int to) {
+        // Rows of each run of green in the middle column of [from, to).
+        std::vector<int> runs;
+        const int x = (from + to) / 2;
+        int run = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) == qRgb(0, 255, 0))
+                ++run;
+            else if (run) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        return runs;
+    };
+    for (int sizeIndex : {4, 11}) {
+        LetteringRequest request;
+        request.typeface = Typeface::Kaisho;
+        request.direction = Direction::Hidari;
+        request.surname = QStringLiteral("一田");
+        request.setSizeIndex(sizeIndex);
+        const QImage image = renderSealLettering(request).image;
+        const int half = image.width() / 2;
+        const std::vector<int> line = heights(image, 0, half);
+        const std::vector<int> field = heights(image, half, image.width());
+        ASSERT_EQ(line.size(), 1u) << sizeIndex;
+        ASSERT_GE(field.size(), 3u) << sizeIndex;
+        EXPECT_LE(line[0], 2 * field[1]) << sizeIndex;
+        // Centred: the line lies in the middle third of the face.
+        int lineRow = -1;
+        for (int y = 0; y < image.height() && lineRow < 0; ++y)
+            if (image.pixel(half / 2, y) == qRgb(0, 255, 0))
+                lineRow = y;
+        EXPECT_GT(lineRow, image.height() / 3) << sizeIndex;
+        EXPECT_LT(lineRow, image.height() * 2 / 3) << sizeIndex;
+
+        request.surname = QStringLiteral("三田");
+        const std::vector<int> bars = heights(renderSealLettering(request).image, 0, half);
+        ASSERT_EQ(bars.size(), 3u) << sizeIndex;
+        for (int bar : bars)
+            EXPECT_LE(bar, 2 * field[1]) << sizeIndex;
+    }
+}
+
 TEST(LetteringImage, GreenOnBlackAtTheSealImageSize)
 {
     LetteringRequest request;
@@ -357,7 +550,102 @@ TEST(LetteringImage, FontOverrideIsUsed)
     EXPECT_TRUE(renderSealLettering(request).image == standard);
 }
 
-TEST(LetteringImage, CharactersMissingFromAFontComeFromNotoSans)
+// Coverage of the picture's lettering (or of a glyph) on a 24 x 24 grid over its ink box.
+std::vector<double> inkGrid(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, y)) > 128)
+                box |= QRect(x, y, 1, 1);
+    std::vector<double> grid(24 * 24, 0);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGreen(image.pixel(x, y)) > 128)
+                grid[(y - box.top()) * 24 / box.height() * 24 + (x - box.left()) * 24 / box.width()] += 1;
+    return grid;
+}
+
+double correlation(const std::vector<double> &a, const std::vector<double> &b)
+{
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ma += a[i] / a.size();
+        mb += b[i] / b.size();
+    }
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+QImage glyphPicture(const QString &font, char32_t character)
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    QTransform t;
+    t.translate(20, 250);
+    t.scale(260, 260);
+    painter.fillPath(t.map(glyphOutline(font, character)), QColor(0, 255, 0));
+    return image;
+}
+
+// Variant forms used in names are drawn as themselves, in every typeface, from a font that
+// has that exact character: the lettering looks like that character's glyph more than like
+// the everyday form's.
+TEST(LetteringCharacters, NameVariantsAreDrawnAsThemselves)
+{
+    const std::pair<char32_t, char32_t> variants[] = {
+        {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
+        {U'齋', U'斎'}, {U'齊', U'斉'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'\U0000F9DC', U'\U00009686'},
+        {U'嶋', U'島'}, {U'澤', U'沢'}, {U'櫻', U'桜'}, {U'冨', U'富'}, {U'廣', U'広'},
+        {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'}, {U'槇', U'槙'},
+        {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'}, {U'嶌', U'島'},
+        {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'},
+    };
+    for (int t = 0; t < kTypefaceCount; ++t) {
+        for (const auto &[variant, everyday] : variants) {
+            LetteringRequest request;
+            request.typeface = static_cast<Typeface>(t);
+            request.surname = QString::fromUcs4(&variant, 1);
+            request.setSizeIndex(11);
+            const std::string what = typefaceCode(request.typeface).toStdString() + " U+" +
+                                     QString::number(static_cast<uint>(variant), 16).toStdString();
+            const QString font = fontFileForCharacter(request, variant);
+            ASSERT_FALSE(font.isEmpty()) << what;
+            const LetteringResult result = renderSealLettering(request);
+            ASSERT_TRUE(result.ok()) << what << " " << result.error.toStdString();
+            const std::vector<double> lettering = inkGrid(result.image);
+            const double asItself = correlation(lettering, inkGrid(glyphPicture(font, variant)));
+            const double asEveryday =
+                correlation(lettering, inkGrid(glyphPicture(fontFileForCharacter(request, everyday), everyday)));
+            // Never the everyday form's drawing.
+            request.surname = QString::fromUcs4(&everyday, 1);
+            EXPECT_TRUE(renderSealLettering(request).image != result.image) << what;
+            if (request.typeface == Typeface::Inso)
+                continue; // its strokes run on to the frame: the character's own box is lost
+            EXPECT_GT(asItself, 0.5) << what;
+            EXPECT_GT(asItself, asEveryday) << what;
+        }
+    }
+}
+
+TEST(LetteringCharacters, ACharacterNoFontHasIsNamedAndNothingIsDrawn)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("山\U00017000");
+    request.setSizeIndex(0);
+    const LetteringResult result = renderSealLettering(request);
+    EXPECT_FALSE(result.ok());
+    EXPECT_TRUE(result.image.isNull());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("U+17000"))) << result.error.toStdString();
+}
+
+TEST(LetteringImage, CharactersMissingFromAFontComeFromTheTypefacesOwnFont)
 {
     const QString latinOnly = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     if (!QFile::exists(latinOnly))

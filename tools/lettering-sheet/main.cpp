@@ -25,8 +25,9 @@ bool showRaw = false; // the engine's picture instead of the preview
 
 const QString kLabelFont = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 
-// The impression of the name on a seal of the size list item, red on white.
-QImage impression(LetteringRequest request, int sizeIndex)
+// The impression of the name on a seal of the size list item, red on white; with design set,
+// the design itself (what is carved: lettering and frame), black on white.
+QImage impression(LetteringRequest request, int sizeIndex, bool design = false)
 {
     request.setSizeIndex(sizeIndex);
     const LetteringResult lettering = renderSealLettering(request);
@@ -41,6 +42,17 @@ QImage impression(LetteringRequest request, int sizeIndex)
     canvas.BMP1 = lettering.image;
     canvas.IMGTOARY(canvas.BMP1);
     canvas.ARYTOIMG(canvas.BMP1);
+    if (design) {
+        const int side = canvas.width();
+        QImage picture(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const SealPlanes &p = canvas.planes;
+                const bool carved = (p.BMPARY1[x][y] && p.BMPARYINZAI[x][y]) || p.BMPARYWAKU[x][y];
+                picture.setPixel(x, y, carved ? qRgb(30, 30, 30) : qRgb(255, 255, 255));
+            }
+        return picture;
+    }
     PREVIEW(canvas, canvas.BMP5);
     return canvas.BMP5;
 }
@@ -63,6 +75,7 @@ struct Row
     QString caption;
     LetteringRequest request;
     int sizeIndex;
+    bool design = false; // the design instead of its impression
 };
 
 QList<Typeface> shownTypefaces = {Typeface::Tensho, Typeface::Inso,   Typeface::Koin,
@@ -92,7 +105,7 @@ QImage sheet(const QList<Row> &rows)
             const int x = pad + t * (side + pad);
             drawLabel(painter, typefaceItem(request.typeface) + QStringLiteral(" ") + typefaceCode(request.typeface),
                       x + side / 2 - 40, y + 28, 26);
-            painter.drawImage(x, y + 40, impression(request, row.sizeIndex));
+            painter.drawImage(x, y + 40, impression(request, row.sizeIndex, row.design));
         }
         y += 40 + side + pad;
     }
@@ -143,10 +156,16 @@ int main(int argc, char **argv)
         LetteringRequest name = request;
         name.surname = QStringLiteral("山田");
         name.givenName = QStringLiteral("太郎");
-        rows.append({QStringLiteral("丸 15mm 縦 山田 太郎"), name, 4});
+        rows.append({QStringLiteral("丸 15mm 縦 山田 太郎: 図案"), name, 4, true});
+        rows.append({QStringLiteral("丸 15mm 縦 山田 太郎: 印影"), name, 4});
+        LetteringRequest square = request;
+        square.surname = QStringLiteral("髙橋");
+        square.givenName = QStringLiteral("一郎");
+        rows.append({QStringLiteral("角 15mm 縦 髙橋 一郎: 図案"), square, 11, true});
+        rows.append({QStringLiteral("角 15mm 縦 髙橋 一郎: 印影"), square, 11});
         LetteringRequest company = request;
         company.surname = QStringLiteral("株式会社山田商店之印");
-        rows.append({QStringLiteral("角 21mm 縦 株式会社山田商店之印"), company, 13});
+        rows.append({QStringLiteral("角 21mm 縦 株式会社山田商店之印: 印影"), company, 13});
     } else {
         request.surname = args.value(0);
         request.givenName = args.value(1);
