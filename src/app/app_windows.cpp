@@ -1,5 +1,6 @@
 #include "app_windows.h"
 
+#include "app_session.h"
 #include "app_texts.h"
 #include "desktop_integration.h"
 #include "editor_window.h"
@@ -32,6 +33,7 @@ AppWindows::AppWindows()
     QApplication::setFont(font);
 
     document_ = std::make_unique<SealDocument>();
+    session_ = std::make_unique<AppSession>(*document_);
     Form5 = std::make_unique<TForm5>();
     Form1 = std::make_unique<TForm1>(*document_);
     Form2 = std::make_unique<TForm2>();
@@ -45,10 +47,43 @@ AppWindows::~AppWindows() = default;
 
 void AppWindows::wire()
 {
-    Form5->setWindows(Form1.get(), Form2.get(), Form3.get(), Form4.get());
-    Form4->setEditor(Form1.get());
-    Form2->setEditor(Form1.get());
-    Form3->setEditor(Form1.get());
+    // The windows read the document; what they ask for, the session does.
+    Form5->setDocument(document_.get());
+    Form2->setDocument(document_.get());
+    Form3->setDocument(document_.get());
+    Form4->setDocument(document_.get());
+    session_->setWaitingParent(Form1.get());
+    AppSession *session = session_.get();
+    Form5->setAutosave([session] { return session->autosave(); });
+    QObject::connect(session, &AppSession::designChanged, Form1.get(), &TForm1::showReplacedDesign);
+
+    QObject::connect(Form5.get(), &TForm5::sealMaterialRequested, Form3.get(), &QWidget::show);
+    QObject::connect(Form5.get(), &TForm5::nameEntryRequested, Form4.get(), &QWidget::show);
+    QObject::connect(Form5.get(), &TForm5::pictureImportRequested, Form2.get(), [this] {
+        Form2->show();
+        Form2->startPictureSelection();
+    });
+    QObject::connect(Form5.get(), &TForm5::editorRequested, Form1.get(), &QWidget::show);
+    QObject::connect(Form5.get(), &TForm5::orderPreviewRequested, Form1.get(), [this] {
+        Form1->show();
+        Form1->Button35Click();
+    });
+    QObject::connect(Form5.get(), &TForm5::openRequested, session, &AppSession::openDesign);
+    QObject::connect(Form5.get(), &TForm5::saveRequested, session, &AppSession::saveDesign);
+    QObject::connect(Form5.get(), &TForm5::impressionRequested, session, &AppSession::writeImpression);
+    QObject::connect(Form5.get(), &TForm5::thumbnailRefreshRequested, session, &AppSession::refreshImpression);
+
+    QObject::connect(Form4.get(), &TForm4::compositionRequested, session, [this, session](const NameSealInputs &inputs) {
+        Form1->showCompositionInputs(inputs);
+        Form1->show();
+        session->compose(inputs);
+    });
+    QObject::connect(Form4.get(), &TForm4::editorRequested, Form1.get(), &QWidget::show);
+    QObject::connect(Form3.get(), &TForm3::sizeChosen, session, &AppSession::chooseSize);
+    QObject::connect(Form2.get(), &TForm2::strokesImported, session, [this, session](const QImage &strokes) {
+        Form1->show();
+        session->importStrokes(strokes);
+    });
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);

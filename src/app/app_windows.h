@@ -6,6 +6,7 @@
 
 namespace koruvan {
 
+class AppSession;
 class SealDocument;
 class TForm1;
 class TForm2;
@@ -26,6 +27,7 @@ public:
     void start();
 
     SealDocument &document() { return *document_; }
+    AppSession &session() { return *session_; }
     TForm5 &launcher() { return *Form5; }
     TForm1 &editor() { return *Form1; }
     TForm2 &pictureImport() { return *Form2; }
@@ -37,6 +39,7 @@ private:
     void wire();
 
     std::unique_ptr<SealDocument> document_; // the design, handed to the windows
+    std::unique_ptr<AppSession> session_;    // performs the user's actions on it
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;

@@ -2,13 +2,9 @@
 
 #include "app_texts.h"
 #include "caption_button.h"
-#include "editor_window.h"
-#include "name_entry_window.h"
 #include "numbers.h"
-#include "picture_import_window.h"
-#include "preview.h"
-#include "seal_material_window.h"
 #include "platform.h"
+#include "seal_document.h"
 #include "shop_order.h"
 #include "widget_helpers.h"
 
@@ -62,10 +58,10 @@ void ThumbnailView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect target = square();
     painter.fillRect(target, Qt::white);
-    if (!editor_)
+    if (!document_)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, editor_->canvas().BMP5);
+    painter.drawImage(target, document_->canvas().BMP5);
 }
 
 void ThumbnailView::mouseReleaseEvent(QMouseEvent *event)
@@ -116,14 +112,7 @@ TForm5::TForm5(QWidget *parent) : QWidget(parent)
     Button5Click();
 }
 
-void TForm5::setWindows(TForm1 *editor, TForm2 *pictureImport, TForm3 *sealMaterial, TForm4 *nameEntry)
-{
-    editor_ = editor;
-    pictureImport_ = pictureImport;
-    sealMaterial_ = sealMaterial;
-    nameEntry_ = nameEntry;
-    Image1->setEditor(editor);
-}
+void TForm5::setDocument(const SealDocument *document) { Image1->setDocument(document); }
 
 void TForm5::Button5Click()
 {
@@ -156,8 +145,7 @@ void TForm5::Button5Click()
 
 void TForm5::Button4Click()
 {
-    if (editor_)
-        PREVIEW(editor_->canvas(), editor_->canvas().BMP5, editor_->selectionDisplay());
+    emit thumbnailRefreshRequested();
     Image1->update();
 }
 
@@ -182,43 +170,40 @@ bool TForm5::event(QEvent *event)
 
 void TForm5::Button6Click()
 {
-    if (editor_)
-        editor_->Button13Click();
+    emit openRequested();
     Button4Click();
 }
 
 void TForm5::Button1Click()
 {
-    sealMaterial_->show();
+    emit sealMaterialRequested();
     hide();
     Button4Click();
 }
 
 void TForm5::Button2Click()
 {
-    nameEntry_->show();
+    emit nameEntryRequested();
     hide();
 }
 
 void TForm5::Button3Click()
 {
-    pictureImport_->show();
     hide();
-    pictureImport_->startPictureSelection();
+    emit pictureImportRequested();
 }
 
 void TForm5::Button11Click()
 {
-    editor_->show();
+    emit editorRequested();
     hide();
 }
 
-void TForm5::Button8Click() { editor_->Button14Click(); }
+void TForm5::Button8Click() { emit saveRequested(); }
 
 void TForm5::Button7Click()
 {
-    editor_->show();
-    editor_->Button35Click();
+    emit orderPreviewRequested();
     hide();
 }
 
@@ -228,7 +213,7 @@ bool TForm5::autosaveBeforeQuit()
 {
     // A failed autosave keeps the program open once (the message says why), so the design
     // can still be saved elsewhere; asking to quit again ends it anyway.
-    if (!editor_ || editor_->Button36Click() || autosaveFailed_)
+    if (!autosave_ || autosave_() || autosaveFailed_)
         return true;
     autosaveFailed_ = true;
     return false;
@@ -251,10 +236,6 @@ void TForm5::closeEvent(QCloseEvent *event)
     }
 }
 
-void TForm5::Image1Click()
-{
-    if (editor_)
-        editor_->Button37Click();
-}
+void TForm5::Image1Click() { emit impressionRequested(); }
 
 } // namespace koruvan

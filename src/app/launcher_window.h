@@ -4,15 +4,14 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QPushButton;
 
 namespace koruvan {
 
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
+class SealDocument;
 
 // The thumbnail: the preview bitmap stretched into a square of the control's width, centred
 // vertically on white.
@@ -21,7 +20,7 @@ class ThumbnailView : public QWidget
     Q_OBJECT
 public:
     explicit ThumbnailView(QWidget *parent = nullptr);
-    void setEditor(const TForm1 *editor) { editor_ = editor; }
+    void setDocument(const SealDocument *document) { document_ = document; }
     QRect square() const;
 
 signals:
@@ -32,7 +31,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    const TForm1 *editor_ = nullptr;
+    const SealDocument *document_ = nullptr;
 };
 
 class TForm5 : public QWidget
@@ -41,8 +40,10 @@ class TForm5 : public QWidget
 public:
     explicit TForm5(QWidget *parent = nullptr); // lays itself out
 
-    // The windows the buttons lead to; they are created after the launcher.
-    void setWindows(TForm1 *editor, TForm2 *pictureImport, TForm3 *sealMaterial, TForm4 *nameEntry);
+    // The design it shows, and what writes the autosave before the program ends (true when
+    // written); both are set by the wiring after the launcher is created.
+    void setDocument(const SealDocument *document);
+    void setAutosave(std::function<bool()> autosave) { autosave_ = std::move(autosave); }
 
     void Button6Click();  // open a design
     void Button1Click();  // seal material
@@ -78,6 +79,16 @@ public:
 signals:
     // The autosave is written; the program is to end.
     void quitRequested();
+    // What the buttons ask for; the wiring shows the windows and the session acts.
+    void sealMaterialRequested();
+    void nameEntryRequested();
+    void pictureImportRequested();
+    void editorRequested();
+    void orderPreviewRequested();
+    void openRequested();
+    void saveRequested();
+    void impressionRequested();
+    void thumbnailRefreshRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -88,10 +99,7 @@ protected:
 private:
     bool autosaveBeforeQuit();
 
-    TForm1 *editor_ = nullptr;
-    TForm2 *pictureImport_ = nullptr;
-    TForm3 *sealMaterial_ = nullptr;
-    TForm4 *nameEntry_ = nullptr;
+    std::function<bool()> autosave_;
     bool autosaveFailed_ = false;
 };
 

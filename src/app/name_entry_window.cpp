@@ -1,7 +1,6 @@
 #include "name_entry_window.h"
 
 #include "app_texts.h"
-#include "editor_window.h"
 #include "lettering_request.h"
 #include "name_composer.h"
 #include "name_entry_rules.h"
@@ -12,7 +11,6 @@
 #include "widget_helpers.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,15 +24,6 @@ namespace koruvan {
 namespace {
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
-bool hasStrokes(const SealCanvas &canvas)
-{
-    for (int y = 0; y < std::min(canvas.height(), kPlaneSide); ++y)
-        for (int x = 0; x < std::min(canvas.width(), kPlaneSide); ++x)
-            if (canvas.planes.BMPARY1[x][y])
-                return true;
-    return false;
-}
 
 } // namespace
 
@@ -95,8 +84,8 @@ void TForm4::showEvent(QShowEvent *event)
 
 void TForm4::FormActivate()
 {
-    if (editor_)
-        SealSizeList->setCurrentIndex(editor_->ComboBox2->currentIndex());
+    if (document_)
+        SealSizeList->setCurrentIndex(document_->canvas().sizeIndex);
     showLines(SealSizeList->currentIndex());
 }
 
@@ -115,8 +104,6 @@ void TForm4::showLines(int sizeIndex)
 
 void TForm4::Button1Click()
 {
-    if (!editor_)
-        return;
     // A name the lettering cannot draw is refused here; the window stays and nothing changes.
     const NameSealInputs inputs{Edit1->text(), Edit2->text(), ComboBox1->currentIndex(), ComboBox2->currentIndex(),
                                 SealSizeList->currentIndex()};
@@ -125,63 +112,13 @@ void TForm4::Button1Click()
         Edit1->setFocus();
         return;
     }
-    if (fetch_)
-        return; // a composition is already under way
-    editor_->ComboBox2->setCurrentIndex(SealSizeList->currentIndex());
-    editor_->Edit2->setText(Edit1->text());
-    editor_->Edit3->setText(Edit2->text());
-    editor_->ComboBox3->setCurrentIndex(ComboBox1->currentIndex());
-    editor_->ComboBox13->setCurrentIndex(ComboBox2->currentIndex());
-    editor_->show();
     hide();
-    replacesWork_ = hasStrokes(editor_->canvas());
-
-    // The editor waits behind a small window that says what for; the program stays
-    // responsive, and "キャンセル" goes on with the built-in lettering at once.
-    fetch_ = new HttpFetch(this);
-    waiting_ = new QProgressDialog(tr8(shop_texts::kFetchingLettering), tr8(shop_texts::kCancel), 0, 0, editor_);
-    waiting_->setObjectName(QStringLiteral("LetteringBusy"));
-    waiting_->setWindowTitle(tr8(app_texts::kNameEntryTitle));
-    waiting_->setWindowModality(Qt::WindowModal);
-    waiting_->setMinimumDuration(0);
-    waiting_->setAutoClose(false);
-    waiting_->setAutoReset(false);
-    connect(waiting_, &QProgressDialog::canceled, fetch_, &HttpFetch::cancel);
-    connect(fetch_, &HttpFetch::finished, this, &TForm4::finishComposition);
-    QFile::remove(letteringPicturePath());
-    fetch_->start(letteringUrl(inputs));
-    waiting_->show();
-}
-
-void TForm4::finishComposition(const FetchResult &fetched)
-{
-    if (waiting_) {
-        waiting_->hide();
-        waiting_->deleteLater();
-    }
-    if (fetch_)
-        fetch_->deleteLater();
-    fetch_ = nullptr;
-    if (!editor_)
-        return;
-    // The composed name replaces the design as one undo step.
-    CompositionOutcome outcome;
-    editor_->document().changeWhole([&] {
-        outcome = fetched.cancelled ? editor_->composeName(std::nullopt) : editor_->composeName(fetched);
-    });
-    QString done = tr8(shop_texts::kCompositionDone);
-    if (replacesWork_)
-        done += QLatin1Char('\n') + tr8(shop_texts::kCompositionUndoable);
-    QString notice = outcome.notice();
-    if (fetched.cancelled)
-        notice = tr8(shop_texts::kFetchCancelledBuiltIn);
-    platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
+    emit compositionRequested(inputs);
 }
 
 void TForm4::Button2Click()
 {
-    if (editor_)
-        editor_->show();
+    emit editorRequested();
     hide();
 }
 

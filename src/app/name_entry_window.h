@@ -3,10 +3,8 @@
 // seal size; "OK" hands them to the editor's composer.
 
 #include "placeholder_window.h"
-#include "web_access.h"
+#include "lettering_request.h"
 
-#include <QPointer>
-#include <QProgressDialog>
 
 class QComboBox;
 class QLabel;
@@ -15,7 +13,7 @@ class QPushButton;
 
 namespace koruvan {
 
-class TForm1;
+class SealDocument;
 
 class TForm4 : public WorkingWindow
 {
@@ -23,12 +21,12 @@ class TForm4 : public WorkingWindow
 public:
     explicit TForm4(QWidget *parent = nullptr);
 
-    void setEditor(TForm1 *editor) { editor_ = editor; }
+    void setDocument(const SealDocument *document) { document_ = document; }
 
     // Handlers.
     void FormActivate();  // size list := the design's size, line labels for it
-    // OK: the lettering is fetched while the program goes on, with a busy window whose
-    // "キャンセル" composes the built-in lettering at once; then the name replaces the design.
+    // OK: a name the lettering cannot draw is refused here; otherwise the window closes and
+    // asks for the composition.
     void Button1Click();
     void Button2Click();  // cancel
     void SealSizeListChange(); // line labels for the chosen size at once
@@ -49,14 +47,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 
+signals:
+    void compositionRequested(const koruvan::NameSealInputs &inputs);
+    void editorRequested(); // "キャンセル"
+
 private:
     void showLines(int sizeIndex);
-    void finishComposition(const FetchResult &fetched);
 
-    TForm1 *editor_ = nullptr;
-    QPointer<HttpFetch> fetch_;          // the lettering being fetched
-    QPointer<QProgressDialog> waiting_;  // "LetteringBusy", shown while it is
-    bool replacesWork_ = false;          // the design being replaced has strokes
+    const SealDocument *document_ = nullptr;
 };
 
 } // namespace koruvan

@@ -1,7 +1,7 @@
 #include "picture_import_window.h"
 
 #include "app_texts.h"
-#include "editor_window.h"
+#include "seal_document.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -215,7 +215,7 @@ void TForm2::Image1Paint(QPainter &painter)
 void TForm2::Button3Click()
 {
     Label1->setText(tr8(app_texts::kAdjustBrightness));
-    const int canvasSide = editor_ ? editor_->canvas().height() : 250;
+    const int canvasSide = document_ ? document_->canvas().height() : 250;
     const Edges r1 = placementEdges(view_, BMP7.size(), canvasSide);
     BMP8 = placePicture(BMP6, r1, canvasSide);
     BMP6 = BMP8.copy();
@@ -240,12 +240,8 @@ void TForm2::ScrollBar1Change()
 void TForm2::Button1Click()
 {
     Label1->setText(tr8(app_texts::kFitIntoCircle));
-    if (!editor_)
-        return;
-    editor_->show();
     hide();
-    takeImportedStrokes(editor_->canvas(), BMP6, editor_->selectionDisplay());
-    editor_->repaintSurface();
+    emit strokesImported(BMP6);
 }
 
 void TForm2::Button6Click()

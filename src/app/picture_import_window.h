@@ -14,7 +14,7 @@ class QScrollBar;
 
 namespace koruvan {
 
-class TForm1;
+class SealDocument;
 class TForm2;
 
 // The picture area (Image1): painted and dragged by the window.
@@ -39,7 +39,7 @@ class TForm2 : public WorkingWindow
 public:
     explicit TForm2(QWidget *parent = nullptr); // FormCreate
 
-    void setEditor(TForm1 *editor) { editor_ = editor; }
+    void setDocument(const SealDocument *document) { document_ = document; }
 
     // Run by the launcher right after showing the window: the user picks a picture.
     void startPictureSelection() { Button2Click(); }
@@ -50,7 +50,7 @@ public:
     void Button5Click(); // zoom out
     void Button3Click(); // fix the placement
     void ScrollBar1Change();
-    void Button1Click(); // OK: strokes into the editor
+    void Button1Click(); // OK: the strokes are handed on (strokesImported)
     void Button6Click(); // back
 
     void Image1MouseDown(QPoint position);
@@ -74,6 +74,9 @@ public:
     QScrollBar *ScrollBar1;
     QPushButton *Button1;
 
+signals:
+    void strokesImported(const QImage &strokes);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -81,7 +84,7 @@ protected:
 private:
     void fit();
 
-    TForm1 *editor_ = nullptr;
+    const SealDocument *document_ = nullptr;
     QImage BMP6; // work picture
     QImage BMP7; // view bitmap
     QImage BMP8; // placed picture before the threshold

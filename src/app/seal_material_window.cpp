@@ -3,7 +3,7 @@
 #include "app_texts.h"
 #include "numbers.h"
 #include "seal_sizes.h"
-#include "editor_window.h"
+#include "seal_document.h"
 #include "platform.h"
 #include "preview.h"
 #include "shop_order.h"
@@ -22,16 +22,6 @@ namespace koruvan {
 namespace {
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
-// "15mm", or "角15mm" / "丸15mm" when the change also changes the shape.
-QString sizeInMm(int sizeIndex, bool withShape)
-{
-    const SealSize &size = sealSize(sizeIndex);
-    const QString mm = formatReal(size.mm) + QStringLiteral("mm");
-    if (!withShape)
-        return mm;
-    return tr8(size.square ? app_texts::kSquareShape : app_texts::kRoundShape) + mm;
-}
 
 QString designSizeCode(const SealCanvas &canvas)
 {
@@ -104,10 +94,10 @@ void TForm3::showEvent(QShowEvent *event)
 
 void TForm3::FormActivate()
 {
-    if (!editor_)
+    if (!document_)
         return;
     picked_ = false;
-    selectEntry(activationIndex(entries_, selectedEntry(), designSizeCode(editor_->canvas())));
+    selectEntry(activationIndex(entries_, selectedEntry(), designSizeCode(document_->canvas())));
 }
 
 void TForm3::ComboBox1Change()
@@ -134,32 +124,22 @@ void TForm3::Button2Click()
     // The list grows; the selection stays on an entry of the design's size.
     appendEntries(fetchPriceList());
     if (!entries_.empty())
-        selectEntry(editor_ ? activationIndex(entries_, selectedEntry(), designSizeCode(editor_->canvas())) : 0);
+        selectEntry(document_ ? activationIndex(entries_, selectedEntry(), designSizeCode(document_->canvas())) : 0);
     CheckBox1->show();
     Button2->hide();
 }
 
 void TForm3::Button1Click()
 {
-    if (!editor_)
-        return;
-    // The design changes size only when the user chose an entry of another size; the change
-    // is one undo step in the editor.
+    // The design changes size only when the user chose an entry of another size.
     const int index = selectedEntry();
-    const int before = editor_->canvas().sizeIndex;
     std::optional<int> chosen;
     if (picked_ && index >= 0)
         chosen = sizeIndexForCode(entries_[index].size);
-    editor_->show();
     hide();
-    if (chosen && *chosen != before) {
-        editor_->changeSize(*chosen);
-        const bool shapeChanges = sealSize(before).square != sealSize(*chosen).square;
-        platform().showMessage(
-            tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(*chosen, shapeChanges)));
-    }
-    PREVIEW(editor_->canvas(), editor_->canvas().BMP5, editor_->selectionDisplay());
-    editor_->Button29Click();
+    if (chosen && document_ && *chosen != document_->canvas().sizeIndex)
+        emit sizeChosen(*chosen);
+    emit launcherRequested();
 }
 
 } // namespace koruvan

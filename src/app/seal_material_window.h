@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace koruvan {
 
-class TForm1;
+class SealDocument;
 
 class TForm3 : public WorkingWindow
 {
@@ -22,13 +22,13 @@ class TForm3 : public WorkingWindow
 public:
     explicit TForm3(QWidget *parent = nullptr); // FormCreate
 
-    void setEditor(TForm1 *editor) { editor_ = editor; }
+    void setDocument(const SealDocument *document) { document_ = document; }
 
     void FormActivate();
     void ComboBox1Change();
     void CheckBox1Change();
     void Button2Click(); // fetch the price list
-    void Button1Click(); // close: apply the size
+    void Button1Click(); // close: asks for the chosen size when the user picked another one
 
     // The entries in list order (the three lists show them).
     const std::vector<MaterialEntry> &entries() const { return entries_; }
@@ -41,6 +41,9 @@ public:
     QPushButton *Button2;
     QPushButton *Button1;
 
+signals:
+    void sizeChosen(int sizeIndex);
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -49,7 +52,7 @@ private:
     void selectEntry(int index);
     int selectedEntry() const;
 
-    TForm1 *editor_ = nullptr;
+    const SealDocument *document_ = nullptr;
     std::vector<MaterialEntry> entries_;
     bool picked_ = false; // the user chose an entry since the window was shown
 };

@@ -8,7 +8,7 @@
 
 namespace koruvan {
 
-// Size change to a size list item (the editor's Button28). When the canvas side changes, the
+// Size change to a size list item. When the canvas side changes, the
 // picture inside the old 30-pixel border is rescaled into the new one; in every case face and
 // frame of the new size are laid out, the strokes re-read and both undo snapshots taken.
 // Returns the report of a changed canvas side in pixels ("画像サイズを250から280に変更しました。"),

@@ -96,7 +96,7 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
         list->view()->window()->installEventFilter(this);
 
     // FormCreate: the document starts cleared, then the first design.
-    Button57Click();
+    loadFirstDesign();
     document_.setTool(Tool::Scroll);
     showDocument();
 }
@@ -119,12 +119,6 @@ void TForm1::buildTopBar()
     SpeedButton1->setText(tr8(editor_texts::kMenu));
     SpeedButton1->setFixedSize(47, 37);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
-    Button57 = button(Panel1, "Button57", "Button57");
-    Button36 = button(Panel1, "Button36", "Button36");
-    Button37 = button(Panel1, "Button37", "Button37");
-    Button28 = button(Panel1, "Button28", "Button28");
-    for (QPushButton *hidden : {Button57, Button36, Button37, Button28})
-        hidden->hide();
 
     auto *bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(8, 5, 8, 5);
@@ -145,10 +139,6 @@ void TForm1::buildTopBar()
     connect(RedoButton, &QPushButton::clicked, this, &TForm1::RedoButtonClick);
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { document_.setCtrlBox(on); });
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(Button57, &QPushButton::clicked, this, &TForm1::Button57Click);
-    connect(Button36, &QPushButton::clicked, this, &TForm1::Button36Click);
-    connect(Button37, &QPushButton::clicked, this, &TForm1::Button37Click);
-    connect(Button28, &QPushButton::clicked, this, &TForm1::Button28Click);
 }
 
 void TForm1::buildWorkArea()
@@ -481,7 +471,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A lifted selection is put down before the autosave, never thrown away.
     document_.putDownSelection();
     repaintSurface();
-    Button36Click();
+    writeAutosave(canvas());
     emit launcherRequested();
     event->accept();
 }
@@ -679,25 +669,6 @@ void TForm1::Button29Click()
     }
 }
 
-QString TForm1::changeSize(int sizeIndex)
-{
-    QString report;
-    document_.changeWhole([&] { report = changeSealSize(canvas(), sizeIndex, selectionDisplay()); });
-    document_.setTool(Tool::Pen);
-    syncSizeList();
-    repaintSurface();
-    return report;
-}
-
-void TForm1::Button28Click()
-{
-    if (const QString report = changeSize(ComboBox2->currentIndex()); !report.isEmpty())
-        platform().showMessage(report);
-}
-
-bool TForm1::Button36Click() { return writeAutosave(canvas()); }
-void TForm1::Button37Click() { writeImpressionPicture(canvas()); }
-
 void TForm1::buildCompositionInputs()
 {
     const NameSealInputs sample = sampleNameSeal();
@@ -739,7 +710,23 @@ CompositionOutcome TForm1::composeName(const std::optional<FetchResult> &fetched
     return outcome;
 }
 
-void TForm1::Button57Click()
+void TForm1::showReplacedDesign()
+{
+    Panel6->hide();
+    syncSizeList();
+    repaintSurface();
+}
+
+void TForm1::showCompositionInputs(const NameSealInputs &inputs)
+{
+    ComboBox2->setCurrentIndex(inputs.sizeIndex);
+    Edit2->setText(inputs.surname);
+    Edit3->setText(inputs.givenName);
+    ComboBox3->setCurrentIndex(inputs.typeface);
+    ComboBox13->setCurrentIndex(inputs.direction);
+}
+
+void TForm1::loadFirstDesign()
 {
     FileReadResult result;
     // Without a saved design the sample seal is lettered here, without the network, so the

@@ -37,8 +37,8 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // FormCreate on the application's document: the start-up load run (Button57), the scroll
-    // tool selected.
+    // FormCreate on the application's document: the start-up load run, the scroll tool
+    // selected.
     explicit TForm1(SealDocument &document, QWidget *parent = nullptr);
     ~TForm1() override;
 
@@ -84,17 +84,16 @@ public:
     void Button35Click(); // order preview
     void Button15Click(); // order: the order page into the browser
     void Button29Click(); // back
-    void Button28Click(); // size change to the ComboBox2 item, reported in pixels
-    // A size change to a size list item as one undo step; returns the pixel report (empty when
-    // the canvas side stayed) without showing it.
-    QString changeSize(int sizeIndex);
-    bool Button36Click(); // autosave; false after a failure was reported
-    void Button37Click(); // impression picture
-    void Button57Click(); // start-up load
+    // The start-up load: the autosave, or the sample name seal lettered without the network.
+    void loadFirstDesign();
     CompositionOutcome Button1Click(); // compose the name seal of the Panel6 inputs
     // The same with the shop's answer already fetched, or with the built-in lettering when
-    // there is none (the first start, a cancelled fetch).
+    // there is none (the first start).
     CompositionOutcome composeName(const std::optional<FetchResult> &fetched);
+    // After the session replaced or resized the design: size list, panels and surface again.
+    void showReplacedDesign();
+    // The name being composed, shown in the (hidden) composition inputs.
+    void showCompositionInputs(const NameSealInputs &inputs);
 
     // Top bar
     QFrame *Panel1;
@@ -105,10 +104,6 @@ public:
     QPushButton *RedoButton; // "やり直し"
     QLabel *Label11;
     QToolButton *SpeedButton1;
-    QPushButton *Button57;
-    QPushButton *Button36;
-    QPushButton *Button37;
-    QPushButton *Button28;
 
     // Work area
     QFrame *Panel2;

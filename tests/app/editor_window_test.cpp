@@ -1,4 +1,5 @@
 #include "app_test_support.h"
+#include "app_session.h"
 
 #include "canvas_view.h"
 #include "preview.h"
@@ -306,9 +307,8 @@ TEST_F(EditorFixture, SurfaceShowsEachPixelAsAZoomBlock)
 TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
 {
     TForm1 &e = editor();
-    e.ComboBox2->setCurrentIndex(2);
-    e.Button28Click();
-    EXPECT_EQ(recorder().messages, QStringList{msg("画像サイズを240から280に変更しました。")});
+    windows->session().chooseSize(2);
+    EXPECT_EQ(recorder().messages, QStringList{msg("10mmから12mmに変更しました")});
     EXPECT_EQ(e.canvas().width(), 280);
     EXPECT_EQ(e.PaintBox1->size(), QSize(280, 280));
     EXPECT_TRUE(e.RadioButton2->isChecked());

@@ -100,7 +100,7 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         {"姓", true},          {"姓", true},          {"姓", true},          {"会社名", false}, {"会社名", false},
     };
     for (int i = 0; i < kSizeCount; ++i) {
-        editor.ComboBox2->setCurrentIndex(i);
+        editor.canvas().sizeIndex = i; // the design's size
         entry.Edit2->setText(QStringLiteral("x"));
         entry.show();
         EXPECT_EQ(entry.SealSizeList->currentIndex(), i);
@@ -112,14 +112,14 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         entry.hide();
     }
     // Choosing a size in the window relabels at once.
-    editor.ComboBox2->setCurrentIndex(0);
+    editor.canvas().sizeIndex = 0;
     entry.show();
     choose(entry.SealSizeList, 13);
     EXPECT_EQ(entry.Label1->text(), msg("会社名"));
     choose(entry.SealSizeList, 4);
     EXPECT_EQ(entry.Label1->text(), msg("姓"));
     EXPECT_TRUE(entry.Edit2->isVisible());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 0); // only "OK" passes it on
+    EXPECT_EQ(editor.canvas().sizeIndex, 0); // only "OK" passes it on
 }
 
 TEST_F(NameEntry, ControlsAndTheirStartValues)

@@ -1,0 +1,145 @@
+#include "app_session.h"
+
+#include "app_texts.h"
+#include "design_files.h"
+#include "name_composer.h"
+#include "numbers.h"
+#include "picture_import.h"
+#include "platform.h"
+#include "preview.h"
+#include "seal_document.h"
+#include "seal_sizes.h"
+#include "shop_texts.h"
+#include "size_change.h"
+
+#include <QFile>
+#include <QProgressDialog>
+
+#include <exception>
+
+namespace koruvan {
+
+namespace {
+
+QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool hasStrokes(const SealCanvas &canvas)
+{
+    for (int y = 0; y < std::min(canvas.height(), kPlaneSide); ++y)
+        for (int x = 0; x < std::min(canvas.width(), kPlaneSide); ++x)
+            if (canvas.planes.BMPARY1[x][y])
+                return true;
+    return false;
+}
+
+// "15mm", or "角15mm" / "丸15mm" when the change also changes the shape.
+QString sizeInMm(int sizeIndex, bool withShape)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    const QString mm = formatReal(size.mm) + QStringLiteral("mm");
+    if (!withShape)
+        return mm;
+    return tr8(size.square ? app_texts::kSquareShape : app_texts::kRoundShape) + mm;
+}
+
+} // namespace
+
+AppSession::AppSession(SealDocument &document, QObject *parent) : QObject(parent), document_(document) {}
+
+void AppSession::compose(const NameSealInputs &inputs)
+{
+    if (fetch_)
+        return; // one composition at a time
+    replacesWork_ = hasStrokes(document_.canvas());
+    // The window waits behind a small one that says what for; the program stays responsive,
+    // and "キャンセル" goes on with the built-in lettering at once.
+    fetch_ = new HttpFetch(this);
+    waiting_ = new QProgressDialog(tr8(shop_texts::kFetchingLettering), tr8(shop_texts::kCancel), 0, 0, waitingParent_);
+    waiting_->setObjectName(QStringLiteral("LetteringBusy"));
+    waiting_->setWindowTitle(tr8(app_texts::kNameEntryTitle));
+    waiting_->setWindowModality(Qt::WindowModal);
+    waiting_->setMinimumDuration(0);
+    waiting_->setAutoClose(false);
+    waiting_->setAutoReset(false);
+    connect(waiting_, &QProgressDialog::canceled, fetch_, &HttpFetch::cancel);
+    connect(fetch_, &HttpFetch::finished, this,
+            [this, inputs](const FetchResult &fetched) { finishComposition(inputs, fetched); });
+    QFile::remove(letteringPicturePath());
+    fetch_->start(letteringUrl(inputs));
+    waiting_->show();
+}
+
+void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResult &fetched)
+{
+    if (waiting_) {
+        waiting_->hide();
+        waiting_->deleteLater();
+    }
+    if (fetch_)
+        fetch_->deleteLater();
+    fetch_ = nullptr;
+
+    CompositionOutcome outcome;
+    document_.changeWhole([&] {
+        SealCanvas &canvas = document_.canvas();
+        try {
+            outcome = fetched.cancelled ? composeBuiltInNameSeal(canvas, inputs, document_.display())
+                                        : composeFetchedNameSeal(canvas, inputs, fetched, document_.display());
+        } catch (const std::exception &error) {
+            outcome.lettering = CompositionOutcome::Lettering::None;
+            outcome.problem = QString::fromLocal8Bit(error.what());
+        }
+        document_.showNewDesign();
+    });
+    emit designChanged();
+
+    QString done = tr8(shop_texts::kCompositionDone);
+    if (replacesWork_)
+        done += QLatin1Char('\n') + tr8(shop_texts::kCompositionUndoable);
+    const QString notice = fetched.cancelled ? tr8(shop_texts::kFetchCancelledBuiltIn) : outcome.notice();
+    platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
+    emit compositionFinished();
+}
+
+void AppSession::chooseSize(int sizeIndex)
+{
+    const int before = document_.canvas().sizeIndex;
+    if (sizeIndex == before || sizeIndex < 0 || sizeIndex >= kSizeCount)
+        return;
+    document_.changeWhole([&] { changeSealSize(document_.canvas(), sizeIndex, document_.display()); });
+    document_.setTool(Tool::Pen);
+    emit designChanged();
+    const bool shapeChanges = sealSize(before).square != sealSize(sizeIndex).square;
+    platform().showMessage(
+        tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
+}
+
+void AppSession::importStrokes(const QImage &strokes)
+{
+    document_.changeWhole([&] { takeImportedStrokes(document_.canvas(), strokes, document_.display()); });
+    emit designChanged();
+}
+
+void AppSession::openDesign()
+{
+    const FileReadResult result = koruvan::openDesign(document_.canvas(), document_.display());
+    if (result.accepted) {
+        document_.whiteRedCaption = result.whiteRedCaption;
+        document_.recordStep();
+    }
+    emit designChanged();
+}
+
+void AppSession::saveDesign() { koruvan::saveDesign(document_.canvas()); }
+
+bool AppSession::autosave() { return writeAutosave(document_.canvas()); }
+
+void AppSession::writeImpression() { writeImpressionPicture(document_.canvas()); }
+
+void AppSession::refreshImpression()
+{
+    SealCanvas &canvas = document_.canvas();
+    PREVIEW(canvas, canvas.BMP5, document_.display());
+}
+
+} // namespace koruvan

@@ -1,0 +1,66 @@
+#pragma once
+// The application session: performs the user's whole actions on the one design document
+// (compose a name, choose a size, take an imported picture, open, save, autosave, the
+// impression picture, the launcher's thumbnail) and says how they went. Windows only ask for
+// them through their signals; AppWindows connects the two. After an action that replaced or
+// resized the design the session emits designChanged(), so the editor shows it again.
+
+#include "lettering_request.h"
+#include "web_access.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+namespace koruvan {
+
+class SealDocument;
+
+class AppSession : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppSession(SealDocument &document, QObject *parent = nullptr);
+
+    SealDocument &document() { return document_; }
+
+    // The window that waits (window-modal) while the lettering is fetched.
+    void setWaitingParent(QWidget *window) { waitingParent_ = window; }
+
+    // A composed name replaces the design as one undo step. The lettering is fetched while
+    // the program goes on, behind a busy window ("LetteringBusy") whose "キャンセル" letters
+    // the name with the built-in engine at once. The closing message says what happened.
+    void compose(const NameSealInputs &inputs);
+    bool composing() const { return fetch_ != nullptr; }
+
+    // The design moved to a size list item as one undo step, reported in millimetres.
+    void chooseSize(int sizeIndex);
+    // The strokes of an imported picture become the design as one undo step.
+    void importStrokes(const QImage &strokes);
+
+    void openDesign();  // the open dialog; the chosen design replaces this one
+    void saveDesign();  // the save dialog
+    bool autosave();    // ~/koruvan.png; false (after saying why) when it failed
+    void writeImpression(); // ~/koruvan-out.png
+    void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
+
+signals:
+    // The design was replaced or resized: the editor shows it again.
+    void designChanged();
+    // The last composition ended (its message shown).
+    void compositionFinished();
+
+private:
+    void finishComposition(const NameSealInputs &inputs, const FetchResult &fetched);
+
+    SealDocument &document_;
+    QPointer<QWidget> waitingParent_;
+    QPointer<HttpFetch> fetch_;
+    QPointer<QProgressDialog> waiting_;
+    bool replacesWork_ = false;
+};
+
+} // namespace koruvan
