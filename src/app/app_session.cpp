@@ -122,7 +122,10 @@ void AppSession::importStrokes(const QImage &strokes)
 
 void AppSession::openDesign()
 {
-    const FileReadResult result = koruvan::openDesign(document_.canvas(), document_.display());
+    const QString path = platform().openFileName(designFileFilter());
+    const FileReadResult result = openDesignFile(document_.canvas(), path, document_.display());
+    if (!result.message.isEmpty())
+        platform().showMessage(result.message);
     if (result.accepted) {
         document_.whiteRedCaption = result.whiteRedCaption;
         document_.recordStep();
@@ -130,11 +133,26 @@ void AppSession::openDesign()
     emit designChanged();
 }
 
-void AppSession::saveDesign() { koruvan::saveDesign(document_.canvas()); }
+void AppSession::saveDesign()
+{
+    const QString path = platform().saveFileName(designFileFilter());
+    if (const FileOutcome saved = saveDesignFile(document_.canvas(), path); !saved.message.isEmpty())
+        platform().showMessage(saved.message);
+}
 
-bool AppSession::autosave() { return writeAutosave(document_.canvas()); }
+bool AppSession::autosave()
+{
+    const FileOutcome saved = writeAutosave(document_.canvas());
+    if (!saved)
+        platform().showMessage(saved.message);
+    return saved.ok;
+}
 
-void AppSession::writeImpression() { writeImpressionPicture(document_.canvas()); }
+void AppSession::writeImpression()
+{
+    if (const FileOutcome written = writeImpressionPicture(document_.canvas()); !written.message.isEmpty())
+        platform().showMessage(written.message);
+}
 
 void AppSession::refreshImpression()
 {

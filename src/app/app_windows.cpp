@@ -69,6 +69,8 @@ void AppWindows::wire()
         Form1->Button35Click();
     });
     QObject::connect(Form5.get(), &TForm5::openRequested, session, &AppSession::openDesign);
+    QObject::connect(Form1.get(), &TForm1::openRequested, session, &AppSession::openDesign);
+    QObject::connect(Form1.get(), &TForm1::saveRequested, session, &AppSession::saveDesign);
     QObject::connect(Form5.get(), &TForm5::saveRequested, session, &AppSession::saveDesign);
     QObject::connect(Form5.get(), &TForm5::impressionRequested, session, &AppSession::writeImpression);
     QObject::connect(Form5.get(), &TForm5::thumbnailRefreshRequested, session, &AppSession::refreshImpression);

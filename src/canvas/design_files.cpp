@@ -36,10 +36,9 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     const auto index = picture.width() == picture.height() ? sizeIndexForDesignSide(picture.width())
                                                            : std::nullopt;
     if (!index) {
-        platform().showMessage(text(texts::kForeignFile));
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {};
+        return {false, QString(), text(texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -51,7 +50,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
     canvas.view.PREX = canvas.view.PREY = -1;
     canvas.view.X00 = canvas.view.Y00 = -1;
-    return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText)};
+    return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText), QString()};
 }
 
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display)
@@ -60,13 +59,12 @@ FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, Sele
     return FILE_READ(canvas, display);
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+FileOutcome writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const QString reason = replaceFileContents(path, bytes);
     if (reason.isEmpty())
-        return true;
-    platform().showMessage(text(texts::kCannotWrite).arg(path, reason));
-    return false;
+        return {true, QString()};
+    return {false, text(texts::kCannotWrite).arg(path, reason)};
 }
 
 DesignPicture readDesignFile(const QString &path)
@@ -128,15 +126,13 @@ DesignPicture readDesignFile(const QString &path)
     return result;
 }
 
-bool writeImageFile(const QImage &image, const QString &path, const char *format)
+FileOutcome writeImageFile(const QImage &image, const QString &path, const char *format)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, format)) {
-        platform().showMessage(text(texts::kCannotWrite).arg(path, QStringLiteral("encoder failed")));
-        return false;
-    }
+    if (!image.save(&buffer, format))
+        return {false, text(texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
     return writeFileAtomically(path, bytes);
 }
 
@@ -144,8 +140,10 @@ QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts
 QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
 
 StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
-                        FileReadResult *result)
+                        FileReadResult *result, QStringList *messages)
 {
+    QStringList ignored;
+    QStringList &say = messages ? *messages : ignored;
     const QString path = autosavePath();
     if (!QFileInfo::exists(path)) {
         composeDefault();
@@ -153,7 +151,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     }
     const DesignPicture file = readDesignFile(path);
     if (file.foreign) {
-        platform().showMessage(file.failure);
+        say << file.failure;
         return StartupLoad::Foreign;
     }
     if (file.picture.isNull()) {
@@ -162,7 +160,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        platform().showMessage(text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure);
+        say << text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
         // Then as a first start: a featureless canvas would only lead to an empty NC program.
         composeDefault();
         return StartupLoad::Unreadable;
@@ -170,19 +168,22 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     const FileReadResult read = readDesignPicture(canvas, file.picture);
     if (result)
         *result = read;
+    if (!read.message.isEmpty())
+        say << read.message;
     return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
 }
 
-FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
+QString designFileFilter() { return text(texts::kPictureFilter); }
+
+FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display)
 {
     FileReadResult result;
-    const QString path = platform().openFileName(text(texts::kPictureFilter));
     if (!path.isEmpty()) {
         const QString extension = extensionOf(path);
         if (extension == QLatin1String("png") || extension == QLatin1String("bmp")) {
             const DesignPicture file = readDesignFile(path);
             if (file.picture.isNull())
-                platform().showMessage(file.failure);
+                result.message = file.failure;
             else
                 result = readDesignPicture(canvas, file.picture, display);
         }
@@ -191,32 +192,29 @@ FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display)
     return result;
 }
 
-bool saveDesign(SealCanvas &canvas)
+FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
 {
-    QString path = platform().saveFileName(text(texts::kPictureFilter));
     if (path.isEmpty())
-        return false;
+        return {};
     QString extension = extensionOf(path);
     if (extension.isEmpty()) {
         path += QLatin1String(".png");
         extension = QStringLiteral("png");
     }
-    if (extension != QLatin1String("png") && extension != QLatin1String("bmp")) {
-        platform().showMessage(text(texts::kUnknownExtension).arg(path));
-        return false;
-    }
+    if (extension != QLatin1String("png") && extension != QLatin1String("bmp"))
+        return {false, text(texts::kUnknownExtension).arg(path)};
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
 }
 
-bool writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
+FileOutcome writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
 
-bool writeImpressionPicture(const SealCanvas &canvas)
+FileOutcome writeImpressionPicture(const SealCanvas &canvas)
 {
     const QString path = impressionPath();
-    if (!writeImageFile(canvas.BMP5, path, "PNG"))
-        return false;
-    platform().showMessage(path + text(texts::kSavedAs));
-    return true;
+    FileOutcome written = writeImageFile(canvas.BMP5, path, "PNG");
+    if (written)
+        written.message = path + text(texts::kSavedAs);
+    return written;
 }
 
 } // namespace koruvan

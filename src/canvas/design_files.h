@@ -5,26 +5,37 @@
 #include "seal_planes.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace koruvan {
+
+// What a file operation came to, for the caller to show: ok, and the sentence for the user
+// (why it failed, or where a file was written; empty when there is nothing to say).
+struct FileOutcome
+{
+    bool ok = false;
+    QString message;
+    explicit operator bool() const { return ok; }
+};
 
 struct FileReadResult
 {
     bool accepted = false;
     QString whiteRedCaption; // new caption of the white/red switch when accepted
+    QString message;         // why a picture was not accepted; empty otherwise
 };
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
-// is reported with a message and changes nothing but the scratch bitmap.
+// changes nothing but the scratch bitmap; the result's message says why.
 FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = {});
 
 // Puts a picture into the scratch bitmap and runs FILE_READ.
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display = {});
 
 // Replaces the file with bytes atomically (a crash or a full disk never leaves half a file);
-// on failure shows a message naming the file and returns false.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+// a failure's message names the file and the reason.
+FileOutcome writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // A design file read for opening: the picture, or the message that says why there is none.
 struct DesignPicture
@@ -40,7 +51,7 @@ struct DesignPicture
 DesignPicture readDesignFile(const QString &path);
 
 // Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
-bool writeImageFile(const QImage &image, const QString &path, const char *format);
+FileOutcome writeImageFile(const QImage &image, const QString &path, const char *format);
 
 QString autosavePath();
 QString impressionPath();
@@ -48,21 +59,25 @@ QString impressionPath();
 enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
 
 // Start-up load: the autosave if there is one, otherwise composeDefault() builds a design.
-// An autosave that cannot be decoded is moved aside, reported, and the design composed as
-// at a first start.
+// An autosave that cannot be decoded is moved aside and the design composed as at a first
+// start. What the user should be told goes to messages.
 StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
-                        FileReadResult *result = nullptr);
+                        FileReadResult *result = nullptr, QStringList *messages = nullptr);
 
-// Open ("開く"): runs the open dialog and reads the chosen design; the strokes are re-read
-// and the canvas re-rendered in every case.
-FileReadResult openDesign(SealCanvas &canvas, SelectionDisplay display = {});
+// The open and save dialogs' filter: "デザイン (*.png *.bmp)".
+QString designFileFilter();
 
-// Save ("保存"): runs the save dialog and writes the canvas bitmap; false if nothing was written.
-bool saveDesign(SealCanvas &canvas);
+// Open ("開く") of a chosen file (empty: the dialog was cancelled): reads the design; the
+// strokes are re-read and the canvas re-rendered in every case.
+FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display = {});
 
-bool writeAutosave(const SealCanvas &canvas);
+// Save ("保存") to a chosen file: ".png" is added to a name without an ending; only PNG and
+// BMP are written.
+FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
 
-// Writes the preview bitmap to "koruvan-out.png" and says where.
-bool writeImpressionPicture(const SealCanvas &canvas);
+FileOutcome writeAutosave(const SealCanvas &canvas);
+
+// Writes the preview bitmap to "koruvan-out.png"; the message says where.
+FileOutcome writeImpressionPicture(const SealCanvas &canvas);
 
 } // namespace koruvan

@@ -43,8 +43,10 @@ std::unique_ptr<SealCanvas> loadDesign(const QString &path)
         return nullptr;
     }
     auto canvas = std::make_unique<SealCanvas>();
-    if (!readDesignPicture(*canvas, file.picture).accepted)
+    if (const FileReadResult read = readDesignPicture(*canvas, file.picture); !read.accepted) {
+        complain(read.message);
         return nullptr;
+    }
     return canvas;
 }
 

@@ -99,7 +99,11 @@ int runCompose(const QStringList &arguments)
     const CompositionOutcome outcome = composeNameSeal(canvas, inputs);
     if (!outcome.notice().isEmpty())
         complain(outcome.notice() + QLatin1String(" (") + outcome.problem + QLatin1Char(')'));
-    return writeImageFile(canvas.BMP1, out, "PNG") ? 0 : 1;
+    if (const FileOutcome written = writeImageFile(canvas.BMP1, out, "PNG"); !written) {
+        complain(written.message);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace koruvan::cli

@@ -50,7 +50,11 @@ int runEdit(const QStringList &args)
             return 2;
         }
     }
-    return writeImageFile(document.canvas().BMP1, out, "PNG") ? 0 : 1;
+    if (const FileOutcome written = writeImageFile(document.canvas().BMP1, out, "PNG"); !written) {
+        complain(written.message);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace koruvan::cli

@@ -151,7 +151,8 @@ int runNc(const QStringList &args)
             bytes += line.toUtf8() + '\n';
         if (!writeStandardOutput(bytes))
             return 1;
-    } else if (!writeTextLines(program.lines, output)) {
+    } else if (const FileOutcome written = writeTextLines(program.lines, output); !written) {
+        complain(written.message);
         return 1;
     }
 

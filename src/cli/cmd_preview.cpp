@@ -31,7 +31,11 @@ int runPreview(const QStringList &args)
     if (!canvas)
         return 2;
     PREVIEW(*canvas, canvas->BMP5);
-    return writeImageFile(canvas->BMP5, out, "PNG") ? 0 : 1;
+    if (const FileOutcome written = writeImageFile(canvas->BMP5, out, "PNG"); !written) {
+        complain(written.message);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace koruvan::cli

@@ -471,7 +471,8 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A lifted selection is put down before the autosave, never thrown away.
     document_.putDownSelection();
     repaintSurface();
-    writeAutosave(canvas());
+    if (const FileOutcome saved = writeAutosave(canvas()); !saved)
+        platform().showMessage(saved.message);
     emit launcherRequested();
     event->accept();
 }
@@ -572,18 +573,13 @@ void TForm1::Button10Click()
 void TForm1::Button13Click()
 {
     hideMenu();
-    const FileReadResult result = openDesign(canvas(), selectionDisplay());
-    if (result.accepted) {
-        document_.whiteRedCaption = result.whiteRedCaption;
-        syncSizeList();
-    }
-    repaintSurface();
+    emit openRequested();
 }
 
 void TForm1::Button14Click()
 {
     hideMenu();
-    saveDesign(canvas());
+    emit saveRequested();
 }
 
 void TForm1::Button31Click()
@@ -731,7 +727,10 @@ void TForm1::loadFirstDesign()
     FileReadResult result;
     // Without a saved design the sample seal is lettered here, without the network, so the
     // first window appears at once.
-    const StartupLoad load = startupLoad(canvas(), [this] { composeName(std::nullopt); }, &result);
+    QStringList messages;
+    const StartupLoad load = startupLoad(canvas(), [this] { composeName(std::nullopt); }, &result, &messages);
+    for (const QString &message : messages)
+        platform().showMessage(message);
     if (load == StartupLoad::Restored)
         document_.whiteRedCaption = result.whiteRedCaption;
     syncSizeList();

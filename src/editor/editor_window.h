@@ -148,6 +148,9 @@ signals:
     void machineWindowRequested(const QString &inzaiSize);
     // The order button of the order preview.
     void orderRequested();
+    // The file menu's "開く" and "保存": the session runs the dialogs and the file work.
+    void openRequested();
+    void saveRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

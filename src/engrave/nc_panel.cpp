@@ -167,7 +167,11 @@ void NcPanel::Button30Click()
         platform().showMessage(program.failure);
         return;
     }
-    if (!saveNcProgramFiles(program.lines))
+    QStringList messages;
+    const bool saved = saveNcProgramFiles(program.lines, messages);
+    for (const QString &message : messages)
+        platform().showMessage(message);
+    if (!saved)
         return;
     emit machineWindowRequested(typedDiameter);
 }

@@ -185,7 +185,7 @@ QStringList setupProgramLines()
 QString ncProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kProgramName); }
 QString setupProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kSetupName); }
 
-bool writeTextLines(const QStringList &lines, const QString &path)
+FileOutcome writeTextLines(const QStringList &lines, const QString &path)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
@@ -195,20 +195,24 @@ bool writeTextLines(const QStringList &lines, const QString &path)
     return writeFileAtomically(path, bytes);
 }
 
-bool saveNcProgramFiles(const QStringList &program)
+bool saveNcProgramFiles(const QStringList &program, QStringList &messages)
 {
     const QString programPath = ncProgramPath();
-    if (!writeTextLines(program, programPath))
+    if (const FileOutcome written = writeTextLines(program, programPath); !written) {
+        messages << written.message;
         return false;
-    platform().showMessage(QLatin1String(nc_texts::kProgramSaved) + programPath);
+    }
+    messages << QLatin1String(nc_texts::kProgramSaved) + programPath;
 
     // An existing set-up program is the user's: never checked or rewritten.
     const QString setupPath = setupProgramPath();
     if (QFileInfo::exists(setupPath))
         return true;
-    if (!writeTextLines(setupProgramLines(), setupPath))
+    if (const FileOutcome written = writeTextLines(setupProgramLines(), setupPath); !written) {
+        messages << written.message;
         return false;
-    platform().showMessage(QLatin1String(nc_texts::kSetupSaved) + setupPath);
+    }
+    messages << QLatin1String(nc_texts::kSetupSaved) + setupPath;
     return true;
 }
 

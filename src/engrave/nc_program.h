@@ -2,6 +2,7 @@
 // The NC program of a design: the carving plane, the program head, the two carving passes
 // and the tail, from the texts of the engraving parameter panel; and the files it is saved to.
 
+#include "design_files.h"
 #include "seal_planes.h"
 
 #include <QString>
@@ -55,13 +56,12 @@ QStringList setupProgramLines();
 QString ncProgramPath();    // home directory + "tyokokudata.nc"
 QString setupProgramPath(); // home directory + "inzaiset.nc"
 
-// Lines ended by a line feed, written atomically; on failure shows a message naming the
-// file and returns false.
-bool writeTextLines(const QStringList &lines, const QString &path);
+// Lines ended by a line feed, written atomically; a failure's message names the file.
+FileOutcome writeTextLines(const QStringList &lines, const QString &path);
 
 // Saves the program as "tyokokudata.nc" and, when there is none yet, the set-up program as
-// "inzaiset.nc", with the message of each written file. False after a write failure (its
-// message shown); the steps after it do not happen.
-bool saveNcProgramFiles(const QStringList &program);
+// "inzaiset.nc"; messages gets the sentence of each written file, or of the failure. False
+// after a write failure; the steps after it do not happen.
+bool saveNcProgramFiles(const QStringList &program, QStringList &messages);
 
 } // namespace koruvan

@@ -62,8 +62,10 @@ bool placeOrder(const SealCanvas &canvas)
     const QString home = platform().homeDirectory();
     QDir::setCurrent(home);
     const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
-    if (!writeFileAtomically(path, page))
+    if (const FileOutcome written = writeFileAtomically(path, page); !written) {
+        platform().showMessage(written.message);
         return false;
+    }
     const QString address = orderFileAddress(path);
     platform().setClipboardText(address);
     platform().openUrl(QUrl(localReadUrl(address)));

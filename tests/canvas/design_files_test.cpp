@@ -1,5 +1,6 @@
 #include "canvas_texts.h"
 #include "design_files.h"
+#include "shown_outcomes.h"
 #include "recording_platform.h"
 #include "seal_layout.h"
 #include "temp_home.h"
@@ -12,9 +13,14 @@
 
 using namespace koruvan;
 using koruvan::testing::recorder;
+using koruvan::testing::openDesign;
+using koruvan::testing::saveDesign;
+using koruvan::testing::shown;
+using koruvan::testing::startup;
 using koruvan::testing::testHome;
 
 namespace {
+
 
 QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -55,7 +61,7 @@ TEST(DesignFiles, RecognisesDesignsBySize)
         canvas.sizeIndex = 9;
         QImage picture(c.width, c.height, QImage::Format_RGB32);
         picture.fill(qRgb(3, 240, 7));
-        const FileReadResult result = readDesignPicture(canvas, picture);
+        const FileReadResult result = shown(readDesignPicture(canvas, picture));
         EXPECT_EQ(result.accepted, c.index >= 0) << c.width << "x" << c.height;
         if (c.index >= 0) {
             EXPECT_EQ(canvas.sizeIndex, c.index);
@@ -77,7 +83,7 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         const auto original = design(sizeIndex);
         const QString path = testHome() + QStringLiteral("seal-%1.png").arg(sizeIndex);
         recorder().saveFileNames << path;
-        ASSERT_TRUE(saveDesign(*original));
+        ASSERT_TRUE(saveDesign(*original).ok);
 
         SealCanvas opened;
         recorder().openFileNames << path;
@@ -139,7 +145,7 @@ TEST(DesignFiles, SaveNamesAndExtensions)
     for (const Case &c : cases) {
         recorder().messages.clear();
         recorder().saveFileNames << testHome() + c.name;
-        EXPECT_EQ(saveDesign(*canvas), c.ok) << c.name;
+        EXPECT_EQ(saveDesign(*canvas).ok, c.ok) << c.name;
         if (c.written) {
             QImageReader reader(testHome() + c.written);
             EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.name;
@@ -151,14 +157,14 @@ TEST(DesignFiles, SaveNamesAndExtensions)
             EXPECT_TRUE(recorder().messages.first().contains(testHome() + c.name));
         }
     }
-    EXPECT_FALSE(saveDesign(*canvas)) << "a cancelled dialog writes nothing";
+    EXPECT_FALSE(saveDesign(*canvas).ok) << "a cancelled dialog writes nothing";
 }
 
 TEST(DesignFiles, OpenComparesExtensionsIgnoringCase)
 {
     const auto original = design(3);
-    ASSERT_TRUE(writeImageFile(original->BMP1, testHome() + "upper.PNG", "PNG"));
-    ASSERT_TRUE(writeImageFile(original->BMP1, testHome() + "picture.BMP", "BMP"));
+    ASSERT_TRUE(shown(writeImageFile(original->BMP1, testHome() + "upper.PNG", "PNG")).ok);
+    ASSERT_TRUE(shown(writeImageFile(original->BMP1, testHome() + "picture.BMP", "BMP")).ok);
     for (const char *name : {"upper.PNG", "picture.BMP"}) {
         SealCanvas opened;
         recorder().openFileNames << testHome() + name;
@@ -174,14 +180,14 @@ TEST(DesignFiles, OpenComparesExtensionsIgnoringCase)
 TEST(DesignFiles, FailedWritesSayWhereAndKeepTheOldFile)
 {
     const auto canvas = design(1);
-    EXPECT_FALSE(writeImageFile(canvas->BMP1, testHome() + "missing-folder/x.png", "PNG"));
+    EXPECT_FALSE(shown(writeImageFile(canvas->BMP1, testHome() + "missing-folder/x.png", "PNG")).ok);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains("missing-folder/x.png"));
 
     // A write that fails part-way leaves the earlier autosave whole.
-    ASSERT_TRUE(writeAutosave(*canvas));
+    ASSERT_TRUE(shown(writeAutosave(*canvas)).ok);
     const QByteArray before = [] { QFile f(autosavePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-    EXPECT_FALSE(writeImageFile(QImage(), autosavePath(), "PNG"));
+    EXPECT_FALSE(shown(writeImageFile(QImage(), autosavePath(), "PNG")).ok);
     QFile after(autosavePath());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
@@ -191,11 +197,11 @@ TEST(DesignFiles, StartupRestoresTheAutosaveOfEverySize)
 {
     for (int sizeIndex : {0, 7, 1, 13}) {
         const auto original = design(sizeIndex);
-        ASSERT_TRUE(writeAutosave(*original));
+        ASSERT_TRUE(shown(writeAutosave(*original)).ok);
         SealCanvas started;
         bool composed = false;
         FileReadResult result;
-        EXPECT_EQ(startupLoad(started, [&] { composed = true; }, &result), StartupLoad::Restored);
+        EXPECT_EQ(startup(started, [&] { composed = true; }, &result), StartupLoad::Restored);
         EXPECT_FALSE(composed);
         EXPECT_EQ(started.sizeIndex, sizeIndex);
         expectSameDesign(*original, started);
@@ -206,7 +212,7 @@ TEST(DesignFiles, StartupRestoresTheAutosaveOfEverySize)
 TEST(DesignFiles, StartupWithoutAutosaveComposes)
 {
     SealCanvas started;
-    EXPECT_EQ(startupLoad(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Composed);
+    EXPECT_EQ(startup(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Composed);
     EXPECT_EQ(started.width(), 240);
     EXPECT_TRUE(started.WAKU_HANBETSU());
     EXPECT_FALSE(started.KAKUMARU_HANBETSU());
@@ -220,7 +226,7 @@ TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheDesignComposedAsAtAFirstSt
         broken.write("\x89PNG\r\n\x1a\n truncated");
     }
     SealCanvas started;
-    EXPECT_EQ(startupLoad(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Unreadable);
+    EXPECT_EQ(startup(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Unreadable);
     EXPECT_FALSE(QFileInfo::exists(autosavePath()));
     QFile aside(testHome() + texts::kUnreadableAutosaveName);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
@@ -237,7 +243,7 @@ TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)
 {
     SealCanvas canvas;
     canvas.BMP5.fill(qRgb(255, 0, 0));
-    ASSERT_TRUE(writeImpressionPicture(canvas));
+    ASSERT_TRUE(shown(writeImpressionPicture(canvas)).ok);
     EXPECT_EQ(QImage(impressionPath()).pixel(3, 3), qRgb(255, 0, 0));
     EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(texts::kSavedAs)));
     EXPECT_EQ(impressionPath(), testHome() + "koruvan-out.png");

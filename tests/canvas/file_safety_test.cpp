@@ -1,6 +1,7 @@
 #include "canvas_texts.h"
 #include "design_file_check.h"
 #include "design_files.h"
+#include "shown_outcomes.h"
 #include "file_safety.h"
 #include "file_size_limit.h"
 #include "recording_platform.h"
@@ -19,6 +20,10 @@
 
 using namespace koruvan;
 using koruvan::testing::recorder;
+using koruvan::testing::openDesign;
+using koruvan::testing::saveDesign;
+using koruvan::testing::shown;
+using koruvan::testing::startup;
 using koruvan::testing::runWithFileSizeLimit;
 using koruvan::testing::testHome;
 
@@ -62,16 +67,16 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
 {
     struct Case { const char *name; const char *file; const char *format; std::function<bool(SealCanvas &)> write; };
     const Case cases[] = {
-        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return writeAutosave(c); }},
+        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c)).ok; }},
         {"saved design", "mine.png", "PNG", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.png";
-                                                               return saveDesign(c); }},
+                                                               return saveDesign(c).ok; }},
         {"saved bitmap", "mine.bmp", "BMP", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.bmp";
-                                                               return saveDesign(c); }},
+                                                               return saveDesign(c).ok; }},
     };
     for (const Case &c : cases) {
         const QString path = testHome() + c.file;
         const auto old = design(1, 40);
-        ASSERT_TRUE(writeImageFile(old->BMP1, path, c.format));
+        ASSERT_TRUE(shown(writeImageFile(old->BMP1, path, c.format)).ok);
         const QByteArray before = readAll(path);
 
         const auto bigger = design(14, 4000);
@@ -111,9 +116,9 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("half");
     }
-    EXPECT_FALSE(writeFileAtomically(home + "no-such-folder/koruvan.png", "x"));
+    EXPECT_FALSE(shown(writeFileAtomically(home + "no-such-folder/koruvan.png", "x")).ok);
     EXPECT_TRUE(QFileInfo::exists(home + leftover)) << "a failed write removes nothing";
-    ASSERT_TRUE(writeFileAtomically(home + "koruvan.png", "new"));
+    ASSERT_TRUE(shown(writeFileAtomically(home + "koruvan.png", "new")).ok);
     EXPECT_FALSE(QFileInfo::exists(home + leftover));
     for (const QString &name : kept)
         EXPECT_TRUE(QFileInfo::exists(home + name)) << name.toStdString();
@@ -124,7 +129,7 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     for (const char *name : {"[ab].png", "*.png", "?.png"})
-        ASSERT_TRUE(writeFileAtomically(home + name, "new")) << name;
+        ASSERT_TRUE(shown(writeFileAtomically(home + name, "new")).ok) << name;
     EXPECT_TRUE(QFileInfo::exists(home + others));
 }
 
@@ -133,12 +138,12 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
     const QString home = testHome();
     // A new file gets the usual mode of a new file, an existing one keeps its own.
     const mode_t mask = ::umask(022);
-    ASSERT_TRUE(writeFileAtomically(home + "new.nc", "G0\n"));
+    ASSERT_TRUE(shown(writeFileAtomically(home + "new.nc", "G0\n")).ok);
     EXPECT_EQ(QFileInfo(home + "new.nc").permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
                   QFile::ReadOther);
     ASSERT_EQ(::chmod(QFile::encodeName(home + "new.nc").constData(), 0640), 0);
-    ASSERT_TRUE(writeFileAtomically(home + "new.nc", "G1\n"));
+    ASSERT_TRUE(shown(writeFileAtomically(home + "new.nc", "G1\n")).ok);
     struct stat status{};
     ASSERT_EQ(::stat(QFile::encodeName(home + "new.nc").constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -146,12 +151,12 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
 
     // A link is written through, and stays a link.
     ASSERT_TRUE(QFile::link(home + "new.nc", home + "link.nc"));
-    ASSERT_TRUE(writeFileAtomically(home + "link.nc", "G2\n"));
+    ASSERT_TRUE(shown(writeFileAtomically(home + "link.nc", "G2\n")).ok);
     EXPECT_TRUE(QFileInfo(home + "link.nc").isSymLink());
     EXPECT_EQ(readAll(home + "new.nc"), QByteArray("G2\n"));
 
     ASSERT_TRUE(QDir(home).mkdir("folder.png"));
-    EXPECT_FALSE(writeFileAtomically(home + "folder.png", "x"));
+    EXPECT_FALSE(shown(writeFileAtomically(home + "folder.png", "x")).ok);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages[0].contains(home + "folder.png"));
     EXPECT_TRUE(recorder().messages[0].contains(msg(texts::kIsAFolder)));
