@@ -28,7 +28,7 @@ bool hungUp(int fd)
 
 } // namespace
 
-SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
+SerialLink::SerialLink(QObject *parent) : MachineTransport(parent) {}
 
 SerialLink::~SerialLink() { close(); }
 
@@ -82,9 +82,12 @@ bool SerialLink::isOpen() const { return m_port && m_port->isOpen(); }
 
 void SerialLink::close()
 {
-    if (m_port && m_port->isOpen())
+    const bool wasOpen = isOpen();
+    if (wasOpen)
         m_port->close();
     m_buffer.clear();
+    if (wasOpen)
+        emit closed();
 }
 
 void SerialLink::fail(const QString &reason)

@@ -4,15 +4,13 @@
 // uses. A device that fails while open (unplugged, stand-in gone) closes the link and is
 // reported once through deviceLost().
 
-#include <QByteArray>
-#include <QObject>
-#include <QString>
+#include "machine_transport.h"
 
 class QSerialPort;
 
 namespace koruvan {
 
-class SerialLink : public QObject
+class SerialLink : public MachineTransport
 {
     Q_OBJECT
 public:
@@ -22,13 +20,13 @@ public:
     // Opens the device named `name` ("COMn" or a device path); on failure lastError() holds
     // the message for the user (device name, the system's reason, and for a permission
     // problem the dialout hint). Opening an open link does nothing.
-    bool open(const QString &name);
-    bool isOpen() const;
-    void close();
-    QString lastError() const { return m_lastError; }
+    bool open(const QString &name) override;
+    bool isOpen() const override;
+    void close() override;
+    QString lastError() const override { return m_lastError; }
     QString deviceName() const { return m_device; }
     // True from a device failure until the next open().
-    bool hasFailed() const { return m_failed; }
+    bool hasFailed() const override { return m_failed; }
 
     // 115200 8N1, no software or hardware flow control.
     bool configure();
@@ -36,7 +34,7 @@ public:
     // Up to maxBytes bytes, waiting at most timeoutMs for the first of them.
     QByteArray readBlock(int maxBytes, int timeoutMs);
     // Writes all bytes at once; false (and the link closed) when the device failed.
-    bool send(const QByteArray &bytes);
+    bool send(const QByteArray &bytes) override;
     // Drops bytes received but not yet taken as a line.
     void discardLineBuffer();
     // Bytes received and ready to read, without waiting.
@@ -47,13 +45,7 @@ public:
     // Up to `count` bytes of those already waiting, without waiting.
     QByteArray readWaiting(qint64 count);
     // Everything waiting.
-    QByteArray readAll() { return readWaiting(bytesWaiting()); }
-
-signals:
-    // New bytes may be waiting (delivered by the event loop).
-    void readyRead();
-    // The open device failed; the link is closed. `message` is for the user.
-    void deviceLost(const QString &message);
+    QByteArray readAll() override { return readWaiting(bytesWaiting()); }
 
 private:
     void pull(int timeoutMs);

@@ -1,0 +1,173 @@
+#include "machine_session.h"
+
+#include "machine_transport.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace koruvan {
+
+MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
+    : QObject(parent), m_transport(transport), m_timer(new QTimer(this))
+{
+    m_clock.start();
+    m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        followTransport();
+        ++m_inProtocol;
+        m_protocol.tick(now());
+        --m_inProtocol;
+        flush();
+    });
+    // Read on the next turn of the event loop: a transport may announce bytes from inside a
+    // read of its own (waiting for a line), and those bytes are that reader's.
+    connect(&m_transport, &MachineTransport::readyRead, this, &MachineSession::onReadyRead, Qt::QueuedConnection);
+    connect(&m_transport, &MachineTransport::closed, this, [this] {
+        followTransport();
+        flush();
+    });
+    connect(&m_transport, &MachineTransport::deviceLost, this, [this] {
+        followTransport();
+        flush();
+    });
+}
+
+void MachineSession::followTransport()
+{
+    m_protocol.setDeviceOpen(m_transport.isOpen(), m_transport.hasFailed(), now());
+}
+
+void MachineSession::onReadyRead()
+{
+    if (!m_protocol.isBusy())
+        return; // read between jobs by takeWaiting()
+    if (m_inProtocol > 0) {
+        // A line check showing a message runs the event loop inside the protocol: the
+        // bytes are read once it is back.
+        QTimer::singleShot(0, this, &MachineSession::onReadyRead);
+        return;
+    }
+    followTransport();
+    const QByteArray bytes = m_transport.readAll();
+    if (bytes.isEmpty())
+        return;
+    ++m_inProtocol;
+    m_protocol.receive(bytes, now());
+    --m_inProtocol;
+    flush();
+}
+
+int MachineSession::takeWaiting()
+{
+    followTransport();
+    if (!m_transport.isOpen())
+        return 0;
+    const QByteArray bytes = m_transport.readAll();
+    m_loggedInFlush = 0;
+    ++m_inProtocol;
+    m_protocol.receive(bytes, now());
+    --m_inProtocol;
+    flush();
+    return m_loggedInFlush;
+}
+
+StreamOutcome MachineSession::startJob(const QStringList &lines)
+{
+    if (m_protocol.isBusy())
+        return StreamOutcome::AlreadyRunning;
+    takeWaiting();
+    ++m_inProtocol;
+    const StreamOutcome outcome = m_protocol.startJob(lines, now());
+    --m_inProtocol;
+    flush();
+    return outcome;
+}
+
+StreamOutcome MachineSession::request(const QString &command)
+{
+    if (!m_protocol.isBusy())
+        takeWaiting();
+    const StreamOutcome outcome = m_protocol.request(command, now());
+    flush();
+    return outcome;
+}
+
+void MachineSession::stop()
+{
+    followTransport();
+    m_protocol.stop(now());
+    flush();
+    takeWaiting(); // what waits now is logged and answers nothing
+}
+
+void MachineSession::pause()
+{
+    m_protocol.pause();
+    flush();
+}
+
+void MachineSession::resume()
+{
+    m_protocol.resume(now());
+    flush();
+}
+
+void MachineSession::pollStatus()
+{
+    followTransport();
+    m_protocol.pollStatus();
+    flush();
+}
+
+void MachineSession::flush()
+{
+    const QByteArray output = m_protocol.takeOutput();
+    if (!output.isEmpty() && !m_transport.send(output))
+        followTransport(); // the device failed: the job ends
+    using Kind = ProtocolEvent::Kind;
+    for (const ProtocolEvent &event : m_protocol.takeEvents()) {
+        switch (event.kind) {
+        case Kind::Logged:
+            ++m_loggedInFlush;
+            emit logged(event.text);
+            break;
+        case Kind::LineStarted: emit lineStarted(event.index); break;
+        case Kind::LineDone: emit lineDone(event.index); break;
+        case Kind::StatusReport: emit statusReported(event.status); break;
+        case Kind::Setting: emit machineSetting(event.code, event.value); break;
+        case Kind::Greeting: emit greeted(event.text); break;
+        case Kind::HomingUnavailable: emit homingUnavailable(); break;
+        case Kind::PausedChanged: emit pausedChanged(event.paused); break;
+        case Kind::ErrorAnswer:
+        case Kind::Alarm:
+            break; // the log and the job's end say it
+        case Kind::JobEnded:
+        case Kind::RequestEnded:
+            m_lastOutcome = event.outcome;
+            m_failureMessage = event.text;
+            if (event.kind == Kind::JobEnded)
+                emit jobEnded(event.outcome);
+            else
+                emit requestEnded(event.outcome);
+            break;
+        }
+    }
+    const bool jobRunning = m_protocol.isJobRunning();
+    if (jobRunning != m_jobCounted) {
+        s_runningJobs += jobRunning ? 1 : -1;
+        m_jobCounted = jobRunning;
+    }
+    const bool busy = m_protocol.isBusy();
+    if (busy != m_wasBusy) {
+        m_wasBusy = busy;
+        emit busyChanged(busy);
+    }
+    if (const auto due = m_protocol.nextDeadline())
+        m_timer->start(static_cast<int>(std::clamp<qint64>(*due - now(), 0, 1000)));
+    else
+        m_timer->stop();
+}
+
+} // namespace koruvan
