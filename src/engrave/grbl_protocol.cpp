@@ -47,11 +47,32 @@ void GrblProtocol::setDeviceOpen(bool open, bool failed, qint64 now)
     m_lastHeard = now;
     if (open)
         return;
+    if (m_connectDueAt)
+        endConnecting();
     const StreamOutcome outcome = failed ? StreamOutcome::DeviceLost : StreamOutcome::Stopped;
     if (m_job.active)
         endJob(outcome);
     if (m_requestActive)
         endRequest(outcome);
+}
+
+StreamOutcome GrblProtocol::awaitGreeting(int waitMs, qint64 now)
+{
+    if (isBusy())
+        return StreamOutcome::AlreadyRunning;
+    if (!m_open) {
+        event(ProtocolEvent::Kind::Connected);
+        return StreamOutcome::Finished;
+    }
+    m_connectDueAt = now + std::max(0, waitMs);
+    return StreamOutcome::Finished;
+}
+
+void GrblProtocol::endConnecting()
+{
+    m_connectDueAt.reset();
+    m_resetSent = false;
+    event(ProtocolEvent::Kind::Connected);
 }
 
 StreamOutcome GrblProtocol::startJob(const QStringList &lines, qint64 now)
@@ -78,7 +99,7 @@ StreamOutcome GrblProtocol::startJob(const QStringList &lines, qint64 now)
 
 StreamOutcome GrblProtocol::request(const QString &command, qint64 now)
 {
-    if (m_requestActive || (m_job.active && m_mode == StreamMode::FixedWait))
+    if (m_requestActive || m_connectDueAt || (m_job.active && m_mode == StreamMode::FixedWait))
         return StreamOutcome::AlreadyRunning;
     m_requestActive = true;
     if (!m_open) {
@@ -213,7 +234,13 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
             ProtocolEvent greeting{ProtocolEvent::Kind::Greeting};
             greeting.text = QString::fromLatin1(answer);
             m_events.push_back(std::move(greeting));
+            if (m_connectDueAt) {
+                endConnecting();
+                continue;
+            }
         }
+        if (m_connectDueAt)
+            continue; // from before the restart
         if (m_job.active && m_mode == StreamMode::FixedWait) {
             m_held << answer; // read once the line's wait is over
             continue;
@@ -357,6 +384,8 @@ void GrblProtocol::finishFixedLine(qint64 now)
 
 void GrblProtocol::tick(qint64 now)
 {
+    if (m_connectDueAt && now >= *m_connectDueAt)
+        endConnecting();
     if (m_greetingDueAt && now >= *m_greetingDueAt) {
         m_greetingDueAt.reset();
         m_resetSent = false;
@@ -385,7 +414,7 @@ std::optional<qint64> GrblProtocol::silenceDeadline() const
 std::optional<qint64> GrblProtocol::nextDeadline() const
 {
     std::optional<qint64> next = silenceDeadline();
-    for (const std::optional<qint64> &due : {m_greetingDueAt, m_job.lineDueAt}) {
+    for (const std::optional<qint64> &due : {m_greetingDueAt, m_job.lineDueAt, m_connectDueAt}) {
         if (due && (!next || *due < *next))
             next = due;
     }
@@ -412,6 +441,8 @@ void GrblProtocol::stopWith(StreamOutcome outcome, const QString &message, qint6
     m_inFlightBytes = 0;
     m_received.clear();
     m_greetingDueAt.reset();
+    if (m_connectDueAt)
+        endConnecting();
     // Answers read during a fixed wait are shown, no longer counted.
     for (const QByteArray &answer : std::exchange(m_held, {})) {
         if (answer != "ok" && !noteReport(answer))

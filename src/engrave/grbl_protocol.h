@@ -56,6 +56,7 @@ struct ProtocolEvent
         PausedChanged,     // paused
         JobEnded,          // outcome; text: the failure message for MachineError/MachineSilent
         RequestEnded,      // outcome; text: the failure message
+        Connected,         // the wait for the greeting after opening is over
     };
     ProtocolEvent(Kind kind, int index = -1) : kind(kind), index(index) {}
 
@@ -95,6 +96,12 @@ public:
     void setDeviceOpen(bool open, bool failed, qint64 now);
     bool deviceOpen() const { return m_open; }
 
+    // After the device opened: most controllers restart then and ignore what arrives until
+    // their greeting. Waits for it, dropping what came before it (old answers), but not
+    // longer than `waitMs`, since a controller that does not restart says nothing. Ends with
+    // Connected.
+    StreamOutcome awaitGreeting(int waitMs, qint64 now);
+
     // Starts streaming `lines`; AlreadyRunning (and nothing done) while a job or request
     // waits for the machine, else Finished (the job's own end comes as JobEnded).
     StreamOutcome startJob(const QStringList &lines, qint64 now);
@@ -119,7 +126,7 @@ public:
     std::vector<ProtocolEvent> takeEvents();
 
     bool isJobRunning() const { return m_job.active; }
-    bool isBusy() const { return m_job.active || m_requestActive; }
+    bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
     bool isPaused() const { return m_paused; }
     // The job's lines not yet taken (empty once stopped).
     const QStringList &jobLines() const { return m_job.lines; }
@@ -152,6 +159,7 @@ private:
     bool sendTracked(int index, const QString &line, qint64 now);
     void takeLine(const QByteArray &answer, qint64 now);
     void finishFixedLine(qint64 now);
+    void endConnecting();
     void endJob(StreamOutcome outcome, const QString &message = {});
     void endRequest(StreamOutcome outcome, const QString &message = {});
     void fail(StreamOutcome outcome, const QString &message, qint64 now);
@@ -183,6 +191,7 @@ private:
     int m_fixedAnswers = 0;    // fixed-wait: "ok"/"error:N" counted in the current job
     bool m_resetSent = false;  // a reset went out; the machine has not greeted since
     std::optional<qint64> m_greetingDueAt;
+    std::optional<qint64> m_connectDueAt; // waiting for the greeting after opening
     qint64 m_lastHeard = 0;
     int m_lastSentIndex = -1;
     QString m_lastSentLine;

@@ -1,5 +1,6 @@
 #include "machine_session.h"
 
+#include "machine_texts.h"
 #include "machine_transport.h"
 
 #include <QTimer>
@@ -24,19 +25,37 @@ MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
     // Read on the next turn of the event loop: a transport may announce bytes from inside a
     // read of its own (waiting for a line), and those bytes are that reader's.
     connect(&m_transport, &MachineTransport::readyRead, this, &MachineSession::onReadyRead, Qt::QueuedConnection);
-    connect(&m_transport, &MachineTransport::closed, this, [this] {
+    const auto gone = [this] {
         followTransport();
         flush();
-    });
-    connect(&m_transport, &MachineTransport::deviceLost, this, [this] {
-        followTransport();
-        flush();
-    });
+    };
+    connect(&m_transport, &MachineTransport::closed, this, gone);
+    connect(&m_transport, &MachineTransport::deviceLost, this, gone);
+}
+
+void MachineSession::setSendList(const QStringList &lines)
+{
+    m_sendList = lines;
+    emit sendListChanged();
+}
+
+void MachineSession::clearSendList()
+{
+    m_sendList.clear();
+    emit sendListChanged();
 }
 
 void MachineSession::followTransport()
 {
     m_protocol.setDeviceOpen(m_transport.isOpen(), m_transport.hasFailed(), now());
+}
+
+void MachineSession::feed(const QByteArray &bytes)
+{
+    ++m_inProtocol;
+    m_protocol.receive(bytes, now());
+    --m_inProtocol;
+    flush();
 }
 
 void MachineSession::onReadyRead()
@@ -51,12 +70,8 @@ void MachineSession::onReadyRead()
     }
     followTransport();
     const QByteArray bytes = m_transport.readAll();
-    if (bytes.isEmpty())
-        return;
-    ++m_inProtocol;
-    m_protocol.receive(bytes, now());
-    --m_inProtocol;
-    flush();
+    if (!bytes.isEmpty())
+        feed(bytes);
 }
 
 int MachineSession::takeWaiting()
@@ -64,22 +79,36 @@ int MachineSession::takeWaiting()
     followTransport();
     if (!m_transport.isOpen())
         return 0;
-    const QByteArray bytes = m_transport.readAll();
     m_loggedInFlush = 0;
-    ++m_inProtocol;
-    m_protocol.receive(bytes, now());
-    --m_inProtocol;
-    flush();
+    feed(m_transport.readAll());
     return m_loggedInFlush;
 }
 
-StreamOutcome MachineSession::startJob(const QStringList &lines)
+void MachineSession::readAndLog(bool sayWhenNothing)
+{
+    if (takeWaiting() == 0 && sayWhenNothing)
+        emit logged(QString::fromUtf8(texts::kNothingReceivedLog));
+}
+
+StreamOutcome MachineSession::connectMachine(int greetingWaitMs)
+{
+    followTransport();
+    const StreamOutcome outcome = m_protocol.awaitGreeting(greetingWaitMs, now());
+    if (outcome == StreamOutcome::AlreadyRunning)
+        return outcome;
+    flush();
+    if (m_protocol.isBusy())
+        feed(m_transport.readAll()); // the greeting may be here already
+    return outcome;
+}
+
+StreamOutcome MachineSession::startJob()
 {
     if (m_protocol.isBusy())
         return StreamOutcome::AlreadyRunning;
     takeWaiting();
     ++m_inProtocol;
-    const StreamOutcome outcome = m_protocol.startJob(lines, now());
+    const StreamOutcome outcome = m_protocol.startJob(m_sendList, now());
     --m_inProtocol;
     flush();
     return outcome;
@@ -96,6 +125,7 @@ StreamOutcome MachineSession::request(const QString &command)
 
 void MachineSession::stop()
 {
+    clearSendList();
     followTransport();
     m_protocol.stop(now());
     flush();
@@ -136,8 +166,12 @@ void MachineSession::flush()
         case Kind::LineStarted: emit lineStarted(event.index); break;
         case Kind::LineDone: emit lineDone(event.index); break;
         case Kind::StatusReport: emit statusReported(event.status); break;
-        case Kind::Setting: emit machineSetting(event.code, event.value); break;
+        case Kind::Setting:
+            m_settings.apply(event.code, event.value);
+            emit machineSetting(event.code, event.value);
+            break;
         case Kind::Greeting: emit greeted(event.text); break;
+        case Kind::Connected: emit connected(); break;
         case Kind::HomingUnavailable: emit homingUnavailable(); break;
         case Kind::PausedChanged: emit pausedChanged(event.paused); break;
         case Kind::ErrorAnswer:
@@ -145,8 +179,10 @@ void MachineSession::flush()
             break; // the log and the job's end say it
         case Kind::JobEnded:
         case Kind::RequestEnded:
-            m_lastOutcome = event.outcome;
-            m_failureMessage = event.text;
+            if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {
+                m_failureMessage = event.text;
+                clearSendList();
+            }
             if (event.kind == Kind::JobEnded)
                 emit jobEnded(event.outcome);
             else

@@ -150,16 +150,22 @@ bool SerialLink::send(const QByteArray &bytes)
 {
     if (!isOpen())
         return false;
+    // Written out by the event loop; a write error closes the link then.
     if (m_port->write(bytes) != bytes.size()) {
         fail(m_port->errorString());
         return false;
     }
+    return true;
+}
+
+bool SerialLink::finishWriting(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
     while (isOpen() && m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(5000)) {
-            if (isOpen())
-                fail(m_port->errorString());
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !m_port->waitForBytesWritten(static_cast<int>(left)))
             return false;
-        }
     }
     return isOpen();
 }

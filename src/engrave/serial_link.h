@@ -1,8 +1,8 @@
 #pragma once
 // The serial link to the engraving machine: 115200 baud, 8 data bits, no parity, one stop
-// bit, no flow control, with the few blocking operations and time-outs the machine window
-// uses. A device that fails while open (unplugged, stand-in gone) closes the link and is
-// reported once through deviceLost().
+// bit, no flow control. Sending never waits; the blocking reads with time-outs are for
+// tests and benchmarks. A device that fails while open (unplugged, stand-in gone) closes
+// the link and is reported once through deviceLost().
 
 #include "machine_transport.h"
 
@@ -33,8 +33,12 @@ public:
 
     // Up to maxBytes bytes, waiting at most timeoutMs for the first of them.
     QByteArray readBlock(int maxBytes, int timeoutMs);
-    // Writes all bytes at once; false (and the link closed) when the device failed.
+    // Hands all bytes to the port, which writes them out from the event loop; false (and
+    // the link closed) when the device failed.
     bool send(const QByteArray &bytes) override;
+    // Waits at most timeoutMs until everything sent has been written (before the program
+    // ends); false when it was not.
+    bool finishWriting(int timeoutMs);
     // Drops bytes received but not yet taken as a line.
     void discardLineBuffer();
     // Bytes received and ready to read, without waiting.

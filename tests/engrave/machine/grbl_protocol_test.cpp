@@ -22,7 +22,8 @@ const char *outcomeName(StreamOutcome outcome)
 
 // Plays a conversation and writes it down: each step, then what went to the machine (">#k"
 // is job line k, ">^X" the reset) and the events that matter. Steps: "job", "<text" (the
-// machine sends a line), "+text" (bytes without a line end), "@ms" (time passes), "stop",
+// machine sends a line), "+text" (bytes without a line end), "@ms" (time passes), "connect"
+// (wait for the greeting at most 2.5 s), "stop",
 // "pause", "resume", "?", "req:COMMAND", "close", "lost".
 struct Conversation
 {
@@ -38,6 +39,8 @@ struct Conversation
         for (const QString &step : steps) {
             if (step == QLatin1String("job"))
                 protocol.startJob(lines, now);
+            else if (step == QLatin1String("connect"))
+                protocol.awaitGreeting(2500, now);
             else if (step.startsWith(QLatin1Char('<')))
                 protocol.receive(step.mid(1).toLatin1() + "\r\n", now);
             else if (step.startsWith(QLatin1Char('+')))
@@ -96,6 +99,7 @@ struct Conversation
             case Kind::Greeting: text += QStringLiteral(" greeting"); break;
             case Kind::Setting: text += QStringLiteral(" $%1=%2").arg(event.code).arg(event.value); break;
             case Kind::HomingUnavailable: text += QStringLiteral(" no-homing"); break;
+            case Kind::Connected: text += QStringLiteral(" connected"); break;
             case Kind::JobEnded:
             case Kind::RequestEnded:
                 text += (event.kind == Kind::JobEnded ? QStringLiteral(" end:") : QStringLiteral(" request:"))
@@ -145,6 +149,11 @@ const StreamMode ack = StreamMode::Acknowledged;
 const StreamMode fixed = StreamMode::FixedWait;
 
 const Case cases[] = {
+    {"ConnectingDropsWhatCameBeforeTheGreeting", ack, {"G0 X1"},
+     {"connect", "<ok", "<ALARM:3", "job", "<Grbl 1.1h ['$' for help]", "<[MSG:'$H'|'$X' to unlock]", "job"},
+     "connect / <ok / <ALARM:3 / job / <Grbl 1.1h ['$' for help] greeting connected / <[MSG:'$H'|'$X' to unlock] / job >#0"},
+    {"AMachineThatDoesNotRestartIsWaitedForAWhile", ack, {}, {"connect", "req:$$", "@2499", "@2500", "req:$$"},
+     "connect / req:$$ / @2499 / @2500 connected / req:$$ >$$"},
     {"AtMost128BytesAreUnanswered", ack, {wide('a'), wide('b'), wide('c')}, {"job", "<ok", "<ok", "<ok"},
      "job >#0 >#1 / <ok >#2 done0 / <ok done1 / <ok done2 end:Finished"},
     {"ALineLongerThanTheBufferGoesAlone", ack, {QString(200, QLatin1Char('X')), "G0 X1"}, {"job", "<ok", "<ok"},

@@ -30,11 +30,12 @@ struct Session : ::testing::Test
 
 TEST_F(Session, AJobStartsAndReturnsAndEndsWithTheMachinesLastAnswer)
 {
-    EXPECT_EQ(session.startJob({"G0 X1", "G0 X2"}), StreamOutcome::Finished);
+    session.setSendList({"G0 X1", "G0 X2"});
+    EXPECT_EQ(session.startJob(), StreamOutcome::Finished);
     EXPECT_EQ(machine.written, QByteArray("G0 X1\rG0 X2\r"));
-    EXPECT_TRUE(session.isJobRunning());
+    EXPECT_TRUE(session.isRunning());
     EXPECT_TRUE(MachineSession::anyJobRunning());
-    EXPECT_EQ(session.startJob({"G0 X3"}), StreamOutcome::AlreadyRunning);
+    EXPECT_EQ(session.startJob(), StreamOutcome::AlreadyRunning);
 
     machine.arrive("ok\r\nok\r\n");
     ASSERT_TRUE(ended.wait(5000));
@@ -60,7 +61,8 @@ TEST_F(Session, AFixedWaitJobIsPacedByTheTimer)
 {
     session.protocol().setMode(StreamMode::FixedWait);
     session.protocol().setLineWaitMs(1);
-    session.startJob({"G0 X1", "G0 X2", "G0 X3"});
+    session.setSendList({"G0 X1", "G0 X2", "G0 X3"});
+    session.startJob();
     EXPECT_EQ(machine.written, QByteArray("G0 X1\r")); // one line per wait
     ASSERT_TRUE(ended.wait(5000));
     EXPECT_EQ(machine.written, QByteArray("G0 X1\rG0 X2\rG0 X3\r"));
@@ -69,12 +71,14 @@ TEST_F(Session, AFixedWaitJobIsPacedByTheTimer)
 
 TEST_F(Session, AnUnpluggedDeviceEndsTheJob)
 {
-    session.startJob({"G0 X1"});
+    session.setSendList({"G0 X1"});
+    session.startJob();
     machine.unplug();
     ASSERT_EQ(ended.size(), 1);
     EXPECT_EQ(ended.first().first().value<StreamOutcome>(), StreamOutcome::DeviceLost);
     // The session goes on: with the device closed a job only runs its lines through.
-    EXPECT_EQ(session.startJob({"G0 X2"}), StreamOutcome::Finished);
+    session.setSendList({"G0 X2"});
+    EXPECT_EQ(session.startJob(), StreamOutcome::Finished);
     EXPECT_EQ(ended.size(), 2);
     EXPECT_EQ(machine.written, QByteArray("G0 X1\r"));
 }
