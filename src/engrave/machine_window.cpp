@@ -66,8 +66,8 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
     });
     connect(&m_session, &MachineSession::jobEnded, this, &TForm6::jobEnded);
     connect(&m_session, &MachineSession::lineDone, this, [this] {
-        const long counted = parseInteger(Soshin_gyobango->text()).value_or(0);
-        Soshin_gyobango->setText(QString::number(counted + 1));
+        ++m_state.linesDone;
+        Soshin_gyobango->setText(QString::number(m_state.linesDone));
         m_progress.lineDone();
         updateProgress(false);
     });
@@ -147,14 +147,17 @@ void TForm6::buildControls()
     pauseButton = button("pauseButton", texts::kPause);
     unlockButton = button("unlockButton", texts::kUnlock);
     soshin_naiyo = named(new QListWidget, "soshin_naiyo");
+    // The readouts show the job's state; only the angle is typed, between jobs.
     Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("0"));
     Edit36 = edit("Edit36", QStringLiteral("0"));
     Edit37 = edit("Edit37", QStringLiteral("0"));
     Edit38 = edit("Edit38", QStringLiteral("0"));
     Edit39 = edit("Edit39", QStringLiteral("0"));
     Edit40 = edit("Edit40", QStringLiteral("0"));
-    kakudo = edit("kakudo", QStringLiteral("0"));
-    inzai_size = edit("inzai_size", QStringLiteral("inzai_size"));
+    kakudo = edit("kakudo", m_state.angleText);
+    inzai_size = edit("inzai_size", m_state.sealSizeText);
+    for (QLineEdit *readout : {Soshin_gyobango, Edit36, Edit37, Edit38, Edit39, Edit40, inzai_size})
+        readout->setReadOnly(true);
     Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
     Image1->setFixedSize(kTrackSide, kTrackSide);
@@ -250,7 +253,21 @@ void TForm6::buildControls()
     connect(unlockButton, &QPushButton::clicked, this, &TForm6::unlockClick);
 }
 
-void TForm6::setInzaiSize(const QString &text) { inzai_size->setText(text); }
+void TForm6::setInzaiSize(const QString &text)
+{
+    m_state.setSealSize(text);
+    inzai_size->setText(text);
+}
+
+void TForm6::showState()
+{
+    Edit36->setText(formatReal(m_state.position.x));
+    Edit37->setText(formatReal(m_state.position.y));
+    Edit38->setText(formatReal(m_state.position.z));
+    Edit39->setText(formatReal(m_state.position.feed));
+    Edit40->setText(formatReal(m_state.feedSum));
+    Soshin_gyobango->setText(QString::number(m_state.linesDone));
+}
 
 void TForm6::setTimings(const MachineTimings &timings)
 {
@@ -410,6 +427,7 @@ void TForm6::updateJobButtons()
     const bool idle = !m_session.isBusy();
     for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
         starter->setEnabled(idle);
+    kakudo->setReadOnly(!idle);
 }
 
 bool TForm6::refuseWhileBusy()
@@ -425,12 +443,8 @@ void TForm6::Button1Click()
     if (refuseWhileBusy())
         return; // the running job's readouts, progress and send list stay as they are
     const bool acknowledged = ackModeCheckBox->isChecked();
-    Edit36->setText(QStringLiteral("0"));
-    Edit37->setText(QStringLiteral("0"));
-    Edit38->setText(QStringLiteral("0"));
-    Edit39->setText(QStringLiteral("200"));
-    Edit40->setText(QStringLiteral("0"));
-    Soshin_gyobango->setText(QStringLiteral("0"));
+    m_state.startJob();
+    showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
     if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
@@ -444,6 +458,8 @@ void TForm6::Button1Click()
     if (!m_link.isOpen() && !m_quietDryRun)
         platform().showMessage(utf8(texts::kDryRun));
     clearJobState(); // a new job: the previous job's track and progress go
+    m_state.setAngle(kakudo->text());
+    kakudo->setText(m_state.angleText);
     m_session.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
     m_session.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
     startProgress();
@@ -452,8 +468,10 @@ void TForm6::Button1Click()
 
 void TForm6::jobEnded(StreamOutcome outcome)
 {
-    if (outcome != StreamOutcome::Refused)
+    if (outcome != StreamOutcome::Refused) {
+        m_state.linesDone = 0;
         Soshin_gyobango->setText(QStringLiteral("0"));
+    }
     finishProgress(outcome);
     if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
         platform().showMessage(m_session.lastFailureMessage());
@@ -543,17 +561,7 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
-    MachinePosition before;
-    QLineEdit *const readouts[] = {Edit36, Edit37, Edit38, Edit39};
-    double *const values[] = {&before.x, &before.y, &before.z, &before.feed};
-    for (int i = 0; i < 4; ++i) {
-        const auto value = parseReal(readouts[i]->text());
-        if (!value) {
-            conversionError(readouts[i]->text(), readouts[i]->objectName());
-            return false;
-        }
-        *values[i] = *value;
-    }
+    const MachinePosition before = m_state.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {
         conversionError(parsed.error->text, line);
@@ -565,37 +573,26 @@ bool TForm6::processLine(int index, const QString &line)
     }
     if (parsed.after.z < 0 && !drawTrackSegment(before, parsed.after))
         return false;
-    const auto feedSum = parseReal(Edit40->text());
-    if (!feedSum) {
-        conversionError(Edit40->text(), Edit40->objectName());
-        return false;
-    }
-    Edit40->setText(formatReal(*feedSum + before.feed));
-    Edit36->setText(formatReal(parsed.after.x));
-    Edit37->setText(formatReal(parsed.after.y));
-    Edit38->setText(formatReal(parsed.after.z));
-    Edit39->setText(formatReal(parsed.after.feed));
+    m_state.moveTo(parsed.after);
+    showState();
     return true;
 }
 
 bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition &to)
 {
-    const auto size = parseReal(inzai_size->text());
-    if (!size) {
-        conversionError(inzai_size->text(), inzai_size->objectName());
+    if (!m_state.sealSizeMm) {
+        conversionError(m_state.sealSizeText, inzai_size->objectName());
         return false;
     }
-    const double sealMm = *size == 0.0 ? 10.0 : *size;
-    if (kakudo->text().isEmpty())
-        kakudo->setText(QStringLiteral("0"));
-    const auto angle = parseReal(kakudo->text());
-    if (!angle) {
-        conversionError(kakudo->text(), kakudo->objectName());
+    const double sealMm = *m_state.sealSizeMm == 0.0 ? 10.0 : *m_state.sealSizeMm;
+    if (!m_state.angleDegrees) {
+        conversionError(m_state.angleText, kakudo->objectName());
         return false;
     }
+    const double angle = *m_state.angleDegrees;
     const int side = m_track.height();
-    const QPoint start = trackPixel(from.x, from.y, side, sealMm, *angle);
-    const QPoint end = trackPixel(to.x, to.y, side, sealMm, *angle);
+    const QPoint start = trackPixel(from.x, from.y, side, sealMm, angle);
+    const QPoint end = trackPixel(to.x, to.y, side, sealMm, angle);
     if (m_track.rect().contains(start))
         m_track.setPixelColor(start, trackStartColour());
     if (end != start) {

@@ -7,6 +7,7 @@
 #include "machine_lines.h"
 #include "motion_model.h"
 #include "machine_session.h"
+#include "machine_state.h"
 #include "serial_link.h"
 #include "stream_progress.h"
 
@@ -40,8 +41,10 @@ class TForm6 : public QWidget
 public:
     explicit TForm6(QWidget *parent = nullptr);
 
-    // The seal size in millimetres for the track preview (the editor's diameter text).
+    // The seal size in millimetres for the track preview, handed over with the program (the
+    // editor's diameter text).
     void setInzaiSize(const QString &text);
+    const MachineState &state() const { return m_state; }
 
     void setTimings(const MachineTimings &timings);
     MachineSession &session() { return m_session; }
@@ -80,6 +83,7 @@ private:
     // The calibration; false (after the conversion message) when soshin_wait is no integer.
     bool calibrate();
     bool processLine(int index, const QString &line);
+    void showState();
     bool drawTrackSegment(const MachinePosition &from, const MachinePosition &to);
     void log(const QString &entry);
     void conversionError(const QString &text, const QString &where);
@@ -105,6 +109,7 @@ private:
 
     SerialLink m_link;
     MachineSession m_session;
+    MachineState m_state;
     MachineTimings m_timings;
     double m_turnsPerSecond = 1000.0; // until calibrated, a typed wait count is milliseconds
     QImage m_track;

@@ -430,6 +430,38 @@ TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
     }
 }
 
+TEST_F(WindowStreaming, WhatIsTypedIntoTheReadoutsDuringAJobChangesNothing)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    recorder().messages.clear();
+    // More lines than the machine's buffer holds: most are taken after the typing.
+    QStringList program{"G0 Z1", "G01 Z-0.1 F600"};
+    for (int i = 0; i < 20; ++i)
+        program << QStringLiteral("G01 X%1 Y%2").arg(i % 2 ? 0 : 5).arg(i * 0.1);
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    bool typed = false;
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&](int index) {
+        if (index != 2 || typed)
+            return;
+        typed = true;
+        for (QLineEdit *box : {form.Edit36, form.Edit39, form.Edit40, form.inzai_size, form.kakudo}) {
+            EXPECT_TRUE(box->isReadOnly()) << qPrintable(box->objectName());
+            box->setText(QStringLiteral("x")); // what a slip of the program would do
+        }
+    });
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(form.state().position.x, 0.0);
+    EXPECT_DOUBLE_EQ(form.state().position.y, 1.9);
+    EXPECT_EQ(form.Edit37->text(), QStringLiteral("1.9"));
+    EXPECT_EQ(form.Edit40->text(), QString::number(200 + 200 + 20 * 600)); // the feed before each line
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.acceptedLines().mid(sim.acceptedLines().size() - program.size()), program);
+    EXPECT_FALSE(form.kakudo->isReadOnly()); // the angle is typed between jobs
+}
+
 TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
 {
     // Lines 1 and 2 are "$$" and "$H"; the program's third line is the fifth received.
