@@ -6,8 +6,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace koruvan {
+
+template <typename Call>
+auto MachineSession::inProtocol(Call call)
+{
+    ++m_inProtocol;
+    const auto result = [&] {
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            return 0;
+        } else {
+            return call();
+        }
+    }();
+    if (--m_inProtocol == 0 && m_readPending) {
+        m_readPending = false;
+        QMetaObject::invokeMethod(this, &MachineSession::onReadyRead, Qt::QueuedConnection);
+    }
+    return result;
+}
 
 MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
     : QObject(parent), m_transport(transport), m_timer(new QTimer(this))
@@ -17,9 +37,7 @@ MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
         followTransport();
-        ++m_inProtocol;
-        m_protocol.tick(now());
-        --m_inProtocol;
+        inProtocol([this] { m_protocol.tick(now()); });
         flush();
     });
     // Read on the next turn of the event loop: a transport may announce bytes from inside a
@@ -52,9 +70,7 @@ void MachineSession::followTransport()
 
 void MachineSession::feed(const QByteArray &bytes)
 {
-    ++m_inProtocol;
-    m_protocol.receive(bytes, now());
-    --m_inProtocol;
+    inProtocol([&] { m_protocol.receive(bytes, now()); });
     flush();
 }
 
@@ -65,7 +81,7 @@ void MachineSession::onReadyRead()
     if (m_inProtocol > 0) {
         // A line check showing a message runs the event loop inside the protocol: the
         // bytes are read once it is back.
-        QTimer::singleShot(0, this, &MachineSession::onReadyRead);
+        m_readPending = true;
         return;
     }
     followTransport();
@@ -107,9 +123,7 @@ StreamOutcome MachineSession::startJob()
     if (m_protocol.isBusy())
         return StreamOutcome::AlreadyRunning;
     takeWaiting();
-    ++m_inProtocol;
-    const StreamOutcome outcome = m_protocol.startJob(m_sendList, now());
-    --m_inProtocol;
+    const StreamOutcome outcome = inProtocol([this] { return m_protocol.startJob(m_sendList, now()); });
     flush();
     return outcome;
 }
@@ -118,7 +132,7 @@ StreamOutcome MachineSession::request(const QString &command)
 {
     if (!m_protocol.isBusy())
         takeWaiting();
-    const StreamOutcome outcome = m_protocol.request(command, now());
+    const StreamOutcome outcome = inProtocol([&] { return m_protocol.request(command, now()); });
     flush();
     return outcome;
 }
@@ -127,7 +141,7 @@ void MachineSession::stop()
 {
     clearSendList();
     followTransport();
-    m_protocol.stop(now());
+    inProtocol([this] { m_protocol.stop(now()); });
     flush();
     takeWaiting(); // what waits now is logged and answers nothing
 }
@@ -140,7 +154,7 @@ void MachineSession::pause()
 
 void MachineSession::resume()
 {
-    m_protocol.resume(now());
+    inProtocol([this] { m_protocol.resume(now()); });
     flush();
 }
 

@@ -118,6 +118,9 @@ private:
     void followTransport();
     void onReadyRead();
     void feed(const QByteArray &bytes);
+    // Runs `call` on the protocol; bytes announced meanwhile are read once it is back.
+    template <typename Call>
+    auto inProtocol(Call call);
     void clearSendList();
     // Writes what the protocol has to say, passes its events on and sets the timer.
     void flush();
@@ -133,6 +136,7 @@ private:
     bool m_jobCounted = false;
     bool m_wasBusy = false;
     int m_inProtocol = 0; // inside a protocol call (its line check may run an event loop)
+    bool m_readPending = false;
     int m_loggedInFlush = 0;
     QString m_failureMessage;
 };

@@ -349,10 +349,10 @@ void TForm6::Button3Click()
     // What the machine sent on being opened is dropped with its greeting; then the
     // calibration, "$$" and homing follow, each when the one before has ended.
     m_connecting = true;
-    const QMetaObject::Connection next =
+    m_connectStep =
         connect(&m_session, &MachineSession::connected, this, &TForm6::afterGreeting, Qt::SingleShotConnection);
     if (m_session.connectMachine(m_timings.greetingWaitMs) == StreamOutcome::AlreadyRunning) {
-        disconnect(next);
+        disconnect(m_connectStep);
         m_connecting = false;
     }
 }
@@ -501,7 +501,15 @@ void TForm6::Button13Click()
     Button1Click();
 }
 
-void TForm6::Button8Click() { m_session.stop(); }
+void TForm6::Button8Click()
+{
+    if (m_connecting) {
+        // Stopped while waiting for the greeting: the connect sequence goes no further.
+        disconnect(m_connectStep);
+        m_connecting = false;
+    }
+    m_session.stop();
+}
 
 void TForm6::Button12Click()
 {

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -342,6 +343,31 @@ TEST_F(WindowStreaming, ReceivingWhileConnectingNeverShowsTheGreeting)
     ASSERT_TRUE(settle());
     EXPECT_EQ(received, QStringLiteral("(受信データなし)"));
     EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("Grbl")));
+}
+
+TEST_F(WindowStreaming, StopWhileWaitingForTheGreetingEndsTheConnectSequence)
+{
+    // A controller that says nothing: the window waits for its greeting, and stays usable.
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
+    MachineTimings timings;
+    timings.greetingWaitMs = 60000;
+    timings.calibrationMs = 30;
+    form.setTimings(timings);
+    form.ComboBox1->setCurrentText(pty.device);
+    form.Button3Click();
+    EXPECT_TRUE(form.session().isBusy());
+    EXPECT_FALSE(form.Button6->isEnabled());
+    form.Button8Click();
+    ASSERT_TRUE(settle(1000));
+    EXPECT_TRUE(form.Button6->isEnabled());
+    QTest::qWait(50); // the port writes from the event loop
+    pollfd readable = {pty.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+    char received[16] = {};
+    EXPECT_EQ(::read(pty.master, received, sizeof received), 1);
+    EXPECT_EQ(received[0], 0x18); // the reset, and neither "$$" nor "$H"
+    EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
 }
 
 TEST_F(WindowStreaming, APercentageThatIsNotANumberEndsTheConnectSequence)
