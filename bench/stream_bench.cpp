@@ -4,7 +4,7 @@
 // look-ahead; its motion time is the time it needs when its planner is never starved,
 // found on a virtual clock. A sender that keeps the planner fed needs no more wall time.
 // The motion model's estimate is reported beside it.
-#include "nc_streamer.h"
+#include "machine_session.h"
 #include "serial_link.h"
 #include "toolpath_summary.h"
 
@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
 
@@ -72,15 +73,22 @@ void BM_StreamAcknowledged(benchmark::State &state)
         state.SkipWithError(qPrintable(link.lastError()));
         return;
     }
-    koruvan::NcStreamer streamer(link);
-    streamer.setMode(koruvan::NcStreamer::Mode::Acknowledged);
+    koruvan::MachineSession session(link);
+    session.setMode(koruvan::StreamMode::Acknowledged);
 
     double wall = 0.0;
     for (auto _ : state) {
-        streamer.setSendList(program);
+        session.setSendList(program);
         QElapsedTimer clock;
         clock.start();
-        const auto outcome = streamer.run();
+        auto outcome = koruvan::StreamOutcome::Stopped;
+        QEventLoop loop;
+        QObject::connect(&session, &koruvan::MachineSession::jobEnded, &loop, [&](koruvan::StreamOutcome end) {
+            outcome = end;
+            loop.quit();
+        });
+        session.startJob();
+        loop.exec();
         // The last "ok" comes when the last block enters the planner; the job ends when
         // the machine is idle again.
         for (;;) {
@@ -92,7 +100,7 @@ void BM_StreamAcknowledged(benchmark::State &state)
                 break;
         }
         wall = clock.nsecsElapsed() / 1e9;
-        if (outcome != koruvan::NcStreamer::Outcome::Finished)
+        if (outcome != koruvan::StreamOutcome::Finished)
             state.SkipWithError("the job did not finish");
         state.SetIterationTime(wall);
     }

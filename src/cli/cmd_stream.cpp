@@ -1,11 +1,11 @@
-// koruvan-cli stream: sends an NC program to the machine with the window's streaming core.
+// koruvan-cli stream: sends an NC program to the machine through the window's machine session.
 #include "cli_commands.h"
 #include "cli_design.h"
 
 #include "machine_lines.h"
 #include "machine_texts.h"
 #include "numbers.h"
-#include "nc_streamer.h"
+#include "machine_session.h"
 #include "serial_link.h"
 #include "stream_progress.h"
 
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,6 +33,7 @@ constexpr int kExitInterrupted = 130;
 constexpr int kGreetingTimeoutMs = 2500;
 constexpr int kStatusPollMs = 250;
 constexpr int kStatusSilenceMs = 2000;
+constexpr int kWriteTimeoutMs = 2000;
 
 int interruptPipe[2] = {-1, -1};
 
@@ -72,54 +75,48 @@ QString progressLine(StreamProgress &progress)
         .arg(formatDuration(progress.elapsedSeconds()), formatDuration(progress.remainingSeconds()));
 }
 
-// Most controllers restart when their port is opened and ignore what arrives until their
-// greeting; waits for it, but not longer than a restart takes, since a controller that does
-// not restart says nothing. Whatever else arrived before is old and is dropped with it.
-void awaitGreeting(SerialLink &link, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs && link.isOpen()) {
-        bool timedOut = false;
-        const QByteArray line = link.readLine(static_cast<int>(timeoutMs - clock.elapsed()), &timedOut);
-        if (timedOut || line.startsWith("Grbl"))
-            return;
-    }
-}
-
 // The last "ok" comes when the last move enters the machine's planner: waits until the
-// machine reports Idle (a signal meanwhile still resets it). A machine that does not answer
-// status requests is not waited for.
-void awaitIdle(NcStreamer &streamer, const bool &interrupted)
+// machine reports Idle, then calls `done`. A machine that does not answer status requests
+// is not waited for.
+class IdleWatch : public QObject
 {
-    bool idle = false;
-    bool reported = false;
-    QEventLoop loop;
-    const QMetaObject::Connection statusConnection =
-        QObject::connect(&streamer, &NcStreamer::statusReported, &loop, [&](const MachineStatus &status) {
-            reported = true;
-            idle = status.state.startsWith(QLatin1String("Idle"));
-            if (idle)
-                loop.quit();
+public:
+    IdleWatch(MachineSession &session, std::function<void()> done) : m_session(session), m_done(std::move(done))
+    {
+        connect(&session, &MachineSession::statusReported, this, [this](const MachineStatus &status) {
+            m_reported = true;
+            if (status.state.startsWith(QLatin1String("Idle")))
+                end();
         });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        streamer.takeIdleAnswers();
-        if (interrupted || !streamer.link().isOpen())
-            loop.quit();
-        else
-            streamer.pollStatus();
-    });
-    QObject::connect(&streamer, &NcStreamer::wake, &loop, &QEventLoop::quit);
-    QTimer::singleShot(kStatusSilenceMs, &loop, [&] {
-        if (!reported)
-            loop.quit();
-    });
-    streamer.pollStatus();
-    poll.start(kStatusPollMs);
-    loop.exec();
-    QObject::disconnect(statusConnection);
-}
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            m_session.takeWaiting();
+            if (!m_session.transport().isOpen())
+                end();
+            else
+                m_session.pollStatus();
+        });
+        QTimer::singleShot(kStatusSilenceMs, this, [this] {
+            if (!m_reported)
+                end();
+        });
+        m_session.pollStatus();
+        m_poll.start(kStatusPollMs);
+    }
+
+private:
+    void end()
+    {
+        if (!m_poll.isActive())
+            return;
+        m_poll.stop();
+        m_done();
+    }
+
+    MachineSession &m_session;
+    std::function<void()> m_done;
+    QTimer m_poll;
+    bool m_reported = false;
+};
 
 } // namespace
 
@@ -167,39 +164,98 @@ int runStream(const QStringList &args)
         return 2;
     }
     link.configure();
-    awaitGreeting(link, kGreetingTimeoutMs);
 
-    NcStreamer streamer(link);
-    streamer.setMode(waitMs ? NcStreamer::Mode::FixedWait : NcStreamer::Mode::Acknowledged);
-    streamer.setLineWaitMs(waitMs ? static_cast<int>(*waitMs) : 0);
-    streamer.setStopOnMachineError(true);
-    streamer.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
-    if (unlock) {
-        const NcStreamer::Outcome unlocked = streamer.request(QString::fromLatin1(texts::kUnlockCommand));
-        if (unlocked != NcStreamer::Outcome::Finished) {
-            complain(streamer.lastFailureMessage().isEmpty() ? QStringLiteral("unlock (\"$X\") failed")
-                                                             : streamer.lastFailureMessage());
-            return kExitMachineFailure;
-        }
-    }
-    streamer.setSendList(lines);
+    MachineSession session(link);
+    const StreamMode mode = waitMs ? StreamMode::FixedWait : StreamMode::Acknowledged;
+    session.setMode(mode);
+    session.setLineWaitMs(waitMs ? static_cast<int>(*waitMs) : 0);
+    session.setStopOnMachineError(true);
+    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
 
     StreamProgress progress;
-    progress.start(lines, streamer.mode(), streamer.lineWaitMs(), true);
     QElapsedTimer shown;
-    QObject::connect(&streamer, &NcStreamer::lineDone, [&] {
-        progress.lineDone();
-        if (shown.isValid() && shown.elapsed() < 200 && progress.done() < progress.total())
-            return;
+    auto showProgress = [&] {
         shown.start();
         std::fprintf(stderr, "\r%s ", qPrintable(progressLine(progress)));
         std::fflush(stderr);
+    };
+    QObject::connect(&session, &MachineSession::lineDone, [&] {
+        progress.lineDone();
+        if (shown.isValid() && shown.elapsed() < 200 && progress.done() < progress.total())
+            return;
+        showProgress();
     });
     QString lost;
     QObject::connect(&link, &SerialLink::deviceLost, [&](const QString &message) { lost = message; });
 
-    // Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
+    // The steps, each when the one before has ended: the greeting, the machine's settings
+    // (acknowledged mode: the time left follows its own rates and accelerations), the
+    // unlock, the job, and the machine's return to Idle.
+    QEventLoop loop;
     bool interrupted = false;
+    StreamOutcome outcome = StreamOutcome::Stopped;
+    QString failure;
+    std::unique_ptr<IdleWatch> idleWatch;
+    auto finish = [&](StreamOutcome end, const QString &why = {}) {
+        outcome = end;
+        failure = why;
+        loop.quit();
+    };
+    auto startJob = [&] {
+        if (!link.isOpen())
+            return finish(StreamOutcome::DeviceLost);
+        progress.start(lines, mode, session.lineWaitMs(), true, session.machineSettings());
+        showProgress();
+        QObject::connect(
+            &session, &MachineSession::jobEnded, &loop,
+            [&](StreamOutcome end) {
+                if (end != StreamOutcome::Finished || mode != StreamMode::Acknowledged || interrupted)
+                    return finish(end, session.lastFailureMessage());
+                idleWatch = std::make_unique<IdleWatch>(session, [&] { finish(StreamOutcome::Finished); });
+            },
+            Qt::SingleShotConnection);
+        session.setSendList(lines);
+        session.startJob();
+    };
+    // `command` answered, then `next`; a refusal ends the program with `fallback` or the
+    // machine's own message.
+    auto requestThen = [&](const char *command, const QString &fallback, std::function<void()> next) {
+        QObject::connect(
+            &session, &MachineSession::requestEnded, &loop,
+            [&, fallback, next](StreamOutcome end) {
+                if (interrupted)
+                    return;
+                if (end != StreamOutcome::Finished) {
+                    const QString message = session.lastFailureMessage();
+                    return finish(StreamOutcome::MachineError, message.isEmpty() ? fallback : message);
+                }
+                next();
+            },
+            Qt::SingleShotConnection);
+        session.request(QString::fromLatin1(command));
+    };
+    auto unlockThenStart = [&] {
+        if (unlock)
+            requestThen(texts::kUnlockCommand, QStringLiteral("unlock (\"$X\") failed"), startJob);
+        else
+            startJob();
+    };
+    QObject::connect(
+        &session, &MachineSession::connected, &loop,
+        [&] {
+            if (interrupted)
+                return;
+            if (!link.isOpen())
+                return finish(StreamOutcome::DeviceLost);
+            if (mode == StreamMode::Acknowledged)
+                requestThen(texts::kSettingsRequest, QStringLiteral("reading the settings (\"$$\") failed"),
+                            unlockThenStart);
+            else
+                unlockThenStart();
+        },
+        Qt::SingleShotConnection);
+
+    // Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         complain(QStringLiteral("cannot set up the interrupt handler"));
         return 2;
@@ -211,7 +267,8 @@ int runStream(const QStringList &args)
         }
         if (!interrupted) {
             interrupted = true;
-            streamer.stop();
+            session.stop();
+            loop.quit();
         }
     });
     struct sigaction action = {};
@@ -222,9 +279,10 @@ int runStream(const QStringList &args)
     for (int i = 0; i < 3; ++i)
         ::sigaction(kResetSignals[i], &action, &previous[i]);
 
-    NcStreamer::Outcome outcome = streamer.run();
-    if (outcome == NcStreamer::Outcome::Finished && streamer.mode() == NcStreamer::Mode::Acknowledged && !interrupted)
-        awaitIdle(streamer, interrupted);
+    session.connectMachine(kGreetingTimeoutMs);
+    loop.exec();
+    idleWatch.reset();
+    link.finishWriting(kWriteTimeoutMs); // the reset, above all
 
     for (int i = 0; i < 3; ++i)
         ::sigaction(kResetSignals[i], &previous[i], nullptr);
@@ -237,13 +295,13 @@ int runStream(const QStringList &args)
         return kExitInterrupted;
     }
     switch (outcome) {
-    case NcStreamer::Outcome::Finished:
+    case StreamOutcome::Finished:
         return 0;
-    case NcStreamer::Outcome::MachineError:
-    case NcStreamer::Outcome::MachineSilent:
-        complain(streamer.lastFailureMessage());
+    case StreamOutcome::MachineError:
+    case StreamOutcome::MachineSilent:
+        complain(failure);
         return kExitMachineFailure;
-    case NcStreamer::Outcome::DeviceLost:
+    case StreamOutcome::DeviceLost:
         QCoreApplication::processEvents(); // delivers the link's message
         complain(lost.isEmpty() ? QStringLiteral("the device failed") : lost);
         return kExitMachineFailure;

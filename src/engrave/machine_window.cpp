@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -51,7 +50,7 @@ QPushButton *button(const char *name, const char *caption)
 
 } // namespace
 
-TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
+TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(utf8(texts::kMachineCaption));
@@ -59,19 +58,20 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
     m_track.fill(Qt::white);
     buildControls();
 
-    m_streamer.setLineCheck([this](int index, const QString &line) { return processLine(index, line); });
-    connect(&m_streamer, &NcStreamer::logged, this, &TForm6::log);
-    connect(&m_streamer, &NcStreamer::sendListChanged, this, [this] {
+    m_session.setLineCheck([this](int index, const QString &line) { return processLine(index, line); });
+    connect(&m_session, &MachineSession::logged, this, &TForm6::log);
+    connect(&m_session, &MachineSession::sendListChanged, this, [this] {
         soshin_naiyo->clear();
-        soshin_naiyo->addItems(m_streamer.sendList());
+        soshin_naiyo->addItems(m_session.sendList());
     });
-    connect(&m_streamer, &NcStreamer::lineDone, this, [this] {
-        const long counted = parseInteger(Soshin_gyobango->text()).value_or(0);
-        Soshin_gyobango->setText(QString::number(counted + 1));
+    connect(&m_session, &MachineSession::jobEnded, this, &TForm6::jobEnded);
+    connect(&m_session, &MachineSession::lineDone, this, [this] {
+        ++m_state.linesDone;
+        Soshin_gyobango->setText(QString::number(m_state.linesDone));
         m_progress.lineDone();
         updateProgress(false);
     });
-    connect(&m_streamer, &NcStreamer::pausedChanged, this, [this](bool paused) {
+    connect(&m_session, &MachineSession::pausedChanged, this, [this](bool paused) {
         pauseButton->setText(utf8(paused ? texts::kResume : texts::kPause));
         if (paused)
             progressLabel->setText(utf8(texts::kProgressPaused));
@@ -81,17 +81,15 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_streamer(m_link)
         statusLine->clear();
         platform().showMessage(message);
     });
-    m_streamer.setLockedHint(utf8(texts::kLockedHint));
-    connect(&m_streamer, &NcStreamer::homingUnavailable, this, [this] {
+    m_session.setLockedHint(utf8(texts::kLockedHint));
+    connect(&m_session, &MachineSession::homingUnavailable, this, [this] {
         if (m_toldNoHoming)
             return;
         m_toldNoHoming = true;
         platform().showMessage(utf8(texts::kNoHoming));
     });
-    connect(&m_streamer, &NcStreamer::statusReported, this, &TForm6::showStatus);
-    connect(&m_streamer, &NcStreamer::busyChanged, this, &TForm6::updateJobButtons);
-    connect(&m_streamer, &NcStreamer::machineSetting, this,
-            [this](int id, double value) { m_motionSettings.apply(id, value); });
+    connect(&m_session, &MachineSession::statusReported, this, &TForm6::showStatus);
+    connect(&m_session, &MachineSession::busyChanged, this, &TForm6::updateJobButtons);
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);
     connect(m_statusTimer, &QTimer::timeout, this, &TForm6::pollStatus);
@@ -104,13 +102,14 @@ void TForm6::pollStatus()
         statusLine->clear();
         return;
     }
-    // Only what is seen is asked for, and not during a fixed-wait job, which reads answers
-    // only after each line's wait.
-    if (!isVisible() || !ackModeCheckBox->isChecked() ||
-        (m_streamer.isRunning() && m_streamer.mode() != NcStreamer::Mode::Acknowledged))
+    // Only what is seen is asked for, not while the machine may still be restarting, and not
+    // during a fixed-wait job, which reads answers only after each line's wait.
+    if (!isVisible() || !ackModeCheckBox->isChecked() || m_connecting ||
+        (m_session.isRunning() && m_session.mode() != StreamMode::Acknowledged))
         return;
-    m_streamer.takeIdleAnswers(); // the answer to the last tick's request, between jobs
-    m_streamer.pollStatus();
+    if (!m_session.isBusy())
+        m_session.takeWaiting(); // the answer to the last tick's request, between jobs
+    m_session.pollStatus();
 }
 
 void TForm6::showStatus(const MachineStatus &status) { statusLine->setText(statusLineText(status)); }
@@ -148,14 +147,17 @@ void TForm6::buildControls()
     pauseButton = button("pauseButton", texts::kPause);
     unlockButton = button("unlockButton", texts::kUnlock);
     soshin_naiyo = named(new QListWidget, "soshin_naiyo");
+    // The readouts show the job's state; only the angle is typed, between jobs.
     Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("0"));
     Edit36 = edit("Edit36", QStringLiteral("0"));
     Edit37 = edit("Edit37", QStringLiteral("0"));
     Edit38 = edit("Edit38", QStringLiteral("0"));
     Edit39 = edit("Edit39", QStringLiteral("0"));
     Edit40 = edit("Edit40", QStringLiteral("0"));
-    kakudo = edit("kakudo", QStringLiteral("0"));
-    inzai_size = edit("inzai_size", QStringLiteral("inzai_size"));
+    kakudo = edit("kakudo", m_state.angleText);
+    inzai_size = edit("inzai_size", m_state.sealSizeText);
+    for (QLineEdit *readout : {Soshin_gyobango, Edit36, Edit37, Edit38, Edit39, Edit40, inzai_size})
+        readout->setReadOnly(true);
     Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
     Image1->setFixedSize(kTrackSide, kTrackSide);
@@ -251,12 +253,26 @@ void TForm6::buildControls()
     connect(unlockButton, &QPushButton::clicked, this, &TForm6::unlockClick);
 }
 
-void TForm6::setInzaiSize(const QString &text) { inzai_size->setText(text); }
+void TForm6::setInzaiSize(const QString &text)
+{
+    m_state.setSealSize(text);
+    inzai_size->setText(text);
+}
+
+void TForm6::showState()
+{
+    Edit36->setText(formatReal(m_state.position.x));
+    Edit37->setText(formatReal(m_state.position.y));
+    Edit38->setText(formatReal(m_state.position.z));
+    Edit39->setText(formatReal(m_state.position.feed));
+    Edit40->setText(formatReal(m_state.feedSum));
+    Soshin_gyobango->setText(QString::number(m_state.linesDone));
+}
 
 void TForm6::setTimings(const MachineTimings &timings)
 {
     m_timings = timings;
-    m_streamer.setSilenceTimeoutMs(timings.silenceTimeoutMs);
+    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
 }
 
 void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
@@ -293,7 +309,7 @@ void TForm6::changeEvent(QEvent *event)
 void TForm6::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_streamer.isBusy())
+    if (!m_session.isBusy())
         clearJobState(); // nothing of an old job on screen
     FormActivate();
 }
@@ -324,54 +340,57 @@ void TForm6::Button3Click()
             platform().showMessage(m_link.lastError());
         }
     }
-    // Plain sleeps: no click is handled meanwhile, so the connect sequence cannot be entered
-    // again halfway.
-    QThread::msleep(static_cast<unsigned long>(std::max(0, m_timings.openSettleMs)));
     m_link.configure();
-    QThread::msleep(static_cast<unsigned long>(std::max(0, m_timings.configureSettleMs)));
-    m_link.readBlock(128, m_timings.readTimeoutMs); // whatever the machine sent on being opened
+    if (!m_link.isOpen()) {
+        if (calibrate())
+            homeAfterConnecting();
+        return;
+    }
+    // What the machine sent on being opened is dropped with its greeting; then the
+    // calibration, "$$" and homing follow, each when the one before has ended.
+    m_connecting = true;
+    m_connectStep =
+        connect(&m_session, &MachineSession::connected, this, &TForm6::afterGreeting, Qt::SingleShotConnection);
+    if (m_session.connectMachine(m_timings.greetingWaitMs) == StreamOutcome::AlreadyRunning) {
+        disconnect(m_connectStep);
+        m_connecting = false;
+    }
+}
+
+void TForm6::afterGreeting()
+{
+    m_connecting = false;
     if (!calibrate())
         return; // a bad percentage ends the connect sequence: no "$$", no homing
-    if (m_link.isOpen()) {
-        if (ackModeCheckBox->isChecked()) {
-            const NcStreamer::Outcome outcome = m_streamer.request(QString::fromLatin1(texts::kSettingsRequest));
-            if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent) {
-                platform().showMessage(m_streamer.lastFailureMessage());
+    if (!m_link.isOpen()) {
+        homeAfterConnecting();
+        return;
+    }
+    const QMetaObject::Connection next = connect(
+        &m_session, &MachineSession::requestEnded, this,
+        [this](StreamOutcome outcome) {
+            if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent) {
+                platform().showMessage(m_session.lastFailureMessage());
                 return;
             }
-        } else {
-            m_link.send(QByteArray(texts::kSettingsRequest));
-            m_link.send(QByteArray(1, texts::kLineEnd));
-            m_link.discardLineBuffer();
-            qint64 waiting = m_link.bytesWaiting();
-            while (waiting > 0) {
-                bool timedOut = false;
-                const QByteArray line = m_link.readLine(m_timings.readTimeoutMs, &timedOut).trimmed();
-                waiting = m_link.bytesWaiting();
-                if (!line.isEmpty() && line != "ok")
-                    log(QStringLiteral(">>") + QString::fromLatin1(line));
-                if (const auto setting = parseSettingLine(line))
-                    m_motionSettings.apply(setting->first, setting->second);
-                // Bytes that never end in CR LF would keep this loop (and the window) busy
-                // for ever.
-                if (timedOut)
-                    break;
-            }
-        }
-    }
-    // A port that did not open was reported above: the homing job says nothing more.
+            homeAfterConnecting();
+        },
+        Qt::SingleShotConnection);
+    if (m_session.request(QString::fromLatin1(texts::kSettingsRequest)) == StreamOutcome::AlreadyRunning)
+        disconnect(next);
+}
+
+void TForm6::homeAfterConnecting()
+{
+    // A port that did not open was reported: the homing job says nothing more.
     m_quietDryRun = !m_link.isOpen();
     Button13Click();
     m_quietDryRun = false;
 }
 
-void TForm6::Button9Click()
-{
-    m_link.close();
-    emit m_streamer.wake();
-}
+void TForm6::Button9Click() { m_link.close(); }
 
-void TForm6::Button5Click() { m_streamer.readAndLog(true); }
+void TForm6::Button5Click() { m_session.readAndLog(true); }
 
 void TForm6::Button7Click() { calibrate(); }
 
@@ -405,14 +424,15 @@ int TForm6::lineWaitMsFor(long waitCount) const
 
 void TForm6::updateJobButtons()
 {
-    const bool idle = !m_streamer.isBusy();
+    const bool idle = !m_session.isBusy();
     for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
         starter->setEnabled(idle);
+    kakudo->setReadOnly(!idle);
 }
 
 bool TForm6::refuseWhileBusy()
 {
-    if (!m_streamer.isBusy())
+    if (!m_session.isBusy())
         return false;
     log(utf8(texts::kJobAlreadyRunningLog));
     return true;
@@ -423,12 +443,8 @@ void TForm6::Button1Click()
     if (refuseWhileBusy())
         return; // the running job's readouts, progress and send list stay as they are
     const bool acknowledged = ackModeCheckBox->isChecked();
-    Edit36->setText(QStringLiteral("0"));
-    Edit37->setText(QStringLiteral("0"));
-    Edit38->setText(QStringLiteral("0"));
-    Edit39->setText(QStringLiteral("200"));
-    Edit40->setText(QStringLiteral("0"));
-    Soshin_gyobango->setText(QStringLiteral("0"));
+    m_state.startJob();
+    showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
     if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
@@ -442,22 +458,30 @@ void TForm6::Button1Click()
     if (!m_link.isOpen() && !m_quietDryRun)
         platform().showMessage(utf8(texts::kDryRun));
     clearJobState(); // a new job: the previous job's track and progress go
-    m_streamer.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
-    m_streamer.setMode(acknowledged ? NcStreamer::Mode::Acknowledged : NcStreamer::Mode::FixedWait);
+    m_state.setAngle(kakudo->text());
+    kakudo->setText(m_state.angleText);
+    m_session.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
+    m_session.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
     startProgress();
-    const NcStreamer::Outcome outcome = m_streamer.run();
-    if (outcome != NcStreamer::Outcome::Refused)
+    m_session.startJob(); // its end comes to jobEnded()
+}
+
+void TForm6::jobEnded(StreamOutcome outcome)
+{
+    if (outcome != StreamOutcome::Refused) {
+        m_state.linesDone = 0;
         Soshin_gyobango->setText(QStringLiteral("0"));
+    }
     finishProgress(outcome);
-    if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent)
-        platform().showMessage(m_streamer.lastFailureMessage());
+    if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
+        platform().showMessage(m_session.lastFailureMessage());
 }
 
 void TForm6::Button6Click()
 {
     if (refuseWhileBusy())
         return;
-    m_streamer.setSendList(programLines(Memo1->toPlainText()));
+    m_session.setSendList(programLines(Memo1->toPlainText()));
     Button1Click();
 }
 
@@ -465,7 +489,7 @@ void TForm6::Button4Click()
 {
     if (refuseWhileBusy())
         return;
-    m_streamer.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
+    m_session.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
     Button1Click();
 }
 
@@ -473,11 +497,19 @@ void TForm6::Button13Click()
 {
     if (refuseWhileBusy())
         return;
-    m_streamer.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+    m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
     Button1Click();
 }
 
-void TForm6::Button8Click() { m_streamer.stop(); }
+void TForm6::Button8Click()
+{
+    if (m_connecting) {
+        // Stopped while waiting for the greeting: the connect sequence goes no further.
+        disconnect(m_connectStep);
+        m_connecting = false;
+    }
+    m_session.stop();
+}
 
 void TForm6::Button12Click()
 {
@@ -489,10 +521,10 @@ void TForm6::Button12Click()
 
 void TForm6::pauseClick()
 {
-    if (m_streamer.isPaused())
-        m_streamer.resume();
+    if (m_session.isPaused())
+        m_session.resume();
     else
-        m_streamer.pause();
+        m_session.pause();
 }
 
 void TForm6::unlockClick()
@@ -501,22 +533,22 @@ void TForm6::unlockClick()
         log(utf8(texts::kNothingSentLog));
         return;
     }
-    const QString command = QString::fromLatin1(texts::kUnlockCommand);
-    if (ackModeCheckBox->isChecked()) {
-        const NcStreamer::Outcome outcome = m_streamer.request(command);
-        if (outcome == NcStreamer::Outcome::MachineError || outcome == NcStreamer::Outcome::MachineSilent)
-            platform().showMessage(m_streamer.lastFailureMessage());
-        return;
+    const QMetaObject::Connection shown = connect(
+        &m_session, &MachineSession::requestEnded, this,
+        [this](StreamOutcome outcome) {
+            if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
+                platform().showMessage(m_session.lastFailureMessage());
+        },
+        Qt::SingleShotConnection);
+    if (m_session.request(QString::fromLatin1(texts::kUnlockCommand)) == StreamOutcome::AlreadyRunning) {
+        disconnect(shown);
+        log(utf8(texts::kJobAlreadyRunningLog));
     }
-    m_link.send(command.toLatin1());
-    m_link.send(QByteArray(1, texts::kLineEnd));
-    log(command);
-    m_streamer.readAndLog();
 }
 
 bool TForm6::mayLeaveJob()
 {
-    if (!m_streamer.isBusy())
+    if (!m_session.isBusy())
         return true;
     if (!platform().askYesNo(utf8(texts::kCloseDuringJob)))
         return false;
@@ -537,17 +569,7 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
-    MachinePosition before;
-    QLineEdit *const readouts[] = {Edit36, Edit37, Edit38, Edit39};
-    double *const values[] = {&before.x, &before.y, &before.z, &before.feed};
-    for (int i = 0; i < 4; ++i) {
-        const auto value = parseReal(readouts[i]->text());
-        if (!value) {
-            conversionError(readouts[i]->text(), readouts[i]->objectName());
-            return false;
-        }
-        *values[i] = *value;
-    }
+    const MachinePosition before = m_state.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {
         conversionError(parsed.error->text, line);
@@ -559,37 +581,26 @@ bool TForm6::processLine(int index, const QString &line)
     }
     if (parsed.after.z < 0 && !drawTrackSegment(before, parsed.after))
         return false;
-    const auto feedSum = parseReal(Edit40->text());
-    if (!feedSum) {
-        conversionError(Edit40->text(), Edit40->objectName());
-        return false;
-    }
-    Edit40->setText(formatReal(*feedSum + before.feed));
-    Edit36->setText(formatReal(parsed.after.x));
-    Edit37->setText(formatReal(parsed.after.y));
-    Edit38->setText(formatReal(parsed.after.z));
-    Edit39->setText(formatReal(parsed.after.feed));
+    m_state.moveTo(parsed.after);
+    showState();
     return true;
 }
 
 bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition &to)
 {
-    const auto size = parseReal(inzai_size->text());
-    if (!size) {
-        conversionError(inzai_size->text(), inzai_size->objectName());
+    if (!m_state.sealSizeMm) {
+        conversionError(m_state.sealSizeText, inzai_size->objectName());
         return false;
     }
-    const double sealMm = *size == 0.0 ? 10.0 : *size;
-    if (kakudo->text().isEmpty())
-        kakudo->setText(QStringLiteral("0"));
-    const auto angle = parseReal(kakudo->text());
-    if (!angle) {
-        conversionError(kakudo->text(), kakudo->objectName());
+    const double sealMm = *m_state.sealSizeMm == 0.0 ? 10.0 : *m_state.sealSizeMm;
+    if (!m_state.angleDegrees) {
+        conversionError(m_state.angleText, kakudo->objectName());
         return false;
     }
+    const double angle = *m_state.angleDegrees;
     const int side = m_track.height();
-    const QPoint start = trackPixel(from.x, from.y, side, sealMm, *angle);
-    const QPoint end = trackPixel(to.x, to.y, side, sealMm, *angle);
+    const QPoint start = trackPixel(from.x, from.y, side, sealMm, angle);
+    const QPoint end = trackPixel(to.x, to.y, side, sealMm, angle);
     if (m_track.rect().contains(start))
         m_track.setPixelColor(start, trackStartColour());
     if (end != start) {
@@ -604,8 +615,8 @@ bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition
 
 void TForm6::startProgress()
 {
-    m_progress.start(m_streamer.sendList(), m_streamer.mode(), m_streamer.lineWaitMs(), m_link.isOpen(),
-                     m_motionSettings);
+    m_progress.start(m_session.sendList(), m_session.mode(), m_session.lineWaitMs(), m_link.isOpen(),
+                     m_session.machineSettings());
     m_progressShown.invalidate();
     progressBar->setRange(0, std::max(1, m_progress.total()));
     updateProgress(true);
@@ -614,7 +625,7 @@ void TForm6::startProgress()
 void TForm6::updateProgress(bool force)
 {
     progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
-    if (m_streamer.isPaused() && m_progress.sending())
+    if (m_session.isPaused() && m_progress.sending())
         return;
     // The estimate reads the program again; a few times a second is enough.
     if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
@@ -623,12 +634,10 @@ void TForm6::updateProgress(bool force)
     progressLabel->setText(m_progress.text());
 }
 
-void TForm6::finishProgress(NcStreamer::Outcome outcome)
+void TForm6::finishProgress(StreamOutcome outcome)
 {
-    if (outcome == NcStreamer::Outcome::AlreadyRunning)
-        return;
     updateProgress(true);
-    if (m_progress.sending() && outcome != NcStreamer::Outcome::Finished)
+    if (m_progress.sending() && outcome != StreamOutcome::Finished)
         progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
 }
 

@@ -2,11 +2,12 @@
 // The machine window ("彫刻"): the serial link to the engraving machine, the program view,
 // the communication log, the job buttons (engrave, mount a seal blank, home, stop, done),
 // the position readouts and the track preview. Handlers are named after their controls;
-// streaming itself is NcStreamer's.
+// the conversation with the machine is the MachineSession's, and no handler waits for it.
 
 #include "machine_lines.h"
 #include "motion_model.h"
-#include "nc_streamer.h"
+#include "machine_session.h"
+#include "machine_state.h"
 #include "serial_link.h"
 #include "stream_progress.h"
 
@@ -26,15 +27,12 @@ class QPushButton;
 
 namespace koruvan {
 
-// How long the connect sequence sleeps and waits; the defaults are the machine's. Tests
-// shorten them.
+// How long the connect sequence waits; the defaults are the machine's. Tests shorten them.
 struct MachineTimings
 {
-    int openSettleMs = 500;
-    int configureSettleMs = 300;
-    int readTimeoutMs = 500;
+    int greetingWaitMs = MachineSession::kGreetingWaitMs;
     int calibrationMs = 1000;
-    int silenceTimeoutMs = NcStreamer::kSilenceTimeoutMs;
+    int silenceTimeoutMs = GrblProtocol::kSilenceTimeoutMs;
 };
 
 class TForm6 : public QWidget
@@ -43,12 +41,14 @@ class TForm6 : public QWidget
 public:
     explicit TForm6(QWidget *parent = nullptr);
 
-    // The seal size in millimetres for the track preview (the editor's diameter text).
+    // The seal size in millimetres for the track preview, handed over with the program (the
+    // editor's diameter text).
     void setInzaiSize(const QString &text);
+    const MachineState &state() const { return m_state; }
 
     void setTimings(const MachineTimings &timings);
-    NcStreamer &streamer() { return m_streamer; }
-    const MotionSettings &motionSettings() const { return m_motionSettings; }
+    MachineSession &session() { return m_session; }
+    const MotionSettings &motionSettings() const { return m_session.machineSettings(); }
     SerialLink &link() { return m_link; }
     // The track preview as drawn so far.
     const QImage &trackImage() const { return m_track; }
@@ -83,13 +83,19 @@ private:
     // The calibration; false (after the conversion message) when soshin_wait is no integer.
     bool calibrate();
     bool processLine(int index, const QString &line);
+    void showState();
     bool drawTrackSegment(const MachinePosition &from, const MachinePosition &to);
     void log(const QString &entry);
     void conversionError(const QString &text, const QString &where);
     int lineWaitMsFor(long waitCount) const;
     void startProgress();
     void updateProgress(bool force);
-    void finishProgress(NcStreamer::Outcome outcome);
+    void finishProgress(StreamOutcome outcome);
+    // The end of a job started by Button1Click.
+    void jobEnded(StreamOutcome outcome);
+    // The connect sequence after the greeting: the calibration, "$$", then homing.
+    void afterGreeting();
+    void homeAfterConnecting();
     // A job is running: asks whether to stop it; true when the window may go (stopped or no
     // job).
     bool mayLeaveJob();
@@ -102,15 +108,16 @@ private:
     void showStatus(const MachineStatus &status);
 
     SerialLink m_link;
-    NcStreamer m_streamer;
+    MachineSession m_session;
+    MachineState m_state;
     MachineTimings m_timings;
     double m_turnsPerSecond = 1000.0; // until calibrated, a typed wait count is milliseconds
     QImage m_track;
     QColor m_penColour = Qt::black;
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
-    // The machine's motion settings from its "$$" answer, for the time left.
-    MotionSettings m_motionSettings;
+    bool m_connecting = false;  // the connect sequence waits for the greeting
+    QMetaObject::Connection m_connectStep;
     bool m_quietDryRun = false; // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
 

@@ -1,7 +1,7 @@
 #include "nc_panel.h"
 
 #include "machine_texts.h"
-#include "nc_streamer.h"
+#include "machine_session.h"
 #include "nc_texts.h"
 #include "numbers.h"
 #include "platform.h"
@@ -146,7 +146,7 @@ EngravingTexts NcPanel::engravingTexts() const
 void NcPanel::Button30Click()
 {
     // The machine window may be streaming the program this would replace.
-    if (NcStreamer::anyJobRunning()) {
+    if (MachineSession::anyJobRunning()) {
         platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
         return;
     }

@@ -28,7 +28,7 @@ bool hungUp(int fd)
 
 } // namespace
 
-SerialLink::SerialLink(QObject *parent) : QObject(parent) {}
+SerialLink::SerialLink(QObject *parent) : MachineTransport(parent) {}
 
 SerialLink::~SerialLink() { close(); }
 
@@ -82,9 +82,12 @@ bool SerialLink::isOpen() const { return m_port && m_port->isOpen(); }
 
 void SerialLink::close()
 {
-    if (m_port && m_port->isOpen())
+    const bool wasOpen = isOpen();
+    if (wasOpen)
         m_port->close();
     m_buffer.clear();
+    if (wasOpen)
+        emit closed();
 }
 
 void SerialLink::fail(const QString &reason)
@@ -147,16 +150,22 @@ bool SerialLink::send(const QByteArray &bytes)
 {
     if (!isOpen())
         return false;
+    // Written out by the event loop; a write error closes the link then.
     if (m_port->write(bytes) != bytes.size()) {
         fail(m_port->errorString());
         return false;
     }
+    return true;
+}
+
+bool SerialLink::finishWriting(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
     while (isOpen() && m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(5000)) {
-            if (isOpen())
-                fail(m_port->errorString());
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !m_port->waitForBytesWritten(static_cast<int>(left)))
             return false;
-        }
     }
     return isOpen();
 }

@@ -1,18 +1,16 @@
 #pragma once
 // The serial link to the engraving machine: 115200 baud, 8 data bits, no parity, one stop
-// bit, no flow control, with the few blocking operations and time-outs the machine window
-// uses. A device that fails while open (unplugged, stand-in gone) closes the link and is
-// reported once through deviceLost().
+// bit, no flow control. Sending never waits; the blocking reads with time-outs are for
+// tests and benchmarks. A device that fails while open (unplugged, stand-in gone) closes
+// the link and is reported once through deviceLost().
 
-#include <QByteArray>
-#include <QObject>
-#include <QString>
+#include "machine_transport.h"
 
 class QSerialPort;
 
 namespace koruvan {
 
-class SerialLink : public QObject
+class SerialLink : public MachineTransport
 {
     Q_OBJECT
 public:
@@ -22,21 +20,25 @@ public:
     // Opens the device named `name` ("COMn" or a device path); on failure lastError() holds
     // the message for the user (device name, the system's reason, and for a permission
     // problem the dialout hint). Opening an open link does nothing.
-    bool open(const QString &name);
-    bool isOpen() const;
-    void close();
-    QString lastError() const { return m_lastError; }
+    bool open(const QString &name) override;
+    bool isOpen() const override;
+    void close() override;
+    QString lastError() const override { return m_lastError; }
     QString deviceName() const { return m_device; }
     // True from a device failure until the next open().
-    bool hasFailed() const { return m_failed; }
+    bool hasFailed() const override { return m_failed; }
 
     // 115200 8N1, no software or hardware flow control.
     bool configure();
 
     // Up to maxBytes bytes, waiting at most timeoutMs for the first of them.
     QByteArray readBlock(int maxBytes, int timeoutMs);
-    // Writes all bytes at once; false (and the link closed) when the device failed.
-    bool send(const QByteArray &bytes);
+    // Hands all bytes to the port, which writes them out from the event loop; false (and
+    // the link closed) when the device failed.
+    bool send(const QByteArray &bytes) override;
+    // Waits at most timeoutMs until everything sent has been written (before the program
+    // ends); false when it was not.
+    bool finishWriting(int timeoutMs);
     // Drops bytes received but not yet taken as a line.
     void discardLineBuffer();
     // Bytes received and ready to read, without waiting.
@@ -47,13 +49,7 @@ public:
     // Up to `count` bytes of those already waiting, without waiting.
     QByteArray readWaiting(qint64 count);
     // Everything waiting.
-    QByteArray readAll() { return readWaiting(bytesWaiting()); }
-
-signals:
-    // New bytes may be waiting (delivered by the event loop).
-    void readyRead();
-    // The open device failed; the link is closed. `message` is for the user.
-    void deviceLost(const QString &message);
+    QByteArray readAll() override { return readWaiting(bytesWaiting()); }
 
 private:
     void pull(int timeoutMs);

@@ -8,7 +8,7 @@
 
 namespace koruvan {
 
-void StreamProgress::start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending,
+void StreamProgress::start(const QStringList &lines, StreamMode mode, int lineWaitMs, bool sending,
                            const MotionSettings &settings)
 {
     m_lines = lines;
@@ -17,7 +17,7 @@ void StreamProgress::start(const QStringList &lines, NcStreamer::Mode mode, int 
     m_sending = sending;
     m_done = 0;
     m_clock.start();
-    m_summary = mode == NcStreamer::Mode::Acknowledged ? summarizeToolpath(lines, settings) : ToolpathSummary{};
+    m_summary = mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings) : ToolpathSummary{};
 }
 
 double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0; }
@@ -27,7 +27,7 @@ double StreamProgress::remainingSeconds()
     const int left = std::max(0, total() - m_done);
     if (left == 0)
         return 0; // every line is done: the job is over, whatever the machine still finishes
-    if (m_mode == NcStreamer::Mode::FixedWait)
+    if (m_mode == StreamMode::FixedWait)
         return left * (m_lineWaitMs / 1000.0);
     const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));
     const double run = answered > 0 ? m_summary.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;

@@ -5,7 +5,7 @@
 // what it has not yet run, by the motion model with the machine's settings.
 
 #include "motion_model.h"
-#include "nc_streamer.h"
+#include "grbl_protocol.h"
 #include "toolpath_summary.h"
 
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@ namespace koruvan {
 class StreamProgress
 {
 public:
-    void start(const QStringList &lines, NcStreamer::Mode mode, int lineWaitMs, bool sending,
+    void start(const QStringList &lines, StreamMode mode, int lineWaitMs, bool sending,
                const MotionSettings &settings = {});
     void lineDone() { ++m_done; }
 
@@ -31,7 +31,7 @@ public:
 
 private:
     QStringList m_lines;
-    NcStreamer::Mode m_mode = NcStreamer::Mode::FixedWait;
+    StreamMode m_mode = StreamMode::FixedWait;
     int m_lineWaitMs = 0;
     bool m_sending = false;
     int m_done = 0;

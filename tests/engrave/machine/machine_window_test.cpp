@@ -27,9 +27,7 @@ using testing::recorder;
 MachineTimings quickTimings()
 {
     MachineTimings timings;
-    timings.openSettleMs = 0;
-    timings.configureSettleMs = 0;
-    timings.readTimeoutMs = 20;
+    timings.greetingWaitMs = 20;
     timings.calibrationMs = 20;
     return timings;
 }
@@ -57,7 +55,7 @@ protected:
     void streamClosed(const QStringList &lines)
     {
         setText("soshin_wait0", QStringLiteral("0"));
-        form.streamer().setSendList(lines);
+        form.session().setSendList(lines);
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
     }
     int countPixels(const QColor &colour)
@@ -162,7 +160,7 @@ TEST_F(MachineWindow, CommentLinesSetThePenColour)
 TEST_F(MachineWindow, AFixedWaitJobNeedsACalibratedWaitCount)
 {
     form.ackModeCheckBox->setChecked(false);
-    form.streamer().setSendList({"G0 X5"});
+    form.session().setSendList({"G0 X5"});
     // Before any calibration: a message that says so, not a conversion error.
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     ASSERT_EQ(recorder().messages.size(), 1);
@@ -225,7 +223,7 @@ TEST_F(MachineWindow, JobButtonsFillTheSendList)
 TEST_F(MachineWindow, StopAndReceiveWithThePortClosedLogNothingWaiting)
 {
     QTest::mouseClick(button("Button5"), Qt::LeftButton);
-    form.streamer().setSendList({"G0 X1"});
+    form.session().setSendList({"G0 X1"});
     QTest::mouseClick(button("Button8"), Qt::LeftButton);
     EXPECT_EQ(logLines(), QStringList{"(受信データなし)"}); // "停止" finds nothing to log
 
@@ -292,10 +290,10 @@ TEST_F(MachineWindow, DoneAndTheCloseBoxReturnToTheEditor)
 TEST_F(MachineWindow, PauseButtonTogglesItsCaption)
 {
     QTest::mouseClick(button("pauseButton"), Qt::LeftButton);
-    EXPECT_TRUE(form.streamer().isPaused());
+    EXPECT_TRUE(form.session().isPaused());
     EXPECT_EQ(button("pauseButton")->text(), QStringLiteral("再開"));
     QTest::mouseClick(button("pauseButton"), Qt::LeftButton);
-    EXPECT_FALSE(form.streamer().isPaused());
+    EXPECT_FALSE(form.session().isPaused());
     EXPECT_EQ(button("pauseButton")->text(), QStringLiteral("一時停止"));
 }
 

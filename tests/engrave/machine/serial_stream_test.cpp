@@ -6,7 +6,7 @@
 #include "seal_layout.h"
 #include "seal_planes.h"
 #include "temp_home.h"
-#include "nc_streamer.h"
+#include "machine_session.h"
 #include "serial_link.h"
 #include "sim_process.h"
 
@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QListWidget>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -39,6 +41,24 @@ namespace {
 using testing::recorder;
 using testing::SimProcess;
 using testing::syncWith;
+
+// Starts the session's job and waits on the event loop for its end.
+StreamOutcome runJob(MachineSession &session)
+{
+    StreamOutcome outcome = StreamOutcome::Stopped;
+    bool over = false;
+    QEventLoop loop;
+    QObject::connect(&session, &MachineSession::jobEnded, &loop, [&](StreamOutcome end) {
+        outcome = end;
+        over = true;
+        loop.quit();
+    });
+    if (session.startJob() == StreamOutcome::AlreadyRunning)
+        return StreamOutcome::AlreadyRunning;
+    if (!over)
+        loop.exec();
+    return outcome;
+}
 
 // A zigzag NC program of about `moves` lines: short moves, as the carving passes write them.
 QStringList zigzagProgram(int moves, const char *feed)
@@ -130,11 +150,11 @@ TEST_F(Streaming, AcknowledgedModeDeliversEveryLineInOrderWithoutLoss)
 {
     ASSERT_TRUE(connect({"--speed", "2000"}));
     const QStringList program = zigzagProgram(400, "5000");
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::Acknowledged);
     streamer.setSendList(program);
-    QSignalSpy done(&streamer, &NcStreamer::lineDone);
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    QSignalSpy done(&streamer, &MachineSession::lineDone);
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Finished);
     EXPECT_EQ(done.size(), program.size());
     ASSERT_TRUE(syncWith(link));
     EXPECT_EQ(sim.acceptedLines(), program);
@@ -145,11 +165,11 @@ TEST_F(Streaming, AFixedWaitShorterThanTheMovesOverflowsTheMachinesBuffer)
 {
     ASSERT_TRUE(connect({"--speed", "20"}));
     const QStringList program = zigzagProgram(60, "50");
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::FixedWait);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::FixedWait);
     streamer.setLineWaitMs(1);
     streamer.setSendList(program);
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished); // the sender cannot tell
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Finished); // the sender cannot tell
     // Until the machine has run what it took.
     QElapsedTimer clock;
     clock.start();
@@ -167,14 +187,14 @@ TEST_F(Streaming, AFixedWaitShorterThanTheMovesOverflowsTheMachinesBuffer)
 TEST_F(Streaming, StopSendsTheResetAtOnceAndNoLineAfterIt)
 {
     ASSERT_TRUE(connect({"--speed", "1"}));
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::FixedWait);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::FixedWait);
     streamer.setLineWaitMs(150);
     streamer.setSendList(zigzagProgram(20, "50"));
     QStringList logged;
-    QObject::connect(&streamer, &NcStreamer::logged, [&](const QString &entry) { logged << entry; });
+    QObject::connect(&streamer, &MachineSession::logged, [&](const QString &entry) { logged << entry; });
     // Stop in the middle of the third line's wait; the wait runs out, the line is logged.
-    QObject::connect(&streamer, &NcStreamer::lineStarted, [&](int index) {
+    QObject::connect(&streamer, &MachineSession::lineStarted, [&](int index) {
         if (index != 2)
             return;
         QTimer::singleShot(0, &streamer, [&] {
@@ -183,7 +203,7 @@ TEST_F(Streaming, StopSendsTheResetAtOnceAndNoLineAfterIt)
             EXPECT_EQ(sim.records().last(), QStringLiteral("# reset")); // before the wait ends
         });
     });
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Stopped);
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Stopped);
     ASSERT_TRUE(syncWith(link));
     const QStringList records = sim.records();
     ASSERT_FALSE(records.isEmpty());
@@ -197,11 +217,11 @@ TEST_F(Streaming, StopSendsTheResetAtOnceAndNoLineAfterIt)
 TEST_F(Streaming, StopInAcknowledgedModeEndsTheJob)
 {
     ASSERT_TRUE(connect({"--speed", "1"}));
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::Acknowledged);
     streamer.setSendList(zigzagProgram(200, "50"));
     QTimer::singleShot(200, &streamer, [&] { streamer.stop(); });
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Stopped);
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Stopped);
     ASSERT_TRUE(syncWith(link));
     EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
     EXPECT_LT(sim.acceptedLines().size(), 200);
@@ -210,12 +230,12 @@ TEST_F(Streaming, StopInAcknowledgedModeEndsTheJob)
 TEST_F(Streaming, PausedJobsSendNothingUntilResumed)
 {
     ASSERT_TRUE(connect({"--speed", "2000"}));
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::Acknowledged);
     const QStringList program = zigzagProgram(100, "5000");
     streamer.setSendList(program);
     int acceptedWhilePaused = -1;
-    QObject::connect(&streamer, &NcStreamer::lineDone, [&](int index) {
+    QObject::connect(&streamer, &MachineSession::lineDone, [&](int index) {
         if (index != 20)
             return;
         streamer.pause();
@@ -228,7 +248,7 @@ TEST_F(Streaming, PausedJobsSendNothingUntilResumed)
             });
         });
     });
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Finished);
     EXPECT_GT(acceptedWhilePaused, 20);
     EXPECT_LT(acceptedWhilePaused, 60); // at most 128 bytes were ahead
     ASSERT_TRUE(syncWith(link));
@@ -240,17 +260,17 @@ TEST_F(Streaming, AnAlarmThatFollowsAStopDoesNotFailTheNextJob)
     // A reset during motion makes the machine answer "ALARM:3" after the stop; homing is the
     // way out of it and must not be failed by that late answer.
     ASSERT_TRUE(connect({"--speed", "10", "--alarms"}));
-    NcStreamer streamer(link);
-    streamer.setMode(NcStreamer::Mode::Acknowledged);
+    MachineSession streamer(link);
+    streamer.setMode(StreamMode::Acknowledged);
     streamer.setSendList({"$H"});
-    ASSERT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    ASSERT_EQ(runJob(streamer), StreamOutcome::Finished);
 
     QStringList logged;
-    QObject::connect(&streamer, &NcStreamer::logged, [&](const QString &entry) { logged << entry; });
+    QObject::connect(&streamer, &MachineSession::logged, [&](const QString &entry) { logged << entry; });
     const auto alarmLogged = [&] { return logged.join(QLatin1Char('\n')).contains(QStringLiteral("ALARM:3")); };
     // The job ends when the machine has taken its lines; it is still moving when stopped.
     streamer.setSendList({"G01 X10 F6", "G01 X0", "G01 X10"});
-    ASSERT_EQ(streamer.run(), NcStreamer::Outcome::Finished);
+    ASSERT_EQ(runJob(streamer), StreamOutcome::Finished);
     streamer.stop();
     // The alarm has arrived (it comes first) before the next job starts.
     QElapsedTimer clock;
@@ -259,7 +279,7 @@ TEST_F(Streaming, AnAlarmThatFollowsAStopDoesNotFailTheNextJob)
         QTest::qWait(20);
 
     streamer.setSendList({"$H"});
-    EXPECT_EQ(streamer.run(), NcStreamer::Outcome::Finished) << qPrintable(streamer.lastFailureMessage());
+    EXPECT_EQ(runJob(streamer), StreamOutcome::Finished) << qPrintable(streamer.lastFailureMessage());
     EXPECT_TRUE(alarmLogged()) << qPrintable(logged.join(QLatin1Char('\n')));
     ASSERT_TRUE(syncWith(link));
     EXPECT_EQ(sim.records().count(QStringLiteral("# reset")), 1);
@@ -271,13 +291,20 @@ struct WindowStreaming : Streaming
     WindowStreaming()
     {
         MachineTimings timings;
-        timings.openSettleMs = 0;
-        timings.configureSettleMs = 0;
-        timings.readTimeoutMs = 50;
+        timings.greetingWaitMs = 200;
         timings.calibrationMs = 30;
         timings.silenceTimeoutMs = 2000;
         form.setTimings(timings);
         form.setInzaiSize(QStringLiteral("10"));
+    }
+    // Waits on the event loop until nothing waits for the machine any more.
+    bool settle(int ms = 30000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (form.session().isBusy() && clock.elapsed() < ms)
+            QTest::qWait(10);
+        return !form.session().isBusy();
     }
     bool connectWindow(const QStringList &options, bool acknowledged)
     {
@@ -286,7 +313,7 @@ struct WindowStreaming : Streaming
         form.ackModeCheckBox->setChecked(acknowledged);
         form.ComboBox1->setCurrentText(sim.device());
         form.Button3Click();
-        return form.link().isOpen();
+        return settle() && form.link().isOpen();
     }
     TForm6 form;
 };
@@ -301,26 +328,46 @@ TEST_F(WindowStreaming, ConnectingAsksForSettingsThenHomes)
     EXPECT_TRUE(recorder().messages.isEmpty());
 }
 
-TEST_F(WindowStreaming, NoClickIsHandledDuringTheConnectSleeps)
+TEST_F(WindowStreaming, ReceivingWhileConnectingNeverShowsTheGreeting)
 {
-    MachineTimings timings;
-    timings.openSettleMs = 100;
-    timings.configureSettleMs = 100;
-    timings.readTimeoutMs = 50;
-    timings.calibrationMs = 30;
-    form.setTimings(timings);
     ASSERT_TRUE(sim.start({"--speed", "100"}));
     form.ComboBox1->setCurrentText(sim.device());
-    // "受信" pressed right away is handled only once the sleeps are over and the machine's
-    // greeting has been read and dropped: during the calibration, which handles clicks.
+    // "受信" pressed right away, while the window waits for the greeting or calibrates: what
+    // the machine sent on being opened is dropped with its greeting.
     QString received;
     QTimer::singleShot(0, &form, [&] {
         form.Button5Click();
         received = form.Memo2->toPlainText().section(QLatin1Char('\n'), -1);
     });
     form.Button3Click();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(received, QStringLiteral("(受信データなし)"));
     EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("Grbl")));
+}
+
+TEST_F(WindowStreaming, StopWhileWaitingForTheGreetingEndsTheConnectSequence)
+{
+    // A controller that says nothing: the window waits for its greeting, and stays usable.
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
+    MachineTimings timings;
+    timings.greetingWaitMs = 60000;
+    timings.calibrationMs = 30;
+    form.setTimings(timings);
+    form.ComboBox1->setCurrentText(pty.device);
+    form.Button3Click();
+    EXPECT_TRUE(form.session().isBusy());
+    EXPECT_FALSE(form.Button6->isEnabled());
+    form.Button8Click();
+    ASSERT_TRUE(settle(1000));
+    EXPECT_TRUE(form.Button6->isEnabled());
+    QTest::qWait(50); // the port writes from the event loop
+    pollfd readable = {pty.master, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 5000), 1);
+    char received[16] = {};
+    EXPECT_EQ(::read(pty.master, received, sizeof received), 1);
+    EXPECT_EQ(received[0], 0x18); // the reset, and neither "$$" nor "$H"
+    EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
 }
 
 TEST_F(WindowStreaming, APercentageThatIsNotANumberEndsTheConnectSequence)
@@ -337,7 +384,7 @@ TEST_F(WindowStreaming, APercentageThatIsNotANumberEndsTheConnectSequence)
 TEST_F(WindowStreaming, ConnectingInAcknowledgedModeWaitsForEachAnswer)
 {
     ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, true));
-    // Both were answered before Button3Click returned: nothing is left to read but "ok"s.
+    // Both were answered before the window stopped waiting: nothing is left but "ok"s.
     EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "$H"}));
     const QString log = form.Memo2->toPlainText();
     EXPECT_TRUE(log.contains(QStringLiteral(">>$0="))) << qPrintable(log); // the settings
@@ -361,7 +408,7 @@ TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
     bool pressed = false;
     int countBefore = -1, countAfter = -1;
     QString progressBefore, progressAfter;
-    QObject::connect(&form.streamer(), &NcStreamer::lineDone, &form, [&](int index) {
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&](int index) {
         if (index != 12 || pressed)
             return;
         pressed = true;
@@ -379,6 +426,7 @@ TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
         });
     });
     QTest::mouseClick(button("Button6"), Qt::LeftButton);
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(pressed);
     EXPECT_GE(countBefore, 13);
     EXPECT_EQ(countAfter, countBefore); // the running job's count was not reset
@@ -408,12 +456,45 @@ TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
     }
 }
 
+TEST_F(WindowStreaming, WhatIsTypedIntoTheReadoutsDuringAJobChangesNothing)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    recorder().messages.clear();
+    // More lines than the machine's buffer holds: most are taken after the typing.
+    QStringList program{"G0 Z1", "G01 Z-0.1 F600"};
+    for (int i = 0; i < 20; ++i)
+        program << QStringLiteral("G01 X%1 Y%2").arg(i % 2 ? 0 : 5).arg(i * 0.1);
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    bool typed = false;
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&](int index) {
+        if (index != 2 || typed)
+            return;
+        typed = true;
+        for (QLineEdit *box : {form.Edit36, form.Edit39, form.Edit40, form.inzai_size, form.kakudo}) {
+            EXPECT_TRUE(box->isReadOnly()) << qPrintable(box->objectName());
+            box->setText(QStringLiteral("x")); // what a slip of the program would do
+        }
+    });
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(recorder().messages.isEmpty()) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(form.state().position.x, 0.0);
+    EXPECT_DOUBLE_EQ(form.state().position.y, 1.9);
+    EXPECT_EQ(form.Edit37->text(), QStringLiteral("1.9"));
+    EXPECT_EQ(form.Edit40->text(), QString::number(200 + 200 + 20 * 600)); // the feed before each line
+    ASSERT_TRUE(syncWith(form.link()));
+    EXPECT_EQ(sim.acceptedLines().mid(sim.acceptedLines().size() - program.size()), program);
+    EXPECT_FALSE(form.kakudo->isReadOnly()); // the angle is typed between jobs
+}
+
 TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
 {
     // Lines 1 and 2 are "$$" and "$H"; the program's third line is the fifth received.
     ASSERT_TRUE(connectWindow({"--speed", "1000", "--homing", "--error-on-line", "5"}, true));
     form.Memo1->setPlainText(QStringLiteral("G0 Z1\nG01 X1 F500\nG01 X2\nG01 X3\nG01 X4\n"));
     form.Button6Click();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(recorder().messages.size(), 1);
     const QString message = recorder().messages.first();
     EXPECT_TRUE(message.contains(QStringLiteral("3 行目: G01 X2"))) << qPrintable(message);
@@ -431,6 +512,7 @@ TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     QTimer::singleShot(300, &form, [&] { sim.kill(); });
     form.Button6Click();
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(form.link().isOpen());
     for (int i = 0; i < 100 && recorder().messages.isEmpty(); ++i)
         QTest::qWait(100);
@@ -449,6 +531,7 @@ TEST_F(WindowStreaming, AMachineThatFallsSilentStopsTheJob)
     // A dwell of a minute holds the answer to the next line back.
     form.Memo1->setPlainText(QStringLiteral("G4 P60\nG0 X1\n"));
     form.Button6Click();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("応答がない"))) << qPrintable(recorder().messages.first());
 }
@@ -472,6 +555,7 @@ TEST_F(WindowStreaming, AMachineWithoutHomingConnectsAndRunsTheSetUp)
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("原点復帰がありません")))
         << qPrintable(recorder().messages.first());
     form.Button4Click();
+    ASSERT_TRUE(settle());
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.acceptedLines(), (QStringList{"$$", "G92 X-20 Y-20Z1", "G0 X0 Y0", "G0 Z0"}));
     EXPECT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
@@ -494,7 +578,8 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     recorder().messages.clear();
     const QStringList program{"G01 X20 F300", "G01 X0"};
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
-    form.Button6Click(); // ends when the machine has taken both lines: it moves for 8 s
+    form.Button6Click();
+    ASSERT_TRUE(settle()); // the machine has taken both lines: it moves for 8 s
     ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
         << qPrintable(form.statusLine->text());
     form.Button8Click();
@@ -505,14 +590,17 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
 
     // Locked: the job is refused with error:9 and the message says what to do.
     form.Button6Click();
+    ASSERT_TRUE(settle());
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("error:9"))) << qPrintable(recorder().messages.first());
     EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("「ロック解除」"))) << qPrintable(recorder().messages.first());
 
     form.unlockButton->click();
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral(">>[MSG:Caution: Unlocked]")));
     form.Memo1->setPlainText(QStringLiteral("G01 X1 F300"));
     form.Button6Click();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.acceptedLines().mid(sim.acceptedLines().size() - 2), (QStringList{"$X", "G01 X1 F300"}));
@@ -552,7 +640,7 @@ TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
         recorder().answers = {false};
         form.close();
         EXPECT_TRUE(form.isVisible());
-        EXPECT_TRUE(form.streamer().isRunning());
+        EXPECT_TRUE(form.session().isRunning());
         // Saving a new program under the running job is refused.
         panel.Button30Click();
         EXPECT_FALSE(QFile::exists(testing::testHome() + QStringLiteral("tyokokudata.nc")));
@@ -562,7 +650,8 @@ TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
         asked = true;
     });
     form.Button6Click();
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(waitFor([&] { return asked; }));
+    ASSERT_TRUE(settle());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(recorder().questions.size(), 2);
     EXPECT_EQ(recorder().questions.first(), QStringLiteral("彫刻中です。停止して閉じますか？"));
@@ -601,7 +690,7 @@ TEST_F(WindowStreaming, DISABLED_Screenshot)
         form.Button8Click();
     });
     form.Button6Click();
-    EXPECT_TRUE(saved);
+    ASSERT_TRUE(waitFor([&] { return saved; }));
 }
 
 } // namespace

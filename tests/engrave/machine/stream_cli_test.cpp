@@ -59,12 +59,13 @@ TEST_F(StreamCommand, SendsEveryLineAndSucceeds)
     start({writeProgram(program), "--port", sim.device()});
     EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("line 8/8"))) << qPrintable(stderrText);
-    EXPECT_EQ(sim.acceptedLines(), program);
+    EXPECT_EQ(sim.acceptedLines(), QStringList{"$$"} + program); // the settings, for the time left
 }
 
 TEST_F(StreamCommand, AnErrorAnswerExitsWithThree)
 {
-    ASSERT_TRUE(sim.start({"--speed", "1000", "--error-on-line", "2"}));
+    // "$$" is the first line received, the program's second the third.
+    ASSERT_TRUE(sim.start({"--speed", "1000", "--error-on-line", "3"}));
     start({writeProgram({"G0 Z1", "G99", "G0 Z2"}), "--port", sim.device(), "--ack"});
     EXPECT_EQ(finish(), 3);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("2 行目: G99"))) << qPrintable(stderrText);
@@ -181,7 +182,46 @@ TEST_F(StreamCommand, WaitsForAControllerThatRestartsWhenItsPortOpens)
             ASSERT_EQ(::write(master, "ok\r\n", 4), 4);
     }
     EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
-    EXPECT_EQ(received, QByteArray("G0 Z1\rM5\r"));
+    EXPECT_EQ(received, QByteArray("$$\rG0 Z1\rM5\r"));
+}
+
+TEST_F(StreamCommand, TheTimeLeftFollowsTheMachinesOwnRatesAndAccelerations)
+{
+    // 100 mm at the rapid rate: GRBL's defaults (500 mm/min, 10 mm/s²) take about 13 s; a
+    // machine set to 6000 mm/min and 1000 mm/s² about one.
+    const struct
+    {
+        QByteArray settings;
+        QString remaining;
+    } machines[] = {
+        {"", "remaining 0:13"},
+        {"$110=6000.000\r\n$111=6000.000\r\n$120=1000.000\r\n$121=1000.000\r\n", "remaining 0:01"},
+    };
+    for (const auto &machine : machines) {
+        SCOPED_TRACE(machine.remaining.toStdString());
+        testing::BarePty pty;
+        ASSERT_TRUE(pty.ok());
+        start({writeProgram({"G0 X100"}), "--port", pty.device});
+        const QByteArray greeting("Grbl 1.1h ['$' for help]\r\n");
+        ASSERT_EQ(::write(pty.master, greeting.constData(), greeting.size()), greeting.size());
+        QByteArray received;
+        for (int answered = 0; answered < 2;) {
+            pollfd fd = {pty.master, POLLIN, 0};
+            ASSERT_EQ(::poll(&fd, 1, 10000), 1) << received.constData();
+            char chunk[256];
+            const ssize_t n = ::read(pty.master, chunk, sizeof chunk);
+            ASSERT_GT(n, 0);
+            received.append(chunk, n);
+            for (; answered < received.count('\r'); ++answered) {
+                const QByteArray answer = (answered == 0 ? machine.settings : QByteArray()) + "ok\r\n";
+                ASSERT_EQ(::write(pty.master, answer.constData(), answer.size()), answer.size());
+            }
+        }
+        EXPECT_EQ(finish(), 0) << qPrintable(stderrText);
+        EXPECT_EQ(received, QByteArray("$$\rG0 X100\r"));
+        EXPECT_TRUE(stderrText.contains(QStringLiteral("line 0/1  elapsed 0:00  ") + machine.remaining))
+            << qPrintable(stderrText);
+    }
 }
 
 } // namespace

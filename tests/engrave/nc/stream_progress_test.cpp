@@ -22,7 +22,7 @@ TEST(StreamProgress, AcknowledgedTimeLeftFollowsTheMachinesMotion)
     const ToolpathSummary summary = summarizeToolpath(lines);
     ASSERT_GT(summary.seconds, 9.0);
     StreamProgress progress;
-    progress.start(lines, NcStreamer::Mode::Acknowledged, 0, true);
+    progress.start(lines, StreamMode::Acknowledged, 0, true);
     EXPECT_DOUBLE_EQ(progress.remainingSeconds(), summary.seconds);
     double previous = progress.remainingSeconds();
     for (int i = 0; i < progress.total(); ++i) {
@@ -46,7 +46,7 @@ TEST(StreamProgress, AcknowledgedTimeLeftFollowsTheMachinesMotion)
 TEST(StreamProgress, FixedWaitTimeLeftIsTheLinesLeftTimesTheWait)
 {
     StreamProgress progress;
-    progress.start(tenCuts(), NcStreamer::Mode::FixedWait, 250, true);
+    progress.start(tenCuts(), StreamMode::FixedWait, 250, true);
     EXPECT_DOUBLE_EQ(progress.remainingSeconds(), 13 * 0.25);
     for (int i = 0; i < 5; ++i)
         progress.lineDone();

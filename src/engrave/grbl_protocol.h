@@ -1,0 +1,203 @@
+#pragma once
+// The conversation with a GRBL-style machine as a plain object: fed the bytes the machine
+// sent and the time, it says which bytes to write and what happened. No device, no event
+// loop, no waiting: whoever owns it writes takeOutput() to the machine, acts on
+// takeEvents(), and calls tick() once nextDeadline() has come.
+//
+// Acknowledged mode counts characters: at most 128 bytes (each line with its carriage
+// return) are sent but not yet answered, every "ok" or "error:N" frees the oldest line,
+// and the job ends when every line is answered. "error:N" and "ALARM:N" end the job as
+// stop() does, and so does the silence time-out while lines are unanswered.
+//
+// Fixed-wait mode sends each line and its carriage return, waits a fixed time, logs the
+// line and then what the machine sent; answers are only counted (they cannot be matched to
+// lines) and stop the job only with setStopOnMachineError().
+//
+// What the machine sends is logged one complete line at a time (">>" and the line); "ok"
+// answers and status reports are not logged.
+
+#include "machine_lines.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace koruvan {
+
+enum class StreamMode { FixedWait, Acknowledged };
+
+enum class StreamOutcome {
+    Finished,       // every line processed
+    Stopped,        // stop() during the job
+    AlreadyRunning, // a job or request was already waiting for the machine: nothing done
+    Refused,        // the line check refused a line (not sent)
+    MachineError,   // "error:N" or "ALARM:N"
+    MachineSilent,  // no answer for the silence time-out
+    DeviceLost,     // the device failed during the job
+};
+
+struct ProtocolEvent
+{
+    enum class Kind {
+        Logged,            // text: an entry for the communication log
+        LineStarted,       // index: a job line is taken (checked, then sent)
+        LineDone,          // index: fixed-wait: the line was processed; acknowledged: answered
+        ErrorAnswer,       // index (-1 for a request), code: "error:N"
+        Alarm,             // code: "ALARM:N"
+        StatusReport,      // status
+        Greeting,          // text: the machine's start-up line
+        Setting,           // code (the setting's number) and value: a "$N=value" line
+        HomingUnavailable, // "$H" was answered "error:5": no homing cycle; not a failure
+        PausedChanged,     // paused
+        JobEnded,          // outcome; text: the failure message for MachineError/MachineSilent
+        RequestEnded,      // outcome; text: the failure message
+        Connected,         // the wait for the greeting after opening is over
+    };
+    ProtocolEvent(Kind kind, int index = -1) : kind(kind), index(index) {}
+
+    Kind kind;
+    int index = -1;
+    int code = 0;
+    double value = 0;
+    bool paused = false;
+    StreamOutcome outcome = StreamOutcome::Finished;
+    QString text;
+    MachineStatus status;
+};
+
+class GrblProtocol
+{
+public:
+    static constexpr int kReceiveBufferBytes = 128;
+    static constexpr int kSilenceTimeoutMs = 60000;
+    // After a reset, how long a new job waits for the machine's greeting before its first line.
+    static constexpr int kGreetingWaitMs = 1000;
+
+    void setMode(StreamMode mode) { m_mode = mode; }
+    StreamMode mode() const { return m_mode; }
+    void setLineWaitMs(int ms) { m_lineWaitMs = ms; }
+    int lineWaitMs() const { return m_lineWaitMs; }
+    void setSilenceTimeoutMs(int ms) { m_silenceTimeoutMs = ms; }
+    void setStopOnMachineError(bool on) { m_stopOnMachineErrorInFixedMode = on; }
+    // Added to the message of a job refused with "error:9" (the machine is locked).
+    void setLockedHint(const QString &hint) { m_lockedHint = hint; }
+    // Runs for each job line when it is taken, before it is sent: false ends the job there
+    // (StreamOutcome::Refused) without sending it.
+    using LineCheck = std::function<bool(int index, const QString &line)>;
+    void setLineCheck(LineCheck check) { m_check = std::move(check); }
+
+    // Whether bytes reach a machine. Closed, a job sends nothing and only runs its lines
+    // through the check; a device that closes during a job ends it (DeviceLost when `failed`).
+    void setDeviceOpen(bool open, bool failed, qint64 now);
+    bool deviceOpen() const { return m_open; }
+
+    // After the device opened: most controllers restart then and ignore what arrives until
+    // their greeting. Waits for it, dropping what came before it (old answers), but not
+    // longer than `waitMs`, since a controller that does not restart says nothing. Ends with
+    // Connected.
+    StreamOutcome awaitGreeting(int waitMs, qint64 now);
+
+    // Starts streaming `lines`; AlreadyRunning (and nothing done) while a job or request
+    // waits for the machine, else Finished (the job's own end comes as JobEnded).
+    StreamOutcome startJob(const QStringList &lines, qint64 now);
+    // One command outside the job in acknowledged fashion (greeting the machine, "$X");
+    // its end comes as RequestEnded. AlreadyRunning while another request or a fixed-wait
+    // job runs.
+    StreamOutcome request(const QString &command, qint64 now);
+    // Drops the lines not yet sent and the partial answer line, sends the reset byte; what
+    // the machine had is no longer outstanding. A fixed-wait job ends after the line it
+    // waits on.
+    void stop(qint64 now);
+    void pause();
+    void resume(qint64 now);
+    void pollStatus();
+
+    void receive(const QByteArray &bytes, qint64 now);
+    void tick(qint64 now);
+    // When tick() has something to do; nullopt while only the machine can move things on.
+    std::optional<qint64> nextDeadline() const;
+
+    QByteArray takeOutput();
+    std::vector<ProtocolEvent> takeEvents();
+
+    bool isJobRunning() const { return m_job.active; }
+    bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
+    bool isPaused() const { return m_paused; }
+    // The job's lines not yet taken (empty once stopped).
+    const QStringList &jobLines() const { return m_job.lines; }
+
+private:
+    struct InFlight
+    {
+        int index; // -1 for a request
+        QString line;
+        qsizetype bytes;
+    };
+    struct Job
+    {
+        bool active = false;
+        QStringList lines;
+        int next = 0;          // index of the next line to take
+        bool nextChecked = false; // fixed-wait: the next line passed the check (a pause holds it)
+        std::optional<qint64> lineDueAt; // fixed-wait: the wait of the line sent last ends
+        bool stopping = false; // fixed-wait: stopped while a line's wait runs
+        StreamOutcome stopReason = StreamOutcome::Stopped;
+        QString stopMessage;
+    };
+
+    void event(ProtocolEvent::Kind kind) { m_events.push_back({kind}); }
+    void log(const QString &text);
+    void pump(qint64 now);
+    void pumpAcknowledged(qint64 now);
+    void pumpFixed(qint64 now);
+    void runDry();
+    bool sendTracked(int index, const QString &line, qint64 now);
+    void takeLine(const QByteArray &answer, qint64 now);
+    void finishFixedLine(qint64 now);
+    void endConnecting();
+    void endJob(StreamOutcome outcome, const QString &message = {});
+    void endRequest(StreamOutcome outcome, const QString &message = {});
+    void fail(StreamOutcome outcome, const QString &message, qint64 now);
+    void stopWith(StreamOutcome outcome, const QString &message, qint64 now);
+    // When the machine counts as silent; nullopt while nothing is waited for.
+    std::optional<qint64> silenceDeadline() const;
+    // Status reports and settings; true when `answer` was a status report.
+    bool noteReport(const QByteArray &answer);
+    bool waitingForGreeting() const { return m_greetingDueAt.has_value(); }
+    QString errorMessage(int index, const QString &line, int code) const;
+
+    StreamMode m_mode = StreamMode::FixedWait;
+    int m_lineWaitMs = 1000;
+    int m_silenceTimeoutMs = kSilenceTimeoutMs;
+    bool m_stopOnMachineErrorInFixedMode = false;
+    QString m_lockedHint;
+    LineCheck m_check;
+
+    bool m_open = false;
+    bool m_paused = false;
+    Job m_job;
+    bool m_requestActive = false;
+    std::optional<QString> m_pendingRequest; // waits for room in the machine's buffer
+
+    std::deque<InFlight> m_inFlight;
+    qsizetype m_inFlightBytes = 0;
+    QByteArray m_received;     // not yet a complete line
+    QList<QByteArray> m_held;  // fixed-wait: answer lines read during a line's wait
+    int m_fixedAnswers = 0;    // fixed-wait: "ok"/"error:N" counted in the current job
+    bool m_resetSent = false;  // a reset went out; the machine has not greeted since
+    std::optional<qint64> m_greetingDueAt;
+    std::optional<qint64> m_connectDueAt; // waiting for the greeting after opening
+    qint64 m_lastHeard = 0;
+    int m_lastSentIndex = -1;
+    QString m_lastSentLine;
+
+    QByteArray m_output;
+    std::vector<ProtocolEvent> m_events;
+};
+
+} // namespace koruvan
