@@ -3,9 +3,9 @@
 // merges, all in the last row), a spiral, and a staircase comb of diagonal teeth (a merge per
 // tooth on every row: about 33,600 merges over 519 rows, its worst case of the three). The
 // corner tools run on a 200 x 200 box.
-#include "corner_shaping.h"
+#include "editing/corner_shaping.h"
 #include "literal_region_labelling.h"
-#include "region_fill.h"
+#include "editing/region_fill.h"
 #include "test_pictures.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "picture_import.h"
 #include "platform.h"
 #include "preview.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "seal_sizes.h"
 #include "shop_texts.h"
 #include "size_change.h"

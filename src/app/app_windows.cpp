@@ -5,7 +5,7 @@
 #include "desktop_integration.h"
 #include "editor_window.h"
 #include "launcher_window.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "machine_window.h"
 #include "name_entry_window.h"
 #include "picture_import_window.h"

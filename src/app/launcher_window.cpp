@@ -4,7 +4,7 @@
 #include "caption_button.h"
 #include "numbers.h"
 #include "platform.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "shop_order.h"
 #include "widget_helpers.h"
 

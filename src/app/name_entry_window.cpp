@@ -5,7 +5,7 @@
 #include "name_composer.h"
 #include "name_entry_rules.h"
 #include "platform.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "seal_sizes.h"
 #include "shop_texts.h"
 #include "widget_helpers.h"

@@ -1,7 +1,7 @@
 #include "picture_import_window.h"
 
 #include "app_texts.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "platform.h"
 #include "widget_helpers.h"
 

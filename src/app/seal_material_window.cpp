@@ -3,7 +3,7 @@
 #include "app_texts.h"
 #include "numbers.h"
 #include "seal_sizes.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "platform.h"
 #include "preview.h"
 #include "shop_order.h"

@@ -3,7 +3,7 @@
 
 #include "canvas_texts.h"
 #include "design_files.h"
-#include "edit_operations.h"
+#include "editing/edit_operations.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // move and release to the pointer tools; draws the feedback the tools return. It lies at a free
 // position inside the work area: scrolling moves it.
 
-#include "pointer_tools.h"
+#include "editing/pointer_tools.h"
 
 #include <QWidget>
 

@@ -24,10 +24,6 @@ inline constexpr char kRoundCorner[] = "角丸";
 inline constexpr char kRightAngle[] = "直角";
 inline constexpr char kLineWidth[] = "線の太さ";
 
-// Rounded corner on an inner corner: the two inner semi-axes, each followed by its number
-inline constexpr char kInnerAxisA[] = "ra2:";
-inline constexpr char kInnerAxisB[] = "rb2:";
-
 // Transform panel
 inline constexpr char kMove[] = "移動";
 inline constexpr char kEnlarge[] = "拡大";

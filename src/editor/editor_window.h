@@ -7,7 +7,7 @@
 #include "canvas_view.h"
 #include "editor_menu.h"
 #include "name_composer.h"
-#include "seal_document.h"
+#include "editing/seal_document.h"
 #include "transform_panel.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // the cross), the step box how far, and "OK" puts the selection down. Every button only changes
 // the document's transform and asks the document to rebuild; the panel holds no state.
 
-#include "seal_document.h"
+#include "editing/seal_document.h"
 
 #include <QFrame>
 

@@ -1,2 +1,0 @@
-koruvan_add_bench(editor_tools_bench ${CMAKE_CURRENT_LIST_DIR}/editor_tools_bench.cpp)
-target_link_libraries(editor_tools_bench PRIVATE koruvan_editor_core)

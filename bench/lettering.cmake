@@ -1,2 +1,0 @@
-koruvan_add_bench(lettering_bench ${CMAKE_CURRENT_LIST_DIR}/lettering_bench.cpp)
-target_link_libraries(lettering_bench PRIVATE koruvan_lettering)

@@ -1,6 +1,0 @@
-koruvan_add_bench(order_bench ${CMAKE_CURRENT_LIST_DIR}/order_bench.cpp)
-target_link_libraries(order_bench PRIVATE koruvan_shop)
-if(TARGET shop-server-core)
-  koruvan_add_bench(shop_order_bench ${CMAKE_CURRENT_LIST_DIR}/shop_order_bench.cpp)
-  target_link_libraries(shop_order_bench PRIVATE shop-server-core)
-endif()

@@ -1,2 +1,0 @@
-koruvan_add_bench(transforms_bench ${CMAKE_CURRENT_LIST_DIR}/transforms_bench.cpp)
-target_link_libraries(transforms_bench PRIVATE koruvan_editor_core)

@@ -1,0 +1,125 @@
+#include "editing/design_history.h"
+
+#include "seal_sizes.h"
+
+#include <algorithm>
+
+namespace koruvan {
+
+namespace {
+
+// The planes a state keeps, in the order they are stored.
+SealPlane SealPlanes::*const kKeptPlanes[] = {&SealPlanes::BMPARY1, &SealPlanes::BMPARYWAKU, &SealPlanes::BMPARYINZAI};
+
+} // namespace
+
+DesignState DesignState::of(const SealCanvas &canvas, const QString &whiteRedCaption)
+{
+    DesignState state;
+    state.side = std::min(canvas.width(), kPlaneSide);
+    state.sizeIndex = canvas.sizeIndex;
+    state.whiteRedCaption = whiteRedCaption;
+    const int side = state.side;
+    const qsizetype rowBytes = (side + 7) / 8;
+    QByteArray bits(rowBytes * side * qsizetype(std::size(kKeptPlanes)), '\0');
+    auto *out = reinterpret_cast<uchar *>(bits.data());
+    for (SealPlane SealPlanes::*plane : kKeptPlanes) {
+        const SealPlane &cells = canvas.planes.*plane;
+        for (int y = 0; y < side; ++y, out += rowBytes) {
+            const uint8_t *row = cells.row(y);
+            for (int x = 0; x < side; ++x)
+                if (row[x])
+                    out[x >> 3] |= uchar(1u << (x & 7));
+        }
+    }
+    // Designs are mostly empty rows and long runs: zlib's fastest level shrinks them well.
+    state.planes = qCompress(bits, 1);
+    return state;
+}
+
+void DesignState::applyTo(SealCanvas &canvas) const
+{
+    if (canvas.width() != side) {
+        canvas.resizeCanvas(side);
+        canvas.BMP3 = makeCanvasImage(side, side);
+    }
+    canvas.sizeIndex = sizeIndex;
+    const QByteArray bits = qUncompress(planes);
+    const qsizetype rowBytes = (side + 7) / 8;
+    const auto *in = reinterpret_cast<const uchar *>(bits.constData());
+    const bool whole = bits.size() == rowBytes * side * qsizetype(std::size(kKeptPlanes));
+    for (SealPlane SealPlanes::*plane : kKeptPlanes) {
+        SealPlane &cells = canvas.planes.*plane;
+        for (int y = 0; y < side; ++y, in += rowBytes) {
+            uint8_t *row = cells.row(y);
+            if (!whole) {
+                std::fill_n(row, side, uint8_t(0));
+                continue;
+            }
+            for (int x = 0; x < side; ++x)
+                row[x] = (in[x >> 3] >> (x & 7)) & 1;
+        }
+    }
+    // The selection planes hold no design of their own once nothing is lifted.
+    for (int y = 0; y < side; ++y) {
+        std::fill_n(canvas.planes.BMPARY3.row(y), side, uint8_t(0));
+        std::fill_n(canvas.planes.BMPARY4.row(y), side, uint8_t(0));
+    }
+}
+
+bool DesignHistory::record(DesignState state)
+{
+    if (!behind_.empty() && behind_.back() == state)
+        return false;
+    behind_.push_back(std::move(state));
+    ahead_.clear();
+    while (behind_.size() > static_cast<size_t>(kMostSteps))
+        behind_.pop_front();
+    return true;
+}
+
+std::optional<DesignState> DesignHistory::undo(const DesignState &current)
+{
+    if (behind_.empty())
+        return std::nullopt;
+    if (!(behind_.back() == current)) {
+        ahead_.push_back(current);
+        return behind_.back();
+    }
+    if (behind_.size() < 2)
+        return std::nullopt;
+    ahead_.push_back(std::move(behind_.back()));
+    behind_.pop_back();
+    return behind_.back();
+}
+
+std::optional<DesignState> DesignHistory::redo()
+{
+    if (ahead_.empty())
+        return std::nullopt;
+    behind_.push_back(std::move(ahead_.back()));
+    ahead_.pop_back();
+    while (behind_.size() > static_cast<size_t>(kMostSteps))
+        behind_.pop_front();
+    return behind_.back();
+}
+
+const DesignState *DesignHistory::last() const { return behind_.empty() ? nullptr : &behind_.back(); }
+
+qsizetype DesignHistory::bytes() const
+{
+    qsizetype total = 0;
+    for (const DesignState &s : behind_)
+        total += s.bytes();
+    for (const DesignState &s : ahead_)
+        total += s.bytes();
+    return total;
+}
+
+void DesignHistory::clear()
+{
+    behind_.clear();
+    ahead_.clear();
+}
+
+} // namespace koruvan

@@ -1,0 +1,296 @@
+#include "editing/seal_document.h"
+
+#include "canvas_texts.h"
+#include "editing/corner_shaping.h"
+#include "editing/duplicate.h"
+#include "editing/region_fill.h"
+
+#include <algorithm>
+
+namespace koruvan {
+
+SealDocument::SealDocument()
+{
+    ViewState &v = state();
+    v.PREVIEWMODE = false;
+    v.BAI = 1;
+    v.PREX = v.PREY = -1;
+    whiteRedCaption = QString::fromUtf8(texts::kWhiteText);
+}
+
+void SealDocument::setTool(Tool tool)
+{
+    if (tool == tool_)
+        return;
+    const Tool previous = tool_;
+    tool_ = tool;
+    dropPendingPoint();
+    if (previous == Tool::Select || tool == Tool::Select) {
+        canvas_.BMP3CLEAR();
+        state().X00 = state().Y00 = -2;
+    }
+}
+
+void SealDocument::render() { canvas_.ARYTOIMG(canvas_.BMP1, display()); }
+
+void SealDocument::commitDrawing()
+{
+    canvas_.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display(), SealCanvas::Snapshots::AfterEdit);
+    recordStep();
+}
+
+void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
+{
+    canvas_.rereadRenderSnapshot(readBack, display(), SealCanvas::Snapshots::NewDesign);
+    recordStep();
+}
+
+void SealDocument::showNewDesign()
+{
+    lifted_ = false;
+    setTool(Tool::Scroll);
+}
+
+bool SealDocument::fill(int x, int y)
+{
+    if (!contains(x, y))
+        return false;
+    recordStep();
+    canvas_.BMP1BAK = canvas_.BMP1.copy();
+    MYFLOODFILL(canvas_, x, y, false, display());
+    canvas_.BMP1PREBAK = canvas_.BMP1.copy();
+    recordStep();
+    setTool(Tool::Scroll);
+    ViewState &v = state();
+    v.PREX = v.PREY = v.X00 = v.Y00 = -1;
+    return true;
+}
+
+void SealDocument::liftOutlinedStrokes()
+{
+    MYFLOODFILL2(canvas_, 0, 0, true);
+    BUNKAI(canvas_);
+    enterTransformMode();
+    render();
+}
+
+bool SealDocument::selectStroke(int x, int y)
+{
+    if (!contains(x, y))
+        return false;
+    MYFLOODSENTAKU(canvas_, x, y, false);
+    enterTransformMode();
+    render();
+    return true;
+}
+
+void SealDocument::enterTransformMode()
+{
+    koruvan::enterTransformMode(transform_);
+    lifted_ = true;
+    ViewState &v = state();
+    v.PREX = v.PREY = v.X00 = v.Y00 = -1;
+}
+
+void SealDocument::setTransformStep(int step)
+{
+    transform_.step = std::clamp(step, kMinTransformStep, kMaxTransformStep);
+}
+
+void SealDocument::pressArrow(Arrow arrow)
+{
+    if (!lifted_)
+        return;
+    koruvan::pressArrow(transform_, arrow);
+    rebuildFloatingSelection(canvas_, transform_);
+    render();
+}
+
+void SealDocument::duplicateSelection(bool mirror)
+{
+    if (!lifted_)
+        return;
+    FUKUSEI(canvas_, mirror);
+    render();
+}
+
+void SealDocument::showPutDown()
+{
+    lifted_ = false;
+    render();
+    canvas_.BMP1PREBAK = canvas_.BMP1.copy();
+    recordStep();
+}
+
+void SealDocument::putDownSelection()
+{
+    if (!lifted_)
+        return;
+    koruvan::stampFloatingSelection(canvas_);
+    showPutDown();
+}
+
+void SealDocument::confirmSelection()
+{
+    koruvan::confirmSelection(canvas_, transform_);
+    showPutDown();
+    setTool(Tool::Scroll);
+}
+
+namespace {
+
+// Lifts the strokes where `take` holds into both selection planes; clears them elsewhere.
+template <typename Take>
+void liftWhere(SealCanvas &canvas, Take take)
+{
+    SealPlanes &p = canvas.planes;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const bool selected = take(x, y) && p.BMPARY1.at(x, y);
+            p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = selected;
+            if (take(x, y))
+                p.BMPARY1.at(x, y) = false;
+        }
+}
+
+} // namespace
+
+void SealDocument::selectAll()
+{
+    putDownSelection();
+    enterTransformMode();
+    liftWhere(canvas_, [](int, int) { return true; });
+    render();
+}
+
+void SealDocument::reselect()
+{
+    putDownSelection();
+    enterTransformMode();
+    const SealPlane &footprint = canvas_.planes.BMPARY4;
+    // The footprint is read before the pass overwrites it, cell by cell in the same order.
+    SealPlanes &p = canvas_.planes;
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x) {
+            if (footprint.at(x, y)) {
+                p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = p.BMPARY1.at(x, y);
+                p.BMPARY1.at(x, y) = false;
+            } else {
+                p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = false;
+            }
+        }
+    render();
+}
+
+void SealDocument::invertSelection()
+{
+    canvas_.BMP3 = makeCanvasImage(width(), height());
+    SealPlanes &p = canvas_.planes;
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x) {
+            const uint8_t lifted = p.BMPARY3.at(x, y);
+            p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = p.BMPARY1.at(x, y);
+            p.BMPARY1.at(x, y) = lifted;
+        }
+    render();
+}
+
+void SealDocument::deleteSelection()
+{
+    lifted_ = false;
+    canvas_.BMP3 = makeCanvasImage(width(), height());
+    canvas_.BMP3CLEAR();
+    SealPlanes &p = canvas_.planes;
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x)
+            p.BMPARY3.at(x, y) = p.BMPARY4.at(x, y) = false;
+    setTool(Tool::Pen);
+    render();
+    koruvan::leaveTransformMode(transform_);
+    recordStep();
+}
+
+void SealDocument::recordStep()
+{
+    if (!lifted_)
+        history_.record(DesignState::of(canvas_, whiteRedCaption));
+}
+
+bool SealDocument::undo()
+{
+    std::optional<DesignState> back;
+    if (lifted_) {
+        // The lifted selection is dropped: the design as it was before lifting.
+        if (const DesignState *before = history_.last())
+            back = *before;
+    } else {
+        back = history_.undo(DesignState::of(canvas_, whiteRedCaption));
+    }
+    if (back)
+        restore(*back);
+    setTool(Tool::Scroll);
+    return back.has_value();
+}
+
+bool SealDocument::redo()
+{
+    if (lifted_)
+        return false;
+    const std::optional<DesignState> ahead = history_.redo();
+    if (ahead)
+        restore(*ahead);
+    setTool(Tool::Scroll);
+    return ahead.has_value();
+}
+
+void SealDocument::restore(const DesignState &design)
+{
+    design.applyTo(canvas_);
+    whiteRedCaption = design.whiteRedCaption;
+    lifted_ = false;
+    dropPendingPoint();
+    state().X00 = state().Y00 = -1;
+    if (canvas_.BMP3.size() != canvas_.BMP1.size())
+        canvas_.BMP3 = makeCanvasImage(width(), height());
+    canvas_.BMP3CLEAR();
+    render();
+    canvas_.snapshotNewDesign();
+}
+
+bool SealDocument::cancelOutline()
+{
+    ViewState &v = state();
+    if (tool_ != Tool::Select || (v.X00 < 0 && v.PREX < 0))
+        return false;
+    canvas_.BMP3CLEAR();
+    canvas_.IMGTOARY2(canvas_.BMP3);
+    v.PREX = v.PREY = -1;
+    v.X00 = v.Y00 = -2;
+    render();
+    return true;
+}
+
+void SealDocument::changeWhole(const std::function<void()> &change)
+{
+    recordStep();
+    change();
+    recordStep();
+}
+
+QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2)
+{
+    recordStep();
+    canvas_.BMP3 = makeCanvasImage(width(), height());
+    canvas_.BMP3CLEAR();
+    canvas_.snapshotNewDesign();
+    QStringList messages;
+    if (cornerTool == Tool::RoundCorner)
+        messages = KADOMARU(canvas_, x1, y1, x2, y2);
+    else
+        TYOKKAKU(canvas_, x1, y1, x2, y2);
+    render();
+    recordStep();
+    return messages;
+}
+
+} // namespace koruvan

@@ -1,0 +1,154 @@
+#pragma once
+// The design being edited, without any widget: the seal canvas (planes, bitmaps, size,
+// snapshots), whether a selection is lifted, and the editing session around it (the current
+// pointer tool, the "Ctrl" box, the pen width, the white/red caption). The application owns one
+// document and hands it to the windows and the command line; the windows only show it.
+//
+// How a selection is pictured follows from the document: while a selection is lifted the
+// transform panel is shown and the floating selection is drawn dark green; otherwise the tool
+// bar is shown and the selection mask is drawn grey.
+
+#include "editing/design_history.h"
+#include "seal_planes.h"
+#include "editing/selection_transforms.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace koruvan {
+
+// The tool radio buttons of the tool bar (None: no button checked).
+enum class Tool {
+    None,
+    Scroll,      // RadioButton1 "スクロール"
+    Pen,         // RadioButton2 "ペン"
+    Fill,        // RadioButton3 "塗り"
+    Line,        // RadioButton7 "直線"
+    Select,      // RadioButton9 "選択"
+    RectSelect,  // RadioButton10 "四角で選択" (hidden, chosen from the select menu)
+    RoundCorner, // RadioButton13 "角丸" (hidden, chosen from the edit menu)
+    RightAngle,  // RadioButton14 "直角" (hidden, chosen from the edit menu)
+};
+
+class SealDocument
+{
+public:
+    SealDocument();
+
+    SealCanvas &canvas() { return canvas_; }
+    const SealCanvas &canvas() const { return canvas_; }
+    ViewState &state() { return canvas_.view; }
+    const ViewState &state() const { return canvas_.view; }
+    int width() const { return canvas_.width(); }
+    int height() const { return canvas_.height(); }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
+
+    // --- selection state -------------------------------------------------------------------
+    bool selectionLifted() const { return lifted_; }
+    SelectionDisplay display() const { return SelectionDisplay{lifted_, !lifted_}; }
+
+    // --- session ---------------------------------------------------------------------------
+    Tool tool() const { return tool_; }
+    // Checks a tool button. A change of tool drops the pending point; choosing or leaving the
+    // select tool also clears the scratch bitmap and forgets the outline's first vertex.
+    void setTool(Tool tool);
+    // CheckBox1 "Ctrl": a held Ctrl key for the pointer tools, connect mode for the transforms.
+    bool ctrlBox() const { return transform_.connect; }
+    void setCtrlBox(bool ticked) { transform_.connect = ticked; }
+    int penWidth = 2;                  // ComboBox4: 1 ... 10 canvas pixels
+    QString whiteRedCaption;           // Button38: "白文" while framed, "朱文" while not
+    void dropPendingPoint() { state().PREX = state().PREY = -1; }
+
+    // --- whole operations ------------------------------------------------------------------
+    // Re-renders the canvas bitmap from the planes (ARYTOIMG) as the selection state pictures it.
+    void render();
+    // Ends a drawing on the canvas bitmap: strokes read back, canvas re-rendered, undo snapshot
+    // := last-edit snapshot, last-edit snapshot := canvas (pen and line).
+    void commitDrawing();
+    // A new design is in the canvas bitmap: planes re-read (strokes only, or the whole design),
+    // canvas re-rendered, both snapshots := canvas.
+    void establishDesign(SealCanvas::ReadBack readBack);
+    // A new design replaced the canvas (composed or imported): no selection is lifted any more
+    // and the scroll tool is checked.
+    void showNewDesign();
+
+    // Fill tool at a canvas pixel (MYFLOODFILL with its snapshots); the scroll tool is checked
+    // afterwards. A pixel outside the canvas changes nothing; returns false then.
+    bool fill(int x, int y);
+    // Lifts the strokes inside the outline held in the selection mask (MYFLOODFILL2, BUNKAI)
+    // and enters transform mode.
+    void liftOutlinedStrokes();
+    // Click selection of the connected stroke at a canvas pixel (MYFLOODSENTAKU) and transform
+    // mode; false (nothing changed) outside the canvas.
+    bool selectStroke(int x, int y);
+    // HENKEI_SYOKIKA: transform mode with fresh move, bend and thickening fields, the move
+    // button checked, no pending point or outline, the "Ctrl" box unticked. ZMX, ZMY and the
+    // bend anchor carry over.
+    void enterTransformMode();
+    // Puts a lifted selection down where it floats, as "OK" does for the planes and snapshots:
+    // stamped into the stroke plane, the mask cleared, the floating selection kept as the
+    // footprint for reselect, the tool bar back, the canvas re-rendered and the last-edit
+    // snapshot := canvas. The tool, its pending point, the "Ctrl" box and the transform
+    // fields stay. Nothing happens without a lifted selection.
+    void putDownSelection();
+    // Confirm ("OK"): the selection is stamped, the scroll tool checked, ZMX, ZMY, OFFX, OFFY
+    // := 0 and the "Ctrl" box unticked.
+    void confirmSelection();
+
+    // --- the lifted selection's transform (the transform panel) ----------------------------
+    SelectionTransform &transform() { return transform_; }
+    const SelectionTransform &transform() const { return transform_; }
+    // Checks a button of the panel's radio group (a bend button also sets the bend anchor).
+    void chooseTransformTool(TransformTool tool) { koruvan::chooseTransformTool(transform_, tool); }
+    // The step box: 1 ... 10 pixels per arrow press (values outside are clamped).
+    void setTransformStep(int step);
+    // One arrow press: the parameter change, the whole pipeline from the selection as lifted,
+    // the re-render. Nothing happens without a lifted selection.
+    void pressArrow(Arrow arrow);
+    // "複製" (mirror false) and "複製ー鏡像" (mirror true): the selection as lifted stays in the
+    // design, a shifted or mirrored copy floats; re-rendered. Only while a selection is lifted.
+    void duplicateSelection(bool mirror);
+
+    // Escape: an outline selection in progress is dropped (the outline drawn so far and its
+    // points forgotten, the design untouched); false when none is in progress.
+    bool cancelOutline();
+
+    void selectAll();       // "全てを選択"
+    void reselect();        // "再選択"
+    void invertSelection(); // "選択の反転"
+    void deleteSelection(); // "削除"
+
+    // --- undo history ----------------------------------------------------------------------
+    // Records the design as it stands after a completed action (nothing while a selection is
+    // lifted: lifting to "OK" is one step; nothing when it did not change).
+    void recordStep();
+    // "取消": back to the design before the last action; while a selection is lifted, back to
+    // the design before lifting. False when there is nothing to go back to.
+    bool undo();
+    // "やり直し": forward again after undo; a new action drops the steps ahead.
+    bool redo();
+    const DesignHistory &history() const { return history_; }
+    // A change of the whole design (a new size, a composed name): done and recorded as one step.
+    void changeWhole(const std::function<void()> &change);
+
+    // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
+    // re-render. Returns the messages to show (rounded-corner case 5).
+    QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
+
+private:
+    // After the floating selection was stamped: tool bar back, re-rendered, last-edit
+    // snapshot := canvas.
+    void showPutDown();
+    void restore(const DesignState &design);
+
+    SealCanvas canvas_;
+    SelectionTransform transform_;
+    bool lifted_ = false;
+    Tool tool_ = Tool::Scroll;
+    DesignHistory history_;
+};
+
+} // namespace koruvan

@@ -1,1 +1,0 @@
-// Keeps the library non-empty; sources are added by nc.cmake and machine.cmake.

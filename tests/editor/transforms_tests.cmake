@@ -1,2 +1,0 @@
-koruvan_add_test(editor_transforms_tests ${CMAKE_CURRENT_LIST_DIR}/selection_transforms_test.cpp)
-target_link_libraries(editor_transforms_tests PRIVATE koruvan_editor_transforms)
