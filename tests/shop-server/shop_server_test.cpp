@@ -187,6 +187,8 @@ TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
         {"5 MB in chunks", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
          "100000\r\n" + megabyte + "\r\n", 5},
     };
+    // What the stand-in holds before any body arrives (the sanitizer build holds more).
+    const qint64 baselineKb = peakResidentKb(server.processId());
     for (const auto &c : cases) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, portOf(server));
@@ -204,7 +206,11 @@ TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 413 ")) << c.what << "\n" << answer.left(200).constData();
         EXPECT_TRUE(answer.contains("larger than 4 MB")) << c.what;
     }
+    // A body read whole would add its 100 MB; refused unread, the peak barely moves.
+    EXPECT_LT(peakResidentKb(server.processId()) - baselineKb, 20 * 1024);
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakResidentKb(server.processId()), 50 * 1024);
+#endif
 }
 
 TEST(ShopServer, AnUnfinishedHeaderIsCutOffAndAClosingRequestEndsItsConnection)
