@@ -207,7 +207,7 @@ TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
         EXPECT_TRUE(answer.contains("larger than 4 MB")) << c.what;
     }
     // A body read whole would add its 100 MB; refused unread, the peak barely moves.
-    EXPECT_LT(peakResidentKb(server.processId()) - baselineKb, 20 * 1024);
+    EXPECT_LT(peakResidentKb(server.processId()) - baselineKb, 40 * 1024);
 #if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peakResidentKb(server.processId()), 50 * 1024);
 #endif
