@@ -1,4 +1,5 @@
 #include "cli_commands.h"
+#include "platform.h"
 #include "cli_design.h"
 
 #include "canvas_texts.h"
@@ -45,6 +46,8 @@ int runEdit(const QStringList &args)
     EditOperations edit(document);
     for (const QString &operation : operations) {
         const QString bad = edit.run(operation);
+        for (const QString &message : edit.takeMessages())
+            platform().showMessage(message);
         if (!bad.isEmpty()) {
             complain(QStringLiteral("bad operation \"%1\": %2").arg(operation, bad));
             return 2;

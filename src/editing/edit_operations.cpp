@@ -1,6 +1,5 @@
 #include "editing/edit_operations.h"
 
-#include "platform.h"
 #include "seal_sizes.h"
 #include "size_change.h"
 
@@ -165,7 +164,7 @@ const char *EditOperations::summary()
 void EditOperations::show(const ToolResult &result)
 {
     for (const QString &message : result.messages)
-        platform().showMessage(message);
+        messages_ << message;
 }
 
 void EditOperations::click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers keys)
@@ -300,7 +299,7 @@ QString EditOperations::runOne(const QString &operation)
         QString report;
         document_.changeWhole([&] { report = changeSealSize(document_.canvas(), sizeIndex, document_.display()); });
         if (!report.isEmpty())
-            platform().showMessage(report);
+            messages_ << report;
         document_.setTool(Tool::Pen);
         return {};
     }

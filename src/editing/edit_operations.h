@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace koruvan {
 
 class EditOperations
@@ -19,8 +21,9 @@ public:
 
     // Runs one operation (words separated by single spaces, numbers in canvas pixels).
     // Returns an empty text, or why the operation is not valid (nothing was changed then).
-    // Messages the editor would show go to the platform's message box.
+    // Messages the editor would show are kept for the caller (takeMessages).
     QString run(const QString &operation);
+    QStringList takeMessages() { return std::exchange(messages_, {}); }
 
     // The operations understood, one per line, for the usage text.
     static const char *summary();
@@ -35,6 +38,7 @@ private:
 
     SealDocument &document_;
     PointerTools tools_;
+    QStringList messages_;
 };
 
 } // namespace koruvan
