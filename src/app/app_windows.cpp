@@ -2,6 +2,7 @@
 
 #include "app_session.h"
 #include "app_texts.h"
+#include "qt_platform.h"
 #include "desktop_integration.h"
 #include "editor_window.h"
 #include "launcher_window.h"
@@ -18,6 +19,8 @@ namespace koruvan {
 
 AppWindows::AppWindows()
 {
+    // Message boxes, dialogs and the desktop's browser (a test's double still wins).
+    useQtPlatform();
     // The name only: a display name would be appended to every window caption by the platform
     // ("印材の選択 — Koruvan").
     QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));

@@ -12,15 +12,10 @@ namespace koruvan::cli {
 namespace {
 
 // Messages of the core land on stderr; the CLI never opens a dialog.
-class ConsolePlatform : public QtPlatform
+class ConsolePlatform : public HeadlessPlatform
 {
 public:
     void showMessage(const QString &text) override { complain(text); }
-    QString openFileName(const QString &) override { return {}; }
-    QString saveFileName(const QString &) override { return {}; }
-    bool openUrl(const QUrl &) override { return false; }
-    void setClipboardText(const QString &) override {}
-    QString clipboardText() override { return {}; }
 };
 
 ConsolePlatform consolePlatform;

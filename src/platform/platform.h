@@ -35,23 +35,31 @@ public:
     virtual void setBusy(bool busy) { (void)busy; }
 };
 
-// The platform in use; QtPlatform unless a test installed another.
-Platform &platform();
-void setPlatform(Platform *platform); // nullptr restores QtPlatform
-
-class QtPlatform : public Platform
+// Without windows: messages on stderr, no dialogs (cancelled), no browser, a clipboard of its
+// own, the home directory, waiting on the event loop. The command line and any program that
+// installs nothing else use it.
+class HeadlessPlatform : public Platform
 {
 public:
     void showMessage(const QString &text) override;
-    bool askYesNo(const QString &text) override;
-    QString openFileName(const QString &filter) override;
-    QString saveFileName(const QString &filter) override;
-    bool openUrl(const QUrl &url) override;
-    void setClipboardText(const QString &text) override;
-    QString clipboardText() override;
+    QString openFileName(const QString &) override { return {}; }
+    QString saveFileName(const QString &) override { return {}; }
+    bool openUrl(const QUrl &) override { return false; }
+    void setClipboardText(const QString &text) override { clipboard_ = text; }
+    QString clipboardText() override { return clipboard_; }
     QString homeDirectory() override;
     void wait(int ms) override;
-    void setBusy(bool busy) override;
+
+private:
+    QString clipboard_;
 };
+
+// The platform in use: the one installed last (the windows install QtPlatform, tests their
+// double), otherwise a HeadlessPlatform.
+Platform &platform();
+void setPlatform(Platform *platform); // nullptr: back to the default
+// Makes `platform` what platform() gives when nothing is installed (the windowed program's
+// QtPlatform); a test's installed double still wins.
+void setDefaultPlatform(Platform *platform);
 
 } // namespace koruvan

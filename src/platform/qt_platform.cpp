@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "qt_platform.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,17 +11,11 @@
 
 namespace koruvan {
 
-namespace {
-Platform *installed = nullptr;
-}
-
-Platform &platform()
+void useQtPlatform()
 {
     static QtPlatform qtPlatform;
-    return installed ? *installed : qtPlatform;
+    setDefaultPlatform(&qtPlatform);
 }
-
-void setPlatform(Platform *p) { installed = p; }
 
 void QtPlatform::showMessage(const QString &text)
 {
