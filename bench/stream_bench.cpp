@@ -3,7 +3,8 @@
 // stand-in plans its moves as GRBL does, with acceleration, junction speeds and a 15-block
 // look-ahead; its motion time is the time it needs when its planner is never starved,
 // found on a virtual clock. A sender that keeps the planner fed needs no more wall time.
-// The motion model's estimate is reported beside it.
+// The motion model's estimate is reported beside it, and the longest time the event loop was
+// blocked during the job (goal: under 50 ms).
 #include "machine_session.h"
 #include "serial_link.h"
 #include "toolpath_summary.h"
@@ -13,10 +14,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,6 +80,7 @@ void BM_StreamAcknowledged(benchmark::State &state)
     session.setMode(koruvan::StreamMode::Acknowledged);
 
     double wall = 0.0;
+    double longestStallMs = 0.0;
     for (auto _ : state) {
         session.setSendList(program);
         QElapsedTimer clock;
@@ -87,8 +91,22 @@ void BM_StreamAcknowledged(benchmark::State &state)
             outcome = end;
             loop.quit();
         });
+        // A heartbeat on the same thread: its longest gap is the longest time the event loop
+        // (the window's thread in the program) was blocked while the job streamed.
+        QElapsedTimer beat;
+        qint64 longestGapNs = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            longestGapNs = std::max(longestGapNs, beat.nsecsElapsed());
+            beat.restart();
+        });
+        beat.start();
+        heartbeat.start(5);
         session.startJob();
         loop.exec();
+        heartbeat.stop();
+        longestStallMs = longestGapNs / 1e6;
         // The last "ok" comes when the last block enters the planner; the job ends when
         // the machine is idle again.
         for (;;) {
@@ -109,6 +127,7 @@ void BM_StreamAcknowledged(benchmark::State &state)
     state.counters["wall_s"] = wall;
     state.counters["wall_over_motion"] = wall / motionSeconds;
     state.counters["estimate_over_motion"] = estimateSeconds / motionSeconds;
+    state.counters["longest_stall_ms"] = longestStallMs; // goal: under 50
 
     link.close();
     sim.terminate();

@@ -1,0 +1,187 @@
+#include "editor_window.h"
+
+#include "canvas_texts.h"
+#include "canvas_view.h"
+#include "design_files.h"
+#include "editor_menu.h"
+#include "editor_texts.h"
+#include "lettering_request.h"
+#include "shop_order.h"
+#include "nc_panel.h"
+#include "numbers.h"
+#include "platform.h"
+#include "preview.h"
+#include "seal_layout.h"
+#include "seal_sizes.h"
+#include "size_change.h"
+#include "transform_panel.h"
+#include "widget_helpers.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace koruvan {
+
+namespace {
+
+QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+// The menu's commands.
+
+void TForm1::Button8Click()
+{
+    hideMenu();
+    document_.selectAll();
+    repaintSurface();
+}
+
+void TForm1::Button18Click()
+{
+    hideMenu();
+    document_.reselect();
+    repaintSurface();
+}
+
+void TForm1::Button17Click()
+{
+    hideMenu();
+    document_.invertSelection();
+    repaintSurface();
+}
+
+void TForm1::Button19Click()
+{
+    hideMenu();
+    document_.deleteSelection();
+    repaintSurface();
+}
+
+void TForm1::hideMenu() { PanelAllMenu->hide(); }
+void TForm1::SpeedButton1Click() { PanelAllMenu->toggle(!Panel4->isHidden()); }
+
+void TForm1::Button16Click()
+{
+    hideMenu();
+    document_.duplicateSelection(false);
+    repaintSurface();
+}
+
+void TForm1::Button25Click()
+{
+    hideMenu();
+    document_.duplicateSelection(true);
+    repaintSurface();
+}
+
+void TForm1::Button10Click()
+{
+    hideMenu();
+    emit nameEntryRequested();
+}
+
+void TForm1::Button13Click()
+{
+    hideMenu();
+    emit openRequested();
+}
+
+void TForm1::Button14Click()
+{
+    hideMenu();
+    emit saveRequested();
+}
+
+void TForm1::Button31Click()
+{
+    hideMenu();
+    Panel5->Button31Click();
+}
+
+// The hidden tools are chosen through the scroll tool, so no visible button stays checked.
+void TForm1::chooseHiddenTool(Tool tool)
+{
+    hideMenu();
+    document_.setTool(Tool::Scroll);
+    document_.setTool(tool);
+    showDocument();
+}
+
+void TForm1::Button34Click() { chooseHiddenTool(Tool::RectSelect); }
+
+void TForm1::Button23Click()
+{
+    document_.dropPendingPoint();
+    chooseHiddenTool(Tool::RightAngle);
+}
+
+void TForm1::Button24Click()
+{
+    document_.dropPendingPoint();
+    chooseHiddenTool(Tool::RoundCorner);
+}
+
+void TForm1::Button38Click()
+{
+    hideMenu();
+    document_.whiteRedCaption = switchWhiteRed(canvas(), document_.whiteRedCaption, selectionDisplay());
+    repaintSurface();
+}
+
+void TForm1::Button2Click()
+{
+    hideMenu();
+    if (!document_.state().PREVIEWMODE) {
+        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
+        document_.state().PREVIEWMODE = true;
+    } else {
+        document_.state().PREVIEWMODE = false;
+    }
+    repaintSurface();
+}
+
+void TForm1::Button35Click()
+{
+    hideMenu();
+    if (!document_.state().PREVIEWMODE) {
+        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
+        document_.state().PREVIEWMODE = true;
+        platform().showMessage(tr8(editor_texts::kThinLineWarning));
+        Button15->show();
+    } else {
+        document_.state().PREVIEWMODE = false;
+    }
+    repaintSurface();
+}
+
+void TForm1::Button15Click()
+{
+    Button15->hide();
+    document_.state().PREVIEWMODE = false;
+    repaintSurface();
+    placeOrder(canvas());
+}
+
+} // namespace koruvan
