@@ -1,0 +1,190 @@
+#include "machine_window.h"
+
+#include "machine_lines.h"
+#include "machine_texts.h"
+#include "numbers.h"
+#include "platform.h"
+#include "widget_helpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace koruvan {
+
+namespace {
+
+constexpr int kTrackSide = 300;
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+QLineEdit *edit(const char *name, const QString &text)
+{
+    auto *box = named(new QLineEdit(text), name);
+    return box;
+}
+
+QPushButton *button(const char *name, const char *caption)
+{
+    return named(new QPushButton(QString::fromUtf8(caption)), name);
+}
+
+} // namespace
+
+void TForm6::buildControls()
+{
+    ComboBox1 = named(new QComboBox, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems(portChoices(systemSerialDevices()));
+    ComboBox1->setCurrentText(QString::fromLatin1(texts::kPortChoices[0]));
+    Button3 = button("Button3", texts::kConnect);
+    Button9 = button("Button9", texts::kDisconnect);
+    Button5 = button("Button5", texts::kReceive);
+    Button7 = button("Button7", texts::kCalibrate);
+    soshin_wait = edit("soshin_wait", QStringLiteral("100"));
+    // Empty until a calibration fills it; the hint says so.
+    soshin_wait0 = edit("soshin_wait0", QString());
+    soshin_wait0->setPlaceholderText(utf8(texts::kWaitCountHint));
+    // Acknowledged streaming is the default: a fixed wait shorter than the moves overruns
+    // the machine's buffer and corrupts lines.
+    ackModeCheckBox = named(new QCheckBox(utf8(texts::kAcknowledged)), "ackModeCheckBox");
+    ackModeCheckBox->setChecked(true);
+    Memo1 = named(new QPlainTextEdit, "Memo1");
+    Memo2 = named(new QPlainTextEdit, "Memo2");
+    Memo2->setReadOnly(true);
+    Button13 = button("Button13", texts::kHome);
+    Button4 = button("Button4", texts::kMountBlank);
+    Edit1 = edit("Edit1", QStringLiteral("20"));
+    Edit2 = edit("Edit2", QStringLiteral("20"));
+    Edit3 = edit("Edit3", QStringLiteral("1"));
+    Button6 = button("Button6", texts::kEngrave);
+    Button1 = button("Button1", texts::kEngrave);
+    Button8 = button("Button8", texts::kStop);
+    Button12 = button("Button12", texts::kDone);
+    pauseButton = button("pauseButton", texts::kPause);
+    unlockButton = button("unlockButton", texts::kUnlock);
+    soshin_naiyo = named(new QListWidget, "soshin_naiyo");
+    // The readouts show the job's state; only the angle is typed, between jobs.
+    Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("0"));
+    Edit36 = edit("Edit36", QStringLiteral("0"));
+    Edit37 = edit("Edit37", QStringLiteral("0"));
+    Edit38 = edit("Edit38", QStringLiteral("0"));
+    Edit39 = edit("Edit39", QStringLiteral("0"));
+    Edit40 = edit("Edit40", QStringLiteral("0"));
+    kakudo = edit("kakudo", m_state.angleText);
+    inzai_size = edit("inzai_size", m_state.sealSizeText);
+    for (QLineEdit *readout : {Soshin_gyobango, Edit36, Edit37, Edit38, Edit39, Edit40, inzai_size})
+        readout->setReadOnly(true);
+    Edit33 = edit("Edit33", QString());
+    Image1 = named(new QLabel, "Image1");
+    Image1->setFixedSize(kTrackSide, kTrackSide);
+    Image1->setPixmap(QPixmap::fromImage(m_track));
+    progressBar = named(new QProgressBar, "progressBar");
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressLabel = named(new QLabel, "progressLabel");
+    statusLine = named(new QLabel, "statusLine");
+
+    auto *connection = new QGroupBox;
+    auto *connectionLayout = new QGridLayout(connection);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelPort)), 0, 0);
+    connectionLayout->addWidget(ComboBox1, 0, 1, 1, 2);
+    connectionLayout->addWidget(Button3, 1, 0);
+    connectionLayout->addWidget(Button9, 1, 1);
+    connectionLayout->addWidget(Button5, 1, 2);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitPercent)), 2, 0);
+    connectionLayout->addWidget(soshin_wait, 2, 1);
+    connectionLayout->addWidget(Button7, 2, 2);
+    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitCount)), 3, 0);
+    connectionLayout->addWidget(soshin_wait0, 3, 1);
+    connectionLayout->addWidget(ackModeCheckBox, 3, 2);
+
+    auto *setup = new QGroupBox;
+    auto *setupLayout = new QGridLayout(setup);
+    setupLayout->addWidget(new QLabel(utf8(texts::kLabelOffsets)), 0, 0);
+    setupLayout->addWidget(Edit1, 0, 1);
+    setupLayout->addWidget(Edit2, 0, 2);
+    setupLayout->addWidget(Edit3, 0, 3);
+    setupLayout->addWidget(Button13, 1, 0, 1, 2);
+    setupLayout->addWidget(Button4, 1, 2, 1, 2);
+    setupLayout->addWidget(unlockButton, 2, 0, 1, 2);
+
+    auto *jobs = new QGroupBox;
+    auto *jobsLayout = new QGridLayout(jobs);
+    jobsLayout->addWidget(Button6, 0, 0);
+    jobsLayout->addWidget(Button8, 0, 1);
+    jobsLayout->addWidget(pauseButton, 0, 2);
+    jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
+    jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
+    jobsLayout->addWidget(Button12, 3, 2);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(connection);
+    left->addWidget(setup);
+    left->addWidget(jobs);
+    left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
+    left->addWidget(Memo1, 1);
+
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(new QLabel(utf8(texts::kLabelSendList)));
+    middle->addWidget(soshin_naiyo, 1);
+    auto *lineRow = new QHBoxLayout;
+    lineRow->addWidget(new QLabel(utf8(texts::kLabelLineCount)));
+    lineRow->addWidget(Soshin_gyobango);
+    lineRow->addWidget(Button1);
+    middle->addLayout(lineRow);
+    middle->addWidget(new QLabel(utf8(texts::kLabelLog)));
+    middle->addWidget(Memo2, 1);
+
+    auto *readouts = new QFormLayout;
+    readouts->addRow(QStringLiteral("X"), Edit36);
+    readouts->addRow(QStringLiteral("Y"), Edit37);
+    readouts->addRow(QStringLiteral("Z"), Edit38);
+    readouts->addRow(QStringLiteral("F"), Edit39);
+    readouts->addRow(utf8(texts::kLabelFeedSum), Edit40);
+    readouts->addRow(utf8(texts::kLabelAngle), kakudo);
+    readouts->addRow(utf8(texts::kLabelSealSize), inzai_size);
+    readouts->addRow(QString(), Edit33);
+    auto *right = new QVBoxLayout;
+    right->addWidget(Image1);
+    right->addLayout(readouts);
+    right->addWidget(statusLine);
+    right->addStretch(1);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addLayout(middle, 3);
+    layout->addLayout(right, 0);
+
+    connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm6::Button9Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm6::Button5Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm6::Button7Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm6::Button6Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm6::Button4Click);
+    connect(Button13, &QPushButton::clicked, this, &TForm6::Button13Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm6::Button8Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm6::Button12Click);
+    connect(pauseButton, &QPushButton::clicked, this, &TForm6::pauseClick);
+    connect(unlockButton, &QPushButton::clicked, this, &TForm6::unlockClick);
+}
+
+} // namespace koruvan
