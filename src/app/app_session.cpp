@@ -127,7 +127,7 @@ void AppSession::openDesign()
     if (!result.message.isEmpty())
         platform().showMessage(result.message);
     if (result.accepted) {
-        document_.whiteRedCaption = result.whiteRedCaption;
+        document_.faceStyle = result.faceStyle;
         document_.recordStep();
     }
     emit designChanged();

@@ -38,7 +38,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, QString(), text(texts::kForeignFile)};
+        return {false, FaceStyle::Framed, text(texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -50,7 +50,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
     canvas.view.PREX = canvas.view.PREY = -1;
     canvas.view.X00 = canvas.view.Y00 = -1;
-    return {true, text(canvas.WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText), QString()};
+    return {true, faceStyleOf(canvas), QString()};
 }
 
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display)

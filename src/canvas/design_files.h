@@ -3,6 +3,7 @@
 // by the canvas colour code. Also the autosave, the impression picture and the start-up load.
 
 #include "seal_planes.h"
+#include "size_change.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,7 +23,7 @@ struct FileOutcome
 struct FileReadResult
 {
     bool accepted = false;
-    QString whiteRedCaption; // new caption of the white/red switch when accepted
+    FaceStyle faceStyle = FaceStyle::Framed; // of the opened design, when accepted
     QString message;         // why a picture was not accepted; empty otherwise
 };
 

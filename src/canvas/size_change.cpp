@@ -56,7 +56,17 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
     return report;
 }
 
-QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisplay display)
+QString faceStyleCaption(FaceStyle style)
+{
+    return QString::fromUtf8(style == FaceStyle::Framed ? texts::kWhiteText : texts::kRedText);
+}
+
+FaceStyle faceStyleOf(const SealCanvas &canvas)
+{
+    return canvas.WAKU_HANBETSU() ? FaceStyle::Framed : FaceStyle::Unframed;
+}
+
+FaceStyle switchWhiteRed(SealCanvas &canvas, FaceStyle current, SelectionDisplay display)
 {
     const int w = std::min(canvas.width(), kPlaneSide);
     const int h = std::min(canvas.height(), kPlaneSide);
@@ -71,13 +81,9 @@ QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisp
             }
         }
     }
-    QString next;
-    if (caption == QString::fromUtf8(texts::kWhiteText)) {
-        next = QString::fromUtf8(texts::kRedText);
-    } else {
-        next = QString::fromUtf8(texts::kWhiteText);
+    const FaceStyle next = current == FaceStyle::Framed ? FaceStyle::Unframed : FaceStyle::Framed;
+    if (next == FaceStyle::Framed)
         layOutFrame(canvas, canvas.KAKUMARU_HANBETSU(), mmForCanvasSide(canvas.width()));
-    }
     canvas.ARYTOIMG(canvas.BMP1, display);
     return next;
 }

@@ -15,9 +15,18 @@ namespace koruvan {
 // empty when the side stayed; the caller shows it.
 QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = {});
 
-// White/red switch (the editor's Button38): removes the frame; with the caption "白文" the
-// seal stays unframed, with any other caption the frame of the current size is laid out
-// again. Returns the switch's new caption. Strokes and undo snapshots are not touched.
-QString switchWhiteRed(SealCanvas &canvas, const QString &caption, SelectionDisplay display = {});
+// Whether the seal has its frame: framed (red lettering, "朱文" printed) or not ("白文").
+enum class FaceStyle { Framed, Unframed };
+
+// The white/red switch's caption (the editor's Button38) names what it does: "白文" while the
+// seal is framed, "朱文" while it is not.
+QString faceStyleCaption(FaceStyle style);
+// The style of a design as its planes show it.
+FaceStyle faceStyleOf(const SealCanvas &canvas);
+
+// White/red switch: removes the frame; a framed seal stays unframed, an unframed one gets the
+// frame of the current size laid out again. Returns the new style. Strokes and undo snapshots
+// are not touched.
+FaceStyle switchWhiteRed(SealCanvas &canvas, FaceStyle current, SelectionDisplay display = {});
 
 } // namespace koruvan

@@ -40,8 +40,7 @@ int runEdit(const QStringList &args)
     // Opened as "ファイルを開く" does: snapshots taken, scroll tool, no selection.
     SealDocument document;
     document.canvas() = std::move(*canvas);
-    document.whiteRedCaption =
-        QString::fromUtf8(document.canvas().WAKU_HANBETSU() ? texts::kWhiteText : texts::kRedText);
+    document.faceStyle = faceStyleOf(document.canvas());
     document.setTool(Tool::Scroll);
     EditOperations edit(document);
     for (const QString &operation : operations) {

@@ -8,6 +8,7 @@
 // the design was changed since (an action not yet recorded), otherwise one step further back.
 
 #include "seal_planes.h"
+#include "size_change.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,16 +23,16 @@ struct DesignState
 {
     int side = 0;
     int sizeIndex = 0;
-    QString whiteRedCaption;
+    FaceStyle faceStyle = FaceStyle::Framed;
     QByteArray planes; // compressed bits of BMPARY1, BMPARYWAKU, BMPARYINZAI, row by row
 
     bool operator==(const DesignState &) const = default;
 
-    static DesignState of(const SealCanvas &canvas, const QString &whiteRedCaption);
+    static DesignState of(const SealCanvas &canvas, FaceStyle faceStyle);
     // Puts the state into the canvas: size, planes (the selection planes cleared), sizeIndex.
     // The caller re-renders.
     void applyTo(SealCanvas &canvas) const;
-    qsizetype bytes() const { return planes.size() + whiteRedCaption.size() * 2 + qsizetype(sizeof(*this)); }
+    qsizetype bytes() const { return planes.size() + qsizetype(sizeof(*this)); }
 };
 
 class DesignHistory

@@ -326,8 +326,7 @@ QString EditOperations::runOne(const QString &operation)
     else if (word == QLatin1String("redo"))
         document_.redo();
     else if (word == QLatin1String("white-red"))
-        document_.whiteRedCaption =
-            switchWhiteRed(document_.canvas(), document_.whiteRedCaption, document_.display());
+        document_.toggleFrame();
     else
         return QStringLiteral("unknown operation");
     return {};

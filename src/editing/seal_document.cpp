@@ -15,7 +15,6 @@ SealDocument::SealDocument()
     v.PREVIEWMODE = false;
     v.BAI = 1;
     v.PREX = v.PREY = -1;
-    whiteRedCaption = QString::fromUtf8(texts::kWhiteText);
 }
 
 void SealDocument::setTool(Tool tool)
@@ -213,7 +212,7 @@ void SealDocument::deleteSelection()
 void SealDocument::recordStep()
 {
     if (!lifted_)
-        history_.record(DesignState::of(canvas_, whiteRedCaption));
+        history_.record(DesignState::of(canvas_, faceStyle));
 }
 
 bool SealDocument::undo()
@@ -224,7 +223,7 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_, whiteRedCaption));
+        back = history_.undo(DesignState::of(canvas_, faceStyle));
     }
     if (back)
         restore(*back);
@@ -246,7 +245,7 @@ bool SealDocument::redo()
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
-    whiteRedCaption = design.whiteRedCaption;
+    faceStyle = design.faceStyle;
     lifted_ = false;
     dropPendingPoint();
     state().X00 = state().Y00 = -1;
@@ -256,6 +255,8 @@ void SealDocument::restore(const DesignState &design)
     render();
     canvas_.snapshotNewDesign();
 }
+
+void SealDocument::toggleFrame() { faceStyle = switchWhiteRed(canvas_, faceStyle, display()); }
 
 bool SealDocument::cancelOutline()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The design being edited, without any widget: the seal canvas (planes, bitmaps, size,
 // snapshots), whether a selection is lifted, and the editing session around it (the current
-// pointer tool, the "Ctrl" box, the pen width, the white/red caption). The application owns one
+// pointer tool, the "Ctrl" box, the pen width, the face style). The application owns one
 // document and hands it to the windows and the command line; the windows only show it.
 //
 // How a selection is pictured follows from the document: while a selection is lifted the
@@ -10,6 +10,7 @@
 
 #include "editing/design_history.h"
 #include "seal_planes.h"
+#include "size_change.h"
 #include "editing/selection_transforms.h"
 
 #include <QString>
@@ -59,7 +60,9 @@ public:
     bool ctrlBox() const { return transform_.connect; }
     void setCtrlBox(bool ticked) { transform_.connect = ticked; }
     int penWidth = 2;                  // ComboBox4: 1 ... 10 canvas pixels
-    QString whiteRedCaption;           // Button38: "白文" while framed, "朱文" while not
+    FaceStyle faceStyle = FaceStyle::Framed; // the white/red switch's caption is drawn from it
+    // The white/red switch: the frame removed or laid out again, the style flipped.
+    void toggleFrame();
     void dropPendingPoint() { state().PREX = state().PREY = -1; }
 
     // --- whole operations ------------------------------------------------------------------

@@ -112,7 +112,7 @@ void TForm1::showDocument()
         const QSignalBlocker block(ComboBox4);
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
-    PanelAllMenu->Button38->setText(document_.whiteRedCaption);
+    PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle));
     Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
@@ -385,7 +385,7 @@ void TForm1::loadFirstDesign()
     for (const QString &message : messages)
         platform().showMessage(message);
     if (load == StartupLoad::Restored)
-        document_.whiteRedCaption = result.whiteRedCaption;
+        document_.faceStyle = result.faceStyle;
     syncSizeList();
     repaintSurface();
 }

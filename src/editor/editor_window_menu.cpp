@@ -146,7 +146,7 @@ void TForm1::Button24Click()
 void TForm1::Button38Click()
 {
     hideMenu();
-    document_.whiteRedCaption = switchWhiteRed(canvas(), document_.whiteRedCaption, selectionDisplay());
+    document_.toggleFrame();
     repaintSurface();
 }
 

@@ -89,7 +89,7 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         recorder().openFileNames << path;
         const FileReadResult result = openDesign(opened);
         ASSERT_TRUE(result.accepted) << sizeIndex;
-        EXPECT_EQ(result.whiteRedCaption, msg(texts::kWhiteText));
+        EXPECT_EQ(result.faceStyle, FaceStyle::Framed);
         EXPECT_EQ(opened.sizeIndex, sizeIndex == 7 ? 7 : sizeIndex);
         expectSameDesign(*original, opened);
 
@@ -128,7 +128,7 @@ TEST(DesignFiles, UnframedDesignOpensWithRedTextCaption)
     original->planes.BMPARYWAKU.fill(0);
     original->ARYTOIMG(original->BMP1);
     SealCanvas opened;
-    EXPECT_EQ(readDesignPicture(opened, original->BMP1).whiteRedCaption, msg(texts::kRedText));
+    EXPECT_EQ(readDesignPicture(opened, original->BMP1).faceStyle, FaceStyle::Unframed);
 }
 
 TEST(DesignFiles, SaveNamesAndExtensions)

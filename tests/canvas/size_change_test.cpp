@@ -86,7 +86,7 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         recorder().messages.clear();
         auto canvas = seal(c.from);
         addStroke(*canvas, 60, 70, 40, 7);
-        switchWhiteRed(*canvas, msg(texts::kWhiteText));
+        switchWhiteRed(*canvas, FaceStyle::Framed);
         ASSERT_FALSE(canvas->WAKU_HANBETSU());
         const SealPlane strokes = canvas->planes.BMPARY1;
 
@@ -104,7 +104,7 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
     addStroke(*canvas, 120, 22, 5, 5); // a stroke on the ring
     const QImage undo = canvas->BMP1BAK;
 
-    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kWhiteText)), msg(texts::kRedText));
+    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Framed), FaceStyle::Unframed);
     for (int y = 20; y < 30; ++y) {
         EXPECT_FALSE(canvas->planes.BMPARYWAKU[124][y]) << y;
         EXPECT_FALSE(canvas->planes.BMPARYINZAI[124][y]) << y;
@@ -116,7 +116,7 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
     EXPECT_EQ(qBlue(canvas->BMP1.pixel(124, 25)), 240); // re-rendered: off the face
     EXPECT_EQ(canvas->BMP1BAK, undo);
 
-    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kRedText)), msg(texts::kWhiteText));
+    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Unframed), FaceStyle::Framed);
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
     EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);
 }
@@ -126,9 +126,9 @@ TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
     struct Case { int sizeIndex; int face; };
     for (const Case &c : {Case{13, 420}, Case{14, 480}}) {
         auto canvas = seal(c.sizeIndex);
-        switchWhiteRed(*canvas, msg(texts::kWhiteText));
+        switchWhiteRed(*canvas, FaceStyle::Framed);
         ASSERT_TRUE(canvas->KAKUMARU_HANBETSU());
-        switchWhiteRed(*canvas, msg(texts::kRedText));
+        switchWhiteRed(*canvas, FaceStyle::Unframed);
         EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.sizeIndex))) << c.face;
         const int middle = 20 + c.face / 2;
         EXPECT_TRUE(canvas->planes.BMPARYWAKU[20 + c.face - 1][middle]);
@@ -139,6 +139,6 @@ TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
 TEST(WhiteRedSwitch, ComposedSealWithRedCaptionGetsItsFrameBackAtOnce)
 {
     auto canvas = seal(1);
-    EXPECT_EQ(switchWhiteRed(*canvas, msg(texts::kRedText)), msg(texts::kWhiteText));
+    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Unframed), FaceStyle::Framed);
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
 }
