@@ -289,3 +289,19 @@ TEST_F(NameEntry, TheProgramUsesItsOwnFontWhateverTheLocale)
     EXPECT_EQ(QApplication::font().family(), QStringLiteral("Noto Sans CJK JP"));
     EXPECT_EQ(QFontInfo(windows->nameEntry().Label3->font()).family(), QStringLiteral("Noto Sans CJK JP"));
 }
+
+// Writes the README's name entry picture into $KORUVAN_SCREENSHOTS (run on purpose only).
+TEST_F(NameEntry, DISABLED_Screenshot)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    click(windows->launcher(), "Button2");
+    choose(entry.SealSizeList, 4); // 15 mm round
+    entry.Edit1->setText(msg("佐藤"));
+    entry.Edit2->setText(msg("一郎"));
+    choose(entry.ComboBox1, 2);
+    QApplication::processEvents();
+    ASSERT_TRUE(entry.grab().save(dir + QStringLiteral("/name-entry.png")));
+}
