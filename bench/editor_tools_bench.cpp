@@ -11,15 +11,21 @@ using namespace koruvan;
 
 namespace {
 
-void BM_PenCommit(benchmark::State &state)
+// A busy 24 mm square design (520 x 520) with the pen chosen.
+void busyDesign(SealDocument &doc)
 {
-    SealDocument doc;
-    composeEmptySeal(doc.canvas(), 14); // 24 mm square, 520 x 520
+    composeEmptySeal(doc.canvas(), 14);
     for (int y = 40; y < 480; ++y)
         for (int x = 40; x < 480; ++x)
             doc.canvas().planes.BMPARY1[x][y] = (x % 37) < 4 || (y % 29) < 5;
     doc.establishDesign(SealCanvas::ReadBack::Nothing);
     doc.setTool(Tool::Pen);
+}
+
+void BM_PenCommit(benchmark::State &state)
+{
+    SealDocument doc;
+    busyDesign(doc);
     PointerTools tools(doc);
     int row = 50;
     for (auto _ : state) {
@@ -31,15 +37,10 @@ void BM_PenCommit(benchmark::State &state)
 }
 BENCHMARK(BM_PenCommit)->Unit(benchmark::kMillisecond);
 
-// A busy 24 mm design with 100 pen strokes in its history.
+// The busy design with 100 pen strokes in its history.
 void drawHundredStrokes(SealDocument &doc)
 {
-    composeEmptySeal(doc.canvas(), 14);
-    for (int y = 40; y < 480; ++y)
-        for (int x = 40; x < 480; ++x)
-            doc.canvas().planes.BMPARY1[x][y] = (x % 37) < 4 || (y % 29) < 5;
-    doc.establishDesign(SealCanvas::ReadBack::Nothing);
-    doc.setTool(Tool::Pen);
+    busyDesign(doc);
     PointerTools tools(doc);
     for (int i = 0; i < DesignHistory::kMostSteps; ++i) {
         const int row = 50 + (i * 7) % 420;

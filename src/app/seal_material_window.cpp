@@ -1,11 +1,9 @@
 #include "seal_material_window.h"
 
 #include "app_texts.h"
-#include "numbers.h"
 #include "seal_sizes.h"
 #include "editing/seal_document.h"
 #include "platform.h"
-#include "preview.h"
 #include "shop_order.h"
 #include "shop_paths.h"
 #include "widget_helpers.h"

@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -333,30 +332,16 @@ void TForm1::Button29Click()
 }
 
 
-CompositionOutcome TForm1::Button1Click()
-{
-    QFile::remove(letteringPicturePath());
-    return composeName(httpGet(letteringUrl(NameSealInputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(),
-                                                          ComboBox13->currentIndex(), ComboBox2->currentIndex()})));
-}
-
-CompositionOutcome TForm1::composeName(const std::optional<FetchResult> &fetched)
+void TForm1::composeSampleSeal()
 {
     const NameSealInputs inputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(), ComboBox13->currentIndex(),
                                 ComboBox2->currentIndex()};
-    CompositionOutcome outcome;
+    // Without the network, so the first window appears at once; a failure leaves the frame.
     try {
-        outcome = fetched ? composeFetchedNameSeal(canvas(), inputs, *fetched, selectionDisplay())
-                          : composeBuiltInNameSeal(canvas(), inputs, selectionDisplay());
-    } catch (const std::exception &error) {
-        outcome.lettering = CompositionOutcome::Lettering::None;
-        outcome.problem = QString::fromLocal8Bit(error.what());
+        composeBuiltInNameSeal(canvas(), inputs, selectionDisplay());
+    } catch (const std::exception &) {
     }
     document_.showNewDesign();
-    syncSizeList();
-    repaintSurface();
-    Panel6->hide();
-    return outcome;
 }
 
 void TForm1::showReplacedDesign()
@@ -381,7 +366,7 @@ void TForm1::loadFirstDesign()
     // Without a saved design the sample seal is lettered here, without the network, so the
     // first window appears at once.
     QStringList messages;
-    const StartupLoad load = startupLoad(canvas(), [this] { composeName(std::nullopt); }, &result, &messages);
+    const StartupLoad load = startupLoad(canvas(), [this] { composeSampleSeal(); }, &result, &messages);
     for (const QString &message : messages)
         platform().showMessage(message);
     if (load == StartupLoad::Restored)

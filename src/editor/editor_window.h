@@ -86,10 +86,6 @@ public:
     void Button29Click(); // back
     // The start-up load: the autosave, or the sample name seal lettered without the network.
     void loadFirstDesign();
-    CompositionOutcome Button1Click(); // compose the name seal of the Panel6 inputs
-    // The same with the shop's answer already fetched, or with the built-in lettering when
-    // there is none (the first start).
-    CompositionOutcome composeName(const std::optional<FetchResult> &fetched);
     // After the session replaced or resized the design: size list, panels and surface again.
     void showReplacedDesign();
     // The name being composed, shown in the (hidden) composition inputs.
@@ -115,7 +111,7 @@ public:
     QLineEdit *Edit3;     // given name
     QComboBox *ComboBox3; // typeface
     QComboBox *ComboBox13; // direction
-    QPushButton *Button1; // the composer
+    QPushButton *Button1; // the composer's button, kept inert (the session composes)
     NcPanel *Panel5;      // engraving parameters
 
     // Tool bar
@@ -165,6 +161,7 @@ private:
     void buildToolBar();
     void buildBottomBars();
     void buildCompositionInputs();
+    void composeSampleSeal(); // the first start's name seal, built-in lettering
     void hideMenu();
     void buildShortcuts();
     void showDocument(); // widgets from the document's state, without repainting

@@ -263,7 +263,6 @@ void TForm1::buildCompositionInputs()
     ComboBox13->addItems(directionItems());
     ComboBox13->setCurrentIndex(sample.direction);
     Button1 = named(new QPushButton(Panel6), "Button1");
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 }
 
 } // namespace koruvan

@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTimer>
 
 namespace koruvan {
 
@@ -49,19 +46,6 @@ bool QtPlatform::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url
 void QtPlatform::setClipboardText(const QString &text) { QApplication::clipboard()->setText(text); }
 
 QString QtPlatform::clipboardText() { return QApplication::clipboard()->text(); }
-
-QString QtPlatform::homeDirectory() { return QDir::homePath() + QLatin1Char('/'); }
-
-void QtPlatform::wait(int ms)
-{
-    if (ms <= 0) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void QtPlatform::setBusy(bool busy)
 {

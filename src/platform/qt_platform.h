@@ -6,7 +6,8 @@
 
 namespace koruvan {
 
-class QtPlatform : public Platform
+// The home directory and waiting are the headless platform's.
+class QtPlatform : public HeadlessPlatform
 {
 public:
     void showMessage(const QString &text) override;
@@ -16,8 +17,6 @@ public:
     bool openUrl(const QUrl &url) override;
     void setClipboardText(const QString &text) override;
     QString clipboardText() override;
-    QString homeDirectory() override;
-    void wait(int ms) override;
     void setBusy(bool busy) override;
 };
 

@@ -3,6 +3,7 @@
 #include "fake_shop.h"
 #include "order_page.h"
 #include "recording_platform.h"
+#include "test_files.h"
 #include "url_coding.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 
 using namespace koruvan;
 using namespace koruvan::testing;
-
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 TEST(Order, LauncherLeadsToTheOrderButtonAndTheButtonWritesAndOpensThePage)
 {

@@ -7,6 +7,7 @@
 #include "recording_platform.h"
 #include "seal_layout.h"
 #include "temp_home.h"
+#include "test_files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,16 +27,12 @@ using koruvan::testing::shown;
 using koruvan::testing::startup;
 using koruvan::testing::runWithFileSizeLimit;
 using koruvan::testing::testHome;
+using koruvan::testing::readAll;
+using koruvan::testing::writeFile;
 
 namespace {
 
 QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 std::unique_ptr<SealCanvas> design(int sizeIndex, int strokes)
 {
@@ -228,7 +225,7 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     // A bitmap stored top row first (negative height) is a design like any other.
     QByteArray topDown = bmp;
     {
-        const int side = original->width(), row = side * 3 + 3 & ~3, offset = 54;
+        const int side = original->width(), row = (side * 3 + 3) & ~3, offset = 54;
         ASSERT_EQ(topDown.size(), offset + row * side);
         for (int y = 0; y < side; ++y)
             topDown.replace(offset + y * row, row, bmp.mid(offset + (side - 1 - y) * row, row));

@@ -172,10 +172,10 @@ TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
 
 TEST(CliEdit, UndoWalksBackEveryActionAndRedoWalksForward)
 {
-    // A reproducible mix of actions for a few seeds: fills, lines, pen strokes, a rectangle
+    // A reproducible mix of actions, three different ones: fills, lines, pen strokes, a rectangle
     // selection moved and confirmed, white/red and size changes.
-    for (unsigned seed : {1u, 7u, 42u}) {
-        std::srand(seed);
+    for (unsigned mix : {1u, 7u, 42u}) {
+        std::srand(mix);
         auto at = [](int low, int high) { return QString::number(low + std::rand() % (high - low + 1)); };
         QStringList actions;
         const int n = 8;
@@ -201,8 +201,8 @@ TEST(CliEdit, UndoWalksBackEveryActionAndRedoWalksForward)
         ASSERT_EQ(done.status, 0) << done.err.toStdString();
         ASSERT_EQ(undone.status, 0) << undone.err.toStdString();
         ASSERT_EQ(redone.status, 0) << redone.err.toStdString();
-        EXPECT_NE(done.out, opened.out) << seed;
-        EXPECT_EQ(undone.out, opened.out) << seed << ": " << actions.join(", ").toStdString();
-        EXPECT_EQ(redone.out, done.out) << seed << ": " << actions.join(", ").toStdString();
+        EXPECT_NE(done.out, opened.out) << mix;
+        EXPECT_EQ(undone.out, opened.out) << mix << ": " << actions.join(", ").toStdString();
+        EXPECT_EQ(redone.out, done.out) << mix << ": " << actions.join(", ").toStdString();
     }
 }

@@ -6,6 +6,7 @@
 #include "file_safety.h"
 #include "shop_server_process.h"
 #include "temp_home.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 
 using namespace koruvan;
 using koruvan::testing::testHome;
+using koruvan::testing::readAll;
+using koruvan::testing::writeFile;
 
 namespace {
 
@@ -42,19 +45,6 @@ LimitedRun runLimited(const QStringList &args, rlim_t limit, const QString &shop
     process.waitForFinished(60000);
     return {process.exitStatus() != QProcess::NormalExit, process.exitCode(),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QString designFile()

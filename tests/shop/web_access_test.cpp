@@ -3,6 +3,7 @@
 #include "recording_platform.h"
 #include "settings.h"
 #include "temp_home.h"
+#include "test_files.h"
 #include "test_http_server.h"
 
 #include <QElapsedTimer>
@@ -15,19 +16,8 @@ namespace {
 
 using testing::recorder;
 using testing::testHome;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testing::readAll;
+using testing::writeFile;
 
 struct StatusCase
 {
