@@ -123,10 +123,12 @@ TEST(Desktop, LauncherCaptionsWrapOrElideButNeverClip)
                 EXPECT_TRUE(button->toolTip().isEmpty());
             }
         }
-        if (size.width() == 320)
+        if (size.width() == 320) {
             EXPECT_EQ(elided, 0);
-        if (size.width() == 110)
+        }
+        if (size.width() == 110) {
             EXPECT_GT(elided, 0);
+        }
     }
     EXPECT_EQ(launcher.Button3->text(), msg("画像データから作成する")) << "the caption itself stays whole";
 }

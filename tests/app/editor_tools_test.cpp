@@ -115,7 +115,7 @@ TEST_F(EditorTools, LineInTwoClicksAndUndoByCtrlZ)
     EXPECT_TRUE(planes().BMPARY1.at(150, 100));
 
     e().activateWindow();
-    QTest::qWaitForWindowActive(&e());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&e()));
     QTest::keyClick(&e(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(planes().BMPARY1.at(100, 100));
     EXPECT_TRUE(e().RadioButton1->isChecked());
@@ -199,8 +199,9 @@ TEST_F(EditorTools, RectangleSelectionFromTheSelectMenu)
     EXPECT_TRUE(planes().BMPARY4.at(80, 75));
     EXPECT_TRUE(planes().BMPARY1.at(65, 75));
     for (QRadioButton *r : e().findChildren<QRadioButton *>())
-        if (r->parentWidget() == e().Panel3)
+        if (r->parentWidget() == e().Panel3) {
             EXPECT_FALSE(r->isChecked()) << r->objectName().toStdString();
+        }
 
     click(e(), "SpeedButton1"); // the selection edit menu shows at once
     click(e(), "Button19");     // "削除"
@@ -238,7 +239,7 @@ TEST_F(EditorTools, CornerToolFromTheEditMenu)
 TEST_F(EditorTools, KeysAndCtrlWheelZoom)
 {
     e().activateWindow();
-    QTest::qWaitForWindowActive(&e());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&e()));
     QTest::keyClick(&e(), Qt::Key_Plus);
     QTest::keyClick(&e(), Qt::Key_Plus);
     EXPECT_EQ(bai(), 3);

@@ -320,8 +320,9 @@ TEST(NcProgram, NumbersReadFromTextsMayCarryBlanks)
         texts.angle = QStringLiteral("0\t");
         const NcProgram program = generate({{60, 63, 100, 102}}, texts, framed);
         ASSERT_TRUE(program.ok()) << framed << ": " << program.failure.toStdString();
-        if (framed)
+        if (framed) {
             EXPECT_EQ(program.lines, reference.lines);
+        }
     }
 }
 
