@@ -2,6 +2,7 @@
 // adds to the undo history) runs at every release of a pen stroke or line; goal: under 2 ms.
 // The undo history of 100 pen strokes on 520 x 520: its memory (goal: a step well under 1 MB;
 // the counter bytes_per_step) and one undo (goal: under 5 ms).
+#include "document_fixture.h"
 #include "editing/pointer_tools.h"
 #include "seal_layout.h"
 
@@ -14,10 +15,11 @@ namespace {
 // A busy 24 mm square design (520 x 520) with the pen chosen.
 void busyDesign(SealDocument &doc)
 {
-    composeEmptySeal(doc.canvas(), 14);
+    SealCanvas &canvas = DocumentFixture::canvas(doc);
+    composeEmptySeal(canvas, 14);
     for (int y = 40; y < 480; ++y)
         for (int x = 40; x < 480; ++x)
-            doc.canvas().planes.BMPARY1[x][y] = (x % 37) < 4 || (y % 29) < 5;
+            canvas.planes.BMPARY1[x][y] = (x % 37) < 4 || (y % 29) < 5;
     doc.establishDesign(SealCanvas::ReadBack::Nothing);
     doc.setTool(Tool::Pen);
 }

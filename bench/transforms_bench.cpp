@@ -1,5 +1,6 @@
 // One arrow press on the largest design (520 x 520) whose whole face is selected, with a bend
 // and a thickening active: the parameter change, the whole pipeline and the re-render.
+#include "document_fixture.h"
 #include "editing/seal_document.h"
 #include "seal_layout.h"
 
@@ -13,7 +14,7 @@ namespace {
 std::unique_ptr<SealDocument> wholeFaceSelected()
 {
     auto document = std::make_unique<SealDocument>();
-    SealCanvas &canvas = document->canvas();
+    SealCanvas &canvas = DocumentFixture::canvas(*document);
     layOutSeal(canvas, 14); // 520 x 520
     for (int y = 0; y < 520; ++y)
         for (int x = 0; x < 520; ++x)

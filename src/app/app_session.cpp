@@ -6,7 +6,6 @@
 #include "numbers.h"
 #include "picture_import.h"
 #include "platform.h"
-#include "preview.h"
 #include "editing/seal_document.h"
 #include "seal_sizes.h"
 #include "shop_texts.h"
@@ -79,19 +78,16 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
         fetch_->deleteLater();
     fetch_ = nullptr;
 
-    CompositionOutcome outcome;
-    document_.changeWhole([&] {
-        SealCanvas &canvas = document_.canvas();
-        try {
-            outcome = fetched.cancelled ? composeBuiltInNameSeal(canvas, inputs, document_.display())
-                                        : composeFetchedNameSeal(canvas, inputs, fetched, document_.display());
-        } catch (const std::exception &error) {
-            outcome.lettering = CompositionOutcome::Lettering::None;
-            outcome.problem = QString::fromLocal8Bit(error.what());
-        }
-        document_.showNewDesign();
-    });
-    emit designChanged();
+    ComposedLettering composed;
+    try {
+        composed = fetched.cancelled ? offlineLettering(inputs) : fetchedLettering(inputs, fetched);
+    } catch (const std::exception &error) {
+        composed.picture = QImage();
+        composed.outcome.lettering = CompositionOutcome::Lettering::None;
+        composed.outcome.problem = QString::fromLocal8Bit(error.what());
+    }
+    document_.placeLettering(composed.picture, inputs.sizeIndex);
+    const CompositionOutcome &outcome = composed.outcome;
 
     QString done = tr8(shop_texts::kCompositionDone);
     if (replacesWork_)
@@ -106,9 +102,7 @@ void AppSession::chooseSize(int sizeIndex)
     const int before = document_.canvas().sizeIndex;
     if (sizeIndex == before || sizeIndex < 0 || sizeIndex >= kSizeCount)
         return;
-    document_.changeWhole([&] { changeSealSize(document_.canvas(), sizeIndex, document_.display()); });
-    document_.setTool(Tool::Pen);
-    emit designChanged();
+    document_.changeSize(sizeIndex);
     const bool shapeChanges = sealSize(before).square != sealSize(sizeIndex).square;
     platform().showMessage(
         tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
@@ -116,21 +110,14 @@ void AppSession::chooseSize(int sizeIndex)
 
 void AppSession::importStrokes(const QImage &strokes)
 {
-    document_.changeWhole([&] { takeImportedStrokes(document_.canvas(), strokes, document_.display()); });
-    emit designChanged();
+    document_.takeImportedStrokes(strokes);
 }
 
 void AppSession::openDesign()
 {
     const QString path = platform().openFileName(designFileFilter());
-    const FileReadResult result = openDesignFile(document_.canvas(), path, document_.display());
-    if (!result.message.isEmpty())
+    if (const FileReadResult result = document_.replaceDesign(path); !result.message.isEmpty())
         platform().showMessage(result.message);
-    if (result.accepted) {
-        document_.faceStyle = result.faceStyle;
-        document_.recordStep();
-    }
-    emit designChanged();
 }
 
 void AppSession::saveDesign()
@@ -154,10 +141,23 @@ void AppSession::writeImpression()
         platform().showMessage(written.message);
 }
 
-void AppSession::refreshImpression()
+void AppSession::refreshImpression() { document_.impression(); }
+
+void AppSession::loadFirstDesign()
 {
-    SealCanvas &canvas = document_.canvas();
-    PREVIEW(canvas, canvas.BMP5, document_.display());
+    // Without a saved design the sample seal is lettered here, without the network, so the
+    // first window appears at once; a failure leaves the frame.
+    QStringList messages;
+    document_.loadAtStartup(
+        [](SealCanvas &canvas) {
+            try {
+                composeBuiltInNameSeal(canvas, sampleNameSeal());
+            } catch (const std::exception &) {
+            }
+        },
+        &messages);
+    for (const QString &message : messages)
+        platform().showMessage(message);
 }
 
 } // namespace koruvan

@@ -2,8 +2,8 @@
 // The application session: performs the user's whole actions on the one design document
 // (compose a name, choose a size, take an imported picture, open, save, autosave, the
 // impression picture, the launcher's thumbnail) and says how they went. Windows only ask for
-// them through their signals; AppWindows connects the two. After an action that replaced or
-// resized the design the session emits designChanged(), so the editor shows it again.
+// them through their signals; AppWindows connects the two. The document tells its views when
+// the design changed as a whole.
 
 #include "lettering_request.h"
 #include "web_access.h"
@@ -46,10 +46,10 @@ public:
     bool autosave();    // ~/koruvan.png; false (after saying why) when it failed
     void writeImpression(); // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
+    // The start-up load: the autosave, or the sample name seal lettered without the network.
+    void loadFirstDesign();
 
 signals:
-    // The design was replaced or resized: the editor shows it again.
-    void designChanged();
     // The last composition ended (its message shown).
     void compositionFinished();
 

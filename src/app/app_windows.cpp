@@ -37,6 +37,7 @@ AppWindows::AppWindows()
 
     document_ = std::make_unique<SealDocument>();
     session_ = std::make_unique<AppSession>(*document_);
+    session_->loadFirstDesign();
     Form5 = std::make_unique<TForm5>();
     Form1 = std::make_unique<TForm1>(*document_);
     Form2 = std::make_unique<TForm2>();
@@ -58,7 +59,6 @@ void AppWindows::wire()
     session_->setWaitingParent(Form1.get());
     AppSession *session = session_.get();
     Form5->setAutosave([session] { return session->autosave(); });
-    QObject::connect(session, &AppSession::designChanged, Form1.get(), &TForm1::showReplacedDesign);
 
     QObject::connect(Form5.get(), &TForm5::sealMaterialRequested, Form3.get(), &QWidget::show);
     QObject::connect(Form5.get(), &TForm5::nameEntryRequested, Form4.get(), &QWidget::show);

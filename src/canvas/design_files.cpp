@@ -48,8 +48,6 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
-    canvas.view.PREX = canvas.view.PREY = -1;
-    canvas.view.X00 = canvas.view.Y00 = -1;
     return {true, faceStyleOf(canvas), QString()};
 }
 

@@ -2,6 +2,8 @@
 
 #include "seal_sizes.h"
 
+#include <QPainter>
+
 namespace koruvan {
 
 void layOutSeal(SealCanvas &canvas, int sizeIndex)
@@ -21,7 +23,40 @@ void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay displa
     canvas.BMP1CLEAR();
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
-    canvas.view.PREX = canvas.view.PREY = -1;
+}
+
+void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    canvas.sizeIndex = sizeIndex;
+    canvas.resizeCanvas(canvasSideForMm(size.mm));
+    canvas.BMP1CLEAR();
+    if (!picture.isNull()) {
+        QPainter painter(&canvas.BMP1);
+        painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
+    }
+    if (size.square)
+        canvas.KAKUWAKU(size.mm, size.mm, kFrameMm);
+    else
+        canvas.MARUWAKU(size.mm, size.mm, kFrameMm);
+    canvas.IMGTOARY(canvas.BMP1, kThreshold);
+    canvas.ARYTOIMG(canvas.BMP1, display);
+    canvas.snapshotNewDesign();
+    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
+    canvas.BMP3CLEAR();
+}
+
+void takeImportedStrokes(SealCanvas &canvas, const QImage &thresholded, SelectionDisplay display)
+{
+    QImage picture = makeCanvasImage(canvas.width(), canvas.height());
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, thresholded);
+    }
+    canvas.BMP1 = picture;
+    canvas.BMP3CLEAR();
+    canvas.IMGTOARY(canvas.BMP1, kThreshold);
+    canvas.ARYTOIMG(canvas.BMP1, display);
 }
 
 } // namespace koruvan

@@ -1,7 +1,7 @@
 #pragma once
 // The design being edited: six boolean seal planes and a region label grid of 601 x 601
-// cells indexed [X][Y], the five bitmaps that accompany them, the view and tool-state fields,
-// and the conversions between planes and the colour-coded canvas bitmap.
+// cells indexed [X][Y], the five bitmaps that accompany them, and the conversions between
+// planes and the colour-coded canvas bitmap.
 //
 // Canvas colour code (8-bit channels; a channel is "set" when value * 257 > 32768):
 //   red   240 frame / 3 no frame
@@ -74,18 +74,6 @@ struct SealPlanes
     LabelGrid DATAARY;     // 0 unlabelled, 1 barrier, 2.. region number
 };
 
-// View and tool-state fields of the editor.
-struct ViewState
-{
-    int BAI = 1;
-    int PREX = -1, PREY = -1;
-    int X1 = 0, Y1 = 0;
-    int PREX2 = 0, PREY2 = 0;
-    int X00 = 0, Y00 = 0;
-    int POSX = 0, POSY = 0;
-    bool PREVIEWMODE = false;
-};
-
 // Which of the editor's two mutually exclusive panels is shown; it decides how a selection
 // is pictured by ARYTOIMG.
 struct SelectionDisplay
@@ -135,7 +123,6 @@ public:
     bool WAKU_HANBETSU() const;
 
     SealPlanes planes;
-    ViewState view;
     int sizeIndex = 0; // item of the size list (the editor's ComboBox2)
 
     QImage BMP1;       // canvas bitmap

@@ -39,8 +39,7 @@ int runEdit(const QStringList &args)
         return 2;
     // Opened as "ファイルを開く" does: snapshots taken, scroll tool, no selection.
     SealDocument document;
-    document.canvas() = std::move(*canvas);
-    document.faceStyle = faceStyleOf(document.canvas());
+    document.replaceDesign(std::move(*canvas));
     document.setTool(Tool::Scroll);
     EditOperations edit(document);
     for (const QString &operation : operations) {

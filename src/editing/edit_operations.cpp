@@ -296,11 +296,8 @@ QString EditOperations::runOne(const QString &operation)
         if ((*v)[0] < 0 || (*v)[0] >= kSizeCount)
             return QStringLiteral("no such size list item");
         const int sizeIndex = (*v)[0];
-        QString report;
-        document_.changeWhole([&] { report = changeSealSize(document_.canvas(), sizeIndex, document_.display()); });
-        if (!report.isEmpty())
+        if (const QString report = document_.changeSize(sizeIndex); !report.isEmpty())
             messages_ << report;
-        document_.setTool(Tool::Pen);
         return {};
     }
     if (QString bad; runTransform(words, &bad))

@@ -21,8 +21,8 @@ void ToolResult::merge(ToolResult &&other)
 
 namespace {
 
-QPoint pending(const ViewState &v) { return QPoint(v.PREX, v.PREY); }
-bool hasPending(const ViewState &v) { return v.PREX > 0; } // column 0 is not recognised
+QPoint pending(const PointerState &v) { return QPoint(v.PREX, v.PREY); }
+bool hasPending(const PointerState &v) { return v.PREX > 0; } // column 0 is not recognised
 
 // A line on a bitmap in copy mode, without smoothing, so every pixel is exactly the colour.
 void drawLine(QImage &bitmap, QPoint from, QPoint to, const QColor &colour, int width)
@@ -49,7 +49,7 @@ QPoint constrainToAxis(QPoint from, QPoint to)
     return QPoint(from.x(), to.y());
 }
 
-void setPointer(ViewState &v, QPoint p)
+void setPointer(PointerState &v, QPoint p)
 {
     v.X1 = p.x();
     v.Y1 = p.y();
@@ -58,7 +58,7 @@ void setPointer(ViewState &v, QPoint p)
 // The tools that act between two clicks (line, rectangle selection, corners): without a pending
 // point the click becomes it, marked by `marker`, and true is returned; the caller then waits
 // for the second click.
-bool keepFirstClick(ViewState &v, QPoint at, Feedback::Shape marker, ToolResult &result)
+bool keepFirstClick(PointerState &v, QPoint at, Feedback::Shape marker, ToolResult &result)
 {
     if (hasPending(v))
         return false;
@@ -81,7 +81,7 @@ void ScrollTool::press(ToolEnvironment &env, const PointerEvent &event, ToolResu
 
 void ScrollTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     if (!dragging_ || !hasPending(v) || event.buttons == Qt::NoButton)
         return;
     result.dragging = true;
@@ -90,7 +90,7 @@ void ScrollTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResul
 
 void ScrollTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     dragging_ = false;
     if (!hasPending(v))
         return;
@@ -107,10 +107,10 @@ void PenTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResult &
 
 void PenTool::moveWith(ToolEnvironment &env, const PointerEvent &event, const MoveRoute &route, ToolResult &result)
 {
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     const int width = env.penWidth();
     auto segment = [&](const QColor &colour) {
-        drawLine(env.document.canvas().BMP1, pending(v), event.pixel, colour, width);
+        drawLine(env.canvas().BMP1, pending(v), event.pixel, colour, width);
         result.add({Feedback::Shape::PenSegment, pending(v), event.pixel, width, colour});
     };
     if (route.draw && hasPending(v))
@@ -127,7 +127,7 @@ void PenTool::moveWith(ToolEnvironment &env, const PointerEvent &event, const Mo
 void PenTool::release(ToolEnvironment &env, const PointerEvent &, ToolResult &result)
 {
     env.document.commitDrawing();
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     v.PREX = v.PREY = v.X00 = v.Y00 = -1;
     result.repaint = true;
 }
@@ -147,7 +147,7 @@ namespace {
 
 // Where a line from the pending point to the pointer ends: Shift keeps it on an axis, and
 // within 9 pixels of the start's row or column it snaps to it.
-QPoint lineEnd(const ViewState &v, const PointerEvent &event)
+QPoint lineEnd(const PointerState &v, const PointerEvent &event)
 {
     QPoint end = event.shift() ? constrainToAxis(pending(v), event.pixel) : event.pixel;
     if (std::abs(end.x() - v.PREX) < 10)
@@ -161,20 +161,20 @@ QPoint lineEnd(const ViewState &v, const PointerEvent &event)
 
 void LineTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
-    const ViewState &v = env.state();
+    const PointerState &v = env.state();
     if (hasPending(v))
         result.add({Feedback::Shape::Rubber, pending(v), lineEnd(v, event)});
 }
 
 void LineTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     if (keepFirstClick(v, event.pixel, Feedback::Shape::CrossHair, result))
         return;
     const bool erase = alternateAction(event, env.ctrlBox(), QPoint(v.X00, v.Y00));
     const QPoint end = lineEnd(v, event);
     setPointer(v, end);
-    drawLine(env.document.canvas().BMP1, pending(v), end, erase ? kEraseColour : kDrawColour, env.penWidth());
+    drawLine(env.canvas().BMP1, pending(v), end, erase ? kEraseColour : kDrawColour, env.penWidth());
     env.document.commitDrawing();
     v.PREX = v.PREY = -1;
     result.repaint = true;
@@ -185,8 +185,8 @@ void LineTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResu
 void OutlineSelectTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     SealDocument &doc = env.document;
-    SealCanvas &canvas = doc.canvas();
-    ViewState &v = env.state();
+    SealCanvas &canvas = env.canvas();
+    PointerState &v = env.state();
     // Decided before this release's vertex is stored.
     const bool close = alternateAction(event, env.ctrlBox(), QPoint(v.X00, v.Y00));
     QPoint at = event.pixel;
@@ -249,8 +249,8 @@ void ClickSelectTool::release(ToolEnvironment &env, const PointerEvent &event, T
 void RectSelectTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     SealDocument &doc = env.document;
-    SealCanvas &canvas = doc.canvas();
-    ViewState &v = env.state();
+    SealCanvas &canvas = env.canvas();
+    PointerState &v = env.state();
     if (keepFirstClick(v, event.pixel, Feedback::Shape::Marker, result))
         return;
     // A rectangle reaching past the canvas is cut to it.
@@ -277,7 +277,7 @@ void RectSelectTool::release(ToolEnvironment &env, const PointerEvent &event, To
 
 void CornerTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
-    ViewState &v = env.state();
+    PointerState &v = env.state();
     if (keepFirstClick(v, event.pixel, Feedback::Shape::Marker, result))
         return;
     result.messages = env.document.shapeCorner(kind_, v.PREX, v.PREY, event.pixel.x(), event.pixel.y());

@@ -55,12 +55,14 @@ struct ToolResult
 };
 
 // What a tool may reach: the document (planes, bitmaps, pending points, the "Ctrl" box, the
-// pen width) and the zoom of the surface.
+// pen width) and the zoom of the surface it acts on.
 struct ToolEnvironment
 {
     SealDocument &document;
-    ViewState &state() { return document.state(); }
-    int zoom() const { return document.state().BAI; }
+    int surfaceZoom = 1;
+    SealCanvas &canvas() { return document.canvas_; }
+    PointerState &state() { return document.pointer(); }
+    int zoom() const { return surfaceZoom; }
     bool ctrlBox() const { return document.ctrlBox(); }
     int penWidth() const { return document.penWidth; }
 };
@@ -156,6 +158,8 @@ public:
     ToolResult release(const PointerEvent &event);
 
     SealDocument &document() { return env_.document; }
+    // The zoom of the surface the events come from (screen pixels per canvas pixel).
+    void setZoom(int zoom) { env_.surfaceZoom = zoom; }
 
 private:
     ToolEnvironment env_;

@@ -4,18 +4,14 @@
 #include "editing/corner_shaping.h"
 #include "editing/duplicate.h"
 #include "editing/region_fill.h"
+#include "preview.h"
+#include "seal_layout.h"
 
 #include <algorithm>
 
 namespace koruvan {
 
-SealDocument::SealDocument()
-{
-    ViewState &v = state();
-    v.PREVIEWMODE = false;
-    v.BAI = 1;
-    v.PREX = v.PREY = -1;
-}
+SealDocument::SealDocument(QObject *parent) : QObject(parent) {}
 
 void SealDocument::setTool(Tool tool)
 {
@@ -26,7 +22,7 @@ void SealDocument::setTool(Tool tool)
     dropPendingPoint();
     if (previous == Tool::Select || tool == Tool::Select) {
         canvas_.BMP3CLEAR();
-        state().X00 = state().Y00 = -2;
+        pointer_.X00 = pointer_.Y00 = -2;
     }
 }
 
@@ -47,6 +43,7 @@ void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
 void SealDocument::showNewDesign()
 {
     lifted_ = false;
+    dropPendingPoint();
     setTool(Tool::Scroll);
 }
 
@@ -60,8 +57,7 @@ bool SealDocument::fill(int x, int y)
     canvas_.BMP1PREBAK = canvas_.BMP1.copy();
     recordStep();
     setTool(Tool::Scroll);
-    ViewState &v = state();
-    v.PREX = v.PREY = v.X00 = v.Y00 = -1;
+    pointer_.PREX = pointer_.PREY = pointer_.X00 = pointer_.Y00 = -1;
     return true;
 }
 
@@ -87,8 +83,7 @@ void SealDocument::enterTransformMode()
 {
     koruvan::enterTransformMode(transform_);
     lifted_ = true;
-    ViewState &v = state();
-    v.PREX = v.PREY = v.X00 = v.Y00 = -1;
+    pointer_.PREX = pointer_.PREY = pointer_.X00 = pointer_.Y00 = -1;
 }
 
 void SealDocument::setTransformStep(int step)
@@ -212,7 +207,7 @@ void SealDocument::deleteSelection()
 void SealDocument::recordStep()
 {
     if (!lifted_)
-        history_.record(DesignState::of(canvas_, faceStyle));
+        history_.record(DesignState::of(canvas_, faceStyle_));
 }
 
 bool SealDocument::undo()
@@ -223,11 +218,13 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_, faceStyle));
+        back = history_.undo(DesignState::of(canvas_, faceStyle_));
     }
     if (back)
         restore(*back);
     setTool(Tool::Scroll);
+    if (back)
+        emit changed();
     return back.has_value();
 }
 
@@ -239,16 +236,18 @@ bool SealDocument::redo()
     if (ahead)
         restore(*ahead);
     setTool(Tool::Scroll);
+    if (ahead)
+        emit changed();
     return ahead.has_value();
 }
 
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
-    faceStyle = design.faceStyle;
+    faceStyle_ = design.faceStyle;
     lifted_ = false;
     dropPendingPoint();
-    state().X00 = state().Y00 = -1;
+    pointer_.X00 = pointer_.Y00 = -1;
     if (canvas_.BMP3.size() != canvas_.BMP1.size())
         canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
@@ -256,26 +255,97 @@ void SealDocument::restore(const DesignState &design)
     canvas_.snapshotNewDesign();
 }
 
-void SealDocument::toggleFrame() { faceStyle = switchWhiteRed(canvas_, faceStyle, display()); }
+void SealDocument::toggleFrame()
+{
+    faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display());
+    emit changed();
+}
 
 bool SealDocument::cancelOutline()
 {
-    ViewState &v = state();
-    if (tool_ != Tool::Select || (v.X00 < 0 && v.PREX < 0))
+    PointerState &p = pointer_;
+    if (tool_ != Tool::Select || (p.X00 < 0 && p.PREX < 0))
         return false;
     canvas_.BMP3CLEAR();
     canvas_.IMGTOARY2(canvas_.BMP3);
-    v.PREX = v.PREY = -1;
-    v.X00 = v.Y00 = -2;
+    p.PREX = p.PREY = -1;
+    p.X00 = p.Y00 = -2;
     render();
     return true;
 }
 
 void SealDocument::changeWhole(const std::function<void()> &change)
 {
+    // A lifted selection is put down first, never thrown away, so the step before is whole.
+    putDownSelection();
     recordStep();
     change();
     recordStep();
+}
+
+FileReadResult SealDocument::replaceDesign(const QString &path)
+{
+    FileReadResult result;
+    changeWhole([&] {
+        result = openDesignFile(canvas_, path, display());
+        if (result.accepted) {
+            faceStyle_ = result.faceStyle;
+            dropPendingPoint();
+            pointer_.X00 = pointer_.Y00 = -1;
+        }
+    });
+    emit changed();
+    return result;
+}
+
+void SealDocument::replaceDesign(SealCanvas design)
+{
+    canvas_ = std::move(design);
+    faceStyle_ = faceStyleOf(canvas_);
+    history_.clear();
+    showNewDesign();
+    emit changed();
+}
+
+StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages)
+{
+    FileReadResult result;
+    const StartupLoad load = startupLoad(canvas_, [&] { composeSample(canvas_); }, &result, messages);
+    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : faceStyleOf(canvas_);
+    history_.clear();
+    showNewDesign();
+    emit changed();
+    return load;
+}
+
+void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)
+{
+    changeWhole([&] {
+        koruvan::placeLettering(canvas_, lettering, sizeIndex, display());
+        showNewDesign();
+    });
+    emit changed();
+}
+
+void SealDocument::takeImportedStrokes(const QImage &strokes)
+{
+    changeWhole([&] { koruvan::takeImportedStrokes(canvas_, strokes, display()); });
+    emit changed();
+}
+
+QString SealDocument::changeSize(int sizeIndex)
+{
+    QString report;
+    changeWhole([&] { report = changeSealSize(canvas_, sizeIndex, display()); });
+    setTool(Tool::Pen);
+    emit changed();
+    return report;
+}
+
+const QImage &SealDocument::impression()
+{
+    PREVIEW(canvas_, canvas_.BMP5, display());
+    return canvas_.BMP5;
 }
 
 QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2)

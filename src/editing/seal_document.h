@@ -1,18 +1,22 @@
 #pragma once
 // The design being edited, without any widget: the seal canvas (planes, bitmaps, size,
-// snapshots), whether a selection is lifted, and the editing session around it (the current
-// pointer tool, the "Ctrl" box, the pen width, the face style). The application owns one
-// document and hands it to the windows and the command line; the windows only show it.
+// snapshots), whether a selection is lifted, the undo history, and the editing session around
+// it (the current pointer tool and its pending points, the "Ctrl" box, the pen width, the face
+// style). The application owns one document and hands it to the windows and the command line.
+// The windows read it and change it only through its operations; the planes and bitmaps are
+// written by the document itself and by its pointer tools.
 //
 // How a selection is pictured follows from the document: while a selection is lifted the
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
 // bar is shown and the selection mask is drawn grey.
 
+#include "design_files.h"
 #include "editing/design_history.h"
+#include "editing/selection_transforms.h"
 #include "seal_planes.h"
 #include "size_change.h"
-#include "editing/selection_transforms.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -34,15 +38,23 @@ enum class Tool {
     RightAngle,  // RadioButton14 "直角" (hidden, chosen from the edit menu)
 };
 
-class SealDocument
+// Where the pointer tools stand between events.
+struct PointerState
 {
-public:
-    SealDocument();
+    int PREX = -1, PREY = -1; // pending point
+    int X1 = 0, Y1 = 0;       // canvas pixel under the pointer at the current event
+    int X00 = 0, Y00 = 0;     // first vertex of the outline being drawn
+};
 
-    SealCanvas &canvas() { return canvas_; }
+class SealDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SealDocument(QObject *parent = nullptr);
+
     const SealCanvas &canvas() const { return canvas_; }
-    ViewState &state() { return canvas_.view; }
-    const ViewState &state() const { return canvas_.view; }
+    PointerState &pointer() { return pointer_; }
+    const PointerState &pointer() const { return pointer_; }
     int width() const { return canvas_.width(); }
     int height() const { return canvas_.height(); }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height(); }
@@ -59,11 +71,36 @@ public:
     // CheckBox1 "Ctrl": a held Ctrl key for the pointer tools, connect mode for the transforms.
     bool ctrlBox() const { return transform_.connect; }
     void setCtrlBox(bool ticked) { transform_.connect = ticked; }
-    int penWidth = 2;                  // ComboBox4: 1 ... 10 canvas pixels
-    FaceStyle faceStyle = FaceStyle::Framed; // the white/red switch's caption is drawn from it
+    int penWidth = 2; // ComboBox4: 1 ... 10 canvas pixels
+    // Framed or not; the white/red switch's caption is drawn from it.
+    FaceStyle faceStyle() const { return faceStyle_; }
+    void dropPendingPoint() { pointer_.PREX = pointer_.PREY = -1; }
+
+    // --- whole-design operations ---------------------------------------------------------
+    // Each is one undo step and ends with changed(). A new design drops a lifted selection,
+    // the pending points and the outline in progress, and checks the scroll tool.
+
+    // Open ("開く"): the design file at path replaces this one (an empty path: the dialog was
+    // cancelled). A file that is no design changes nothing; the result says why.
+    FileReadResult replaceDesign(const QString &path);
+    // A design read elsewhere (the command line's input file) replaces this one and starts a
+    // fresh history.
+    void replaceDesign(SealCanvas design);
+    // The start-up load: the autosave, or, without one, the sample seal that composeSample
+    // letters into the canvas. Starts a fresh history; the messages are for the user.
+    StartupLoad loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages);
+    // A composed name: the lettering picture (null: none, the frame only) placed as the new
+    // design of the size list item.
+    void placeLettering(const QImage &lettering, int sizeIndex);
+    // The strokes of an imported picture (thresholded, the canvas's size) replace the design's.
+    void takeImportedStrokes(const QImage &strokes);
+    // The design moved to a size list item; the pen tool is checked. Returns the report of a
+    // changed canvas side in pixels, empty when the side stayed.
+    QString changeSize(int sizeIndex);
     // The white/red switch: the frame removed or laid out again, the style flipped.
     void toggleFrame();
-    void dropPendingPoint() { state().PREX = state().PREY = -1; }
+    // The impression as printed (the preview bitmap, rendered afresh).
+    const QImage &impression();
 
     // --- whole operations ------------------------------------------------------------------
     // Re-renders the canvas bitmap from the planes (ARYTOIMG) as the selection state pictures it.
@@ -74,9 +111,6 @@ public:
     // A new design is in the canvas bitmap: planes re-read (strokes only, or the whole design),
     // canvas re-rendered, both snapshots := canvas.
     void establishDesign(SealCanvas::ReadBack readBack);
-    // A new design replaced the canvas (composed or imported): no selection is lifted any more
-    // and the scroll tool is checked.
-    void showNewDesign();
 
     // Fill tool at a canvas pixel (MYFLOODFILL with its snapshots); the scroll tool is checked
     // afterwards. A pixel outside the canvas changes nothing; returns false then.
@@ -134,20 +168,31 @@ public:
     // "やり直し": forward again after undo; a new action drops the steps ahead.
     bool redo();
     const DesignHistory &history() const { return history_; }
-    // A change of the whole design (a new size, a composed name): done and recorded as one step.
-    void changeWhole(const std::function<void()> &change);
 
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
     // re-render. Returns the messages to show (rounded-corner case 5).
     QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
 
+signals:
+    // The design was replaced, resized, restyled, or stepped back or forward as a whole: the
+    // views show it again (a tool's edit is repainted by the view that made it).
+    void changed();
+
 private:
+    friend struct ToolEnvironment; // the pointer tools draw on the canvas bitmaps
+    friend struct DocumentFixture; // tests and benchmarks build designs by hand
+
+    // A whole-design change done and recorded as one step; the view of a new design is set up.
+    void changeWhole(const std::function<void()> &change);
+    void showNewDesign();
     // After the floating selection was stamped: tool bar back, re-rendered, last-edit
     // snapshot := canvas.
     void showPutDown();
     void restore(const DesignState &design);
 
     SealCanvas canvas_;
+    PointerState pointer_;
+    FaceStyle faceStyle_ = FaceStyle::Framed;
     SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;

@@ -34,17 +34,23 @@ CanvasView::CanvasView(SealDocument &document, QWidget *parent)
 
 void CanvasView::repaintSurface()
 {
-    if (document_.state().BAI != 1)
+    if (view_.BAI != 1)
         reduction_ = 1;
-    const int bai = document_.state().BAI;
+    const int bai = view_.BAI;
     resize((document_.width() * bai + reduction_ - 1) / reduction_, (document_.height() * bai + reduction_ - 1) / reduction_);
     feedback_.clear();
     update();
 }
 
+void CanvasView::setZoom(int bai)
+{
+    view_.BAI = std::clamp(bai, 1, kMaxZoom);
+    tools_.setZoom(view_.BAI);
+}
+
 void CanvasView::setReduction(int reduction) { reduction_ = std::max(1, reduction); }
 
-double CanvasView::scale() const { return static_cast<double>(document_.state().BAI) / reduction_; }
+double CanvasView::scale() const { return static_cast<double>(view_.BAI) / reduction_; }
 
 void CanvasView::place(QPoint topLeft)
 {
@@ -185,8 +191,8 @@ void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
 
 void CanvasView::paintEvent(QPaintEvent *event)
 {
-    const int bai = document_.state().BAI;
-    const bool preview = document_.state().PREVIEWMODE;
+    const int bai = view_.BAI;
+    const bool preview = view_.PREVIEWMODE;
     // Painting never writes the design: the preview is a picture rendered from it.
     const QImage picture =
         preview ? renderPreview(document_.canvas(), document_.display()) : document_.canvas().BMP1;

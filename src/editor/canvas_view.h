@@ -10,6 +10,16 @@
 
 namespace koruvan {
 
+constexpr int kMaxZoom = 10;
+
+// What the surface shows and how: the view's own state, never the design's.
+struct SurfaceView
+{
+    int BAI = 1;              // zoom: screen pixels per canvas pixel
+    int PREX2 = -1, PREY2 = -1; // start of a scroll drag on the work-area background
+    bool PREVIEWMODE = false; // the impression instead of the canvas
+};
+
 class CanvasView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +41,11 @@ public:
     // can never be scrolled or zoomed out of sight.
     void place(QPoint topLeft);
     PointerTools &tools() { return tools_; }
+    const SurfaceView &view() const { return view_; }
+    // Zoom 1 ... kMaxZoom; the pointer tools work at it.
+    void setZoom(int bai);
+    void setPreviewMode(bool preview) { view_.PREVIEWMODE = preview; }
+    void setBackgroundDragStart(QPoint canvasPixel) { view_.PREX2 = canvasPixel.x(), view_.PREY2 = canvasPixel.y(); }
 
 signals:
     void pointerMoved(QPoint pixel); // for the read-out
@@ -51,6 +66,7 @@ private:
 
     SealDocument &document_;
     PointerTools tools_;
+    SurfaceView view_;
     std::vector<Feedback> feedback_;
     QPoint dragOrigin_;     // where the surface stood when the current press began
     bool scrollPreview_ = false;

@@ -46,7 +46,6 @@ namespace {
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
-constexpr int kMaxZoom = 10;
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
 
@@ -79,7 +78,9 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
         list->view()->window()->installEventFilter(this);
 
     // FormCreate: the document starts cleared, then the first design.
-    loadFirstDesign();
+    connect(&document_, &SealDocument::changed, this, &TForm1::showReplacedDesign);
+    syncSizeList();
+    repaintSurface();
     document_.setTool(Tool::Scroll);
     showDocument();
 }
@@ -111,7 +112,7 @@ void TForm1::showDocument()
         const QSignalBlocker block(ComboBox4);
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
-    PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle));
+    PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle()));
     Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
@@ -123,7 +124,7 @@ void TForm1::repaintSurface()
 {
     showDocument();
     QPalette palette = Panel2->palette();
-    palette.setColor(QPalette::Window, document_.state().PREVIEWMODE ? kPreviewBackground : kWorkArea);
+    palette.setColor(QPalette::Window, PaintBox1->view().PREVIEWMODE ? kPreviewBackground : kWorkArea);
     Panel2->setPalette(palette);
     Panel2->update();
     PaintBox1->repaintSurface();
@@ -178,11 +179,11 @@ void TForm1::Panel2MouseWheel(QWheelEvent *event)
     wheelSteps_ += event->angleDelta().y();
     while (wheelSteps_ <= -120) {
         wheelSteps_ += 120;
-        anchored ? zoomAround(document_.state().BAI + 1, anchor) : Button12Click();
+        anchored ? zoomAround(PaintBox1->view().BAI + 1, anchor) : Button12Click();
     }
     while (wheelSteps_ >= 120) {
         wheelSteps_ -= 120;
-        anchored ? zoomAround(document_.state().BAI - 1, anchor) : Button11Click();
+        anchored ? zoomAround(PaintBox1->view().BAI - 1, anchor) : Button11Click();
     }
 }
 
@@ -193,7 +194,7 @@ void TForm1::zoomAround(int bai, QPoint anchor)
     // From the reduced overview, zooming in shows the design at its size and zooming out does
     // nothing.
     if (PaintBox1->reduction() > 1) {
-        if (bai <= document_.state().BAI)
+        if (bai <= PaintBox1->view().BAI)
             return;
         bai = 1;
     }
@@ -207,16 +208,14 @@ void TForm1::Panel2MouseDown(QMouseEvent *event)
     const QPoint at = event->position().toPoint();
     const int px = toCanvas(at.x()), py = toCanvas(at.y());
     backgroundDragOrigin_ = PaintBox1->pos();
-    if (document_.tool() == Tool::Scroll) {
-        document_.state().PREX2 = px;
-        document_.state().PREY2 = py;
-    }
+    if (document_.tool() == Tool::Scroll)
+        PaintBox1->setBackgroundDragStart(QPoint(px, py));
 }
 
 void TForm1::Panel2MouseMove(QMouseEvent *event)
 {
     // The design follows the pointer while the background is dragged.
-    const ViewState &v = document_.state();
+    const SurfaceView &v = PaintBox1->view();
     if (event->buttons() == Qt::NoButton || document_.tool() != Tool::Scroll || v.PREX2 <= 0)
         return;
     const QPoint at = event->position().toPoint();
@@ -226,7 +225,7 @@ void TForm1::Panel2MouseMove(QMouseEvent *event)
 
 void TForm1::Panel2MouseUp(QMouseEvent *event)
 {
-    ViewState &v = document_.state();
+    const SurfaceView &v = PaintBox1->view();
     const QPoint at = event->position().toPoint();
     const int rx = toCanvas(at.x()), ry = toCanvas(at.y());
     if (document_.tool() == Tool::Scroll) {
@@ -234,11 +233,8 @@ void TForm1::Panel2MouseUp(QMouseEvent *event)
         if (v.PREX2 > 0) {
             const QPointF moved = PaintBox1->scale() * QPointF(rx - v.PREX2, ry - v.PREY2);
             PaintBox1->place(backgroundDragOrigin_ + moved.toPoint());
-            v.POSX = PaintBox1->x();
-            v.POSY = PaintBox1->y();
         }
-        v.PREX2 = -1;
-        v.PREY2 = -1;
+        PaintBox1->setBackgroundDragStart(QPoint(-1, -1));
     }
     repaintSurface();
 }
@@ -247,7 +243,7 @@ void TForm1::FormActivate()
 {
     if (layout())
         layout()->activate();
-    document_.state().BAI = 1;
+    PaintBox1->setZoom(1);
     // The smallest reduction that shows the whole design.
     int reduction = 1;
     while (reduction < 8 && (canvas().width() > Panel2->width() * reduction || canvas().height() > Panel2->height() * reduction))
@@ -280,14 +276,14 @@ void TForm1::setZoom(int bai)
 {
     // Any zoom step leaves the reduced overview for zoom 1 or more.
     PaintBox1->setReduction(1);
-    document_.state().BAI = std::clamp(bai, 1, kMaxZoom);
+    PaintBox1->setZoom(bai);
     document_.setTool(Tool::Scroll);
     repaintSurface();
 }
 
 // "+" and "-" zoom about the middle of the work area.
-void TForm1::Button12Click() { zoomAround(document_.state().BAI + 1, viewCentre()); }
-void TForm1::Button11Click() { zoomAround(document_.state().BAI - 1, viewCentre()); }
+void TForm1::Button12Click() { zoomAround(PaintBox1->view().BAI + 1, viewCentre()); }
+void TForm1::Button11Click() { zoomAround(PaintBox1->view().BAI - 1, viewCentre()); }
 
 void TForm1::Button9Click()
 {
@@ -320,29 +316,17 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 void TForm1::Button29Click()
 {
-    if (!document_.state().PREVIEWMODE) {
-        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
+    if (!PaintBox1->view().PREVIEWMODE) {
+        document_.impression();
         emit launcherRequested();
         hide();
     } else {
-        document_.state().PREVIEWMODE = false;
+        PaintBox1->setPreviewMode(false);
         Button15->hide();
         repaintSurface();
     }
 }
 
-
-void TForm1::composeSampleSeal()
-{
-    const NameSealInputs inputs{Edit2->text(), Edit3->text(), ComboBox3->currentIndex(), ComboBox13->currentIndex(),
-                                ComboBox2->currentIndex()};
-    // Without the network, so the first window appears at once; a failure leaves the frame.
-    try {
-        composeBuiltInNameSeal(canvas(), inputs, selectionDisplay());
-    } catch (const std::exception &) {
-    }
-    document_.showNewDesign();
-}
 
 void TForm1::showReplacedDesign()
 {
@@ -358,21 +342,6 @@ void TForm1::showCompositionInputs(const NameSealInputs &inputs)
     Edit3->setText(inputs.givenName);
     ComboBox3->setCurrentIndex(inputs.typeface);
     ComboBox13->setCurrentIndex(inputs.direction);
-}
-
-void TForm1::loadFirstDesign()
-{
-    FileReadResult result;
-    // Without a saved design the sample seal is lettered here, without the network, so the
-    // first window appears at once.
-    QStringList messages;
-    const StartupLoad load = startupLoad(canvas(), [this] { composeSampleSeal(); }, &result, &messages);
-    for (const QString &message : messages)
-        platform().showMessage(message);
-    if (load == StartupLoad::Restored)
-        document_.faceStyle = result.faceStyle;
-    syncSizeList();
-    repaintSurface();
 }
 
 } // namespace koruvan

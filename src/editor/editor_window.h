@@ -37,14 +37,14 @@ class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
-    // FormCreate on the application's document: the start-up load run, the scroll tool
-    // selected.
+    // FormCreate on the application's document (already loaded): the scroll tool selected.
     explicit TForm1(SealDocument &document, QWidget *parent = nullptr);
     ~TForm1() override;
 
     SealDocument &document() { return document_; }
-    SealCanvas &canvas() { return document_.canvas(); }
     const SealCanvas &canvas() const { return document_.canvas(); }
+    // The surface's zoom and preview mode.
+    const SurfaceView &view() const { return PaintBox1->view(); }
 
     // How a selection is pictured: decided by the document's selection state.
     SelectionDisplay selectionDisplay() const { return document_.display(); }
@@ -84,9 +84,7 @@ public:
     void Button35Click(); // order preview
     void Button15Click(); // order: the order page into the browser
     void Button29Click(); // back
-    // The start-up load: the autosave, or the sample name seal lettered without the network.
-    void loadFirstDesign();
-    // After the session replaced or resized the design: size list, panels and surface again.
+    // After the design changed as a whole: size list, panels and surface again.
     void showReplacedDesign();
     // The name being composed, shown in the (hidden) composition inputs.
     void showCompositionInputs(const NameSealInputs &inputs);
@@ -161,7 +159,6 @@ private:
     void buildToolBar();
     void buildBottomBars();
     void buildCompositionInputs();
-    void composeSampleSeal(); // the first start's name seal, built-in lettering
     void hideMenu();
     void buildShortcuts();
     void showDocument(); // widgets from the document's state, without repainting

@@ -153,25 +153,22 @@ void TForm1::Button38Click()
 void TForm1::Button2Click()
 {
     hideMenu();
-    if (!document_.state().PREVIEWMODE) {
-        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
-        document_.state().PREVIEWMODE = true;
-    } else {
-        document_.state().PREVIEWMODE = false;
-    }
+    if (!PaintBox1->view().PREVIEWMODE)
+        document_.impression();
+    PaintBox1->setPreviewMode(!PaintBox1->view().PREVIEWMODE);
     repaintSurface();
 }
 
 void TForm1::Button35Click()
 {
     hideMenu();
-    if (!document_.state().PREVIEWMODE) {
-        PREVIEW(canvas(), canvas().BMP5, selectionDisplay());
-        document_.state().PREVIEWMODE = true;
+    if (!PaintBox1->view().PREVIEWMODE) {
+        document_.impression();
+        PaintBox1->setPreviewMode(true);
         platform().showMessage(tr8(editor_texts::kThinLineWarning));
         Button15->show();
     } else {
-        document_.state().PREVIEWMODE = false;
+        PaintBox1->setPreviewMode(false);
     }
     repaintSurface();
 }
@@ -179,7 +176,7 @@ void TForm1::Button35Click()
 void TForm1::Button15Click()
 {
     Button15->hide();
-    document_.state().PREVIEWMODE = false;
+    PaintBox1->setPreviewMode(false);
     repaintSurface();
     placeOrder(canvas());
 }

@@ -55,7 +55,7 @@ std::optional<QString> selectedItem(const QComboBox *box)
 
 } // namespace
 
-NcPanel::NcPanel(SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(canvas)
+NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), canvas_(canvas)
 {
     setObjectName(QStringLiteral("Panel5"));
     setFrameShape(QFrame::StyledPanel);
@@ -162,7 +162,9 @@ void NcPanel::Button30Click()
     // The effective diameter of an unframed design is handed to the passes as a value, so
     // Edit4 keeps the typed text throughout.
     const QString typedDiameter = Edit4->text();
-    const NcProgram program = generateNcProgram(canvas_, engravingTexts());
+    // The program is worked out on a copy: its carving plane is scratch, not the design's.
+    SealCanvas work = canvas_;
+    const NcProgram program = generateNcProgram(work, engravingTexts());
     if (!program.ok()) {
         platform().showMessage(program.failure);
         return;

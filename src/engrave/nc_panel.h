@@ -21,7 +21,7 @@ class NcPanel : public QFrame
 {
     Q_OBJECT
 public:
-    NcPanel(SealCanvas &canvas, QWidget *parent = nullptr);
+    NcPanel(const SealCanvas &canvas, QWidget *parent = nullptr);
 
     // The file menu's "NCコード保存": the panel at the top-left corner of its parent, shown.
     // The diameter box takes the design's seal size the first time the panel opens for a
@@ -57,7 +57,7 @@ signals:
 private:
     QString designDiameter() const;
 
-    SealCanvas &canvas_;
+    const SealCanvas &canvas_;
     QString diameterShownFor_; // the design size the diameter box last took
 };
 

@@ -163,42 +163,20 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
     return result.image;
 }
 
-void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display)
-{
-    const SealSize &size = sealSize(sizeIndex);
-    canvas.sizeIndex = sizeIndex;
-    canvas.resizeCanvas(canvasSideForMm(size.mm));
-    canvas.BMP1CLEAR();
-    if (!picture.isNull()) {
-        QPainter painter(&canvas.BMP1);
-        painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
-    }
-    if (size.square)
-        canvas.KAKUWAKU(size.mm, size.mm, kFrameMm);
-    else
-        canvas.MARUWAKU(size.mm, size.mm, kFrameMm);
-    canvas.IMGTOARY(canvas.BMP1, kThreshold);
-    canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
-    canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.BMP3CLEAR();
-}
 
 namespace {
 
-// The shop's picture when there is one, otherwise the built-in engine's; then the new design.
-void placeOrBuiltIn(SealCanvas &canvas, const NameSealInputs &inputs, QImage picture, CompositionOutcome &outcome,
-                    SelectionDisplay display)
+// The shop's picture when there is one, otherwise the built-in engine's.
+void orBuiltIn(const NameSealInputs &inputs, ComposedLettering &composed)
 {
-    if (picture.isNull()) {
-        QString builtInProblem;
-        picture = builtInLettering(inputs, &builtInProblem);
-        outcome.lettering = picture.isNull() ? CompositionOutcome::Lettering::None : CompositionOutcome::Lettering::BuiltIn;
-        if (picture.isNull())
-            outcome.problem += QStringLiteral("; built-in lettering: ") + builtInProblem;
-    }
-    placeLettering(canvas, picture, inputs.sizeIndex, display);
-    canvas.view.PREX = canvas.view.PREY = -1;
+    if (!composed.picture.isNull())
+        return;
+    CompositionOutcome &outcome = composed.outcome;
+    QString builtInProblem;
+    composed.picture = builtInLettering(inputs, &builtInProblem);
+    outcome.lettering = composed.picture.isNull() ? CompositionOutcome::Lettering::None : CompositionOutcome::Lettering::BuiltIn;
+    if (composed.picture.isNull())
+        outcome.problem += QStringLiteral("; built-in lettering: ") + builtInProblem;
 }
 
 } // namespace
@@ -209,35 +187,49 @@ CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inp
     return composeFetchedNameSeal(canvas, inputs, httpGet(letteringUrl(inputs)), display);
 }
 
-CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
-                                          SelectionDisplay display)
+ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched)
 {
-    CompositionOutcome outcome;
+    ComposedLettering composed;
+    CompositionOutcome &outcome = composed.outcome;
     outcome.url = letteringUrl(inputs);
     const QString path = letteringPicturePath();
     QFile::remove(path);
 
-    QImage picture;
     if (!fetched.ok()) {
         outcome.problem = fetched.error;
     } else if (const QString failure = replaceFileContents(path, fetched.body); !failure.isEmpty()) {
         outcome.problem = QStringLiteral("cannot write %1: %2").arg(path, failure);
     } else {
-        picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
-        outcome.problemIsAnswer = picture.isNull();
+        composed.picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
+        outcome.problemIsAnswer = composed.picture.isNull();
     }
-    placeOrBuiltIn(canvas, inputs, picture, outcome, display);
-    return outcome;
+    orBuiltIn(inputs, composed);
+    return composed;
+}
+
+ComposedLettering offlineLettering(const NameSealInputs &inputs)
+{
+    ComposedLettering composed;
+    orBuiltIn(inputs, composed);
+    composed.outcome.problem.clear();
+    if (composed.outcome.lettering == CompositionOutcome::Lettering::BuiltIn)
+        composed.outcome.lettering = CompositionOutcome::Lettering::Offline;
+    return composed;
+}
+
+CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
+                                          SelectionDisplay display)
+{
+    const ComposedLettering composed = fetchedLettering(inputs, fetched);
+    placeLettering(canvas, composed.picture, inputs.sizeIndex, display);
+    return composed.outcome;
 }
 
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
 {
-    CompositionOutcome outcome;
-    placeOrBuiltIn(canvas, inputs, QImage(), outcome, display);
-    outcome.problem.clear();
-    if (outcome.lettering == CompositionOutcome::Lettering::BuiltIn)
-        outcome.lettering = CompositionOutcome::Lettering::Offline;
-    return outcome;
+    const ComposedLettering composed = offlineLettering(inputs);
+    placeLettering(canvas, composed.picture, inputs.sizeIndex, display);
+    return composed.outcome;
 }
 
 } // namespace koruvan

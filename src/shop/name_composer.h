@@ -9,6 +9,7 @@
 // engine lays out the same name instead and the outcome says so.
 
 #include "lettering_request.h"
+#include "seal_layout.h"
 #include "seal_planes.h"
 #include "web_access.h"
 
@@ -70,8 +71,17 @@ CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInpu
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
 
-// Draws a lettering picture (already checked) as the new design of the size: canvas cleared to
-// black, picture one to one, frame, planes, snapshots.
-void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display = {});
+// The lettering of a composition and how it came about, before it is placed on a seal
+// (placeLettering; a null picture leaves the frame only).
+struct ComposedLettering
+{
+    QImage picture;
+    CompositionOutcome outcome;
+};
+// The shop's answer already fetched, kept as "koruvan.gif"; the built-in engine stands in
+// when it is not usable.
+ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched);
+// The built-in engine's lettering without asking the shop.
+ComposedLettering offlineLettering(const NameSealInputs &inputs);
 
 } // namespace koruvan

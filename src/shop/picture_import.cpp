@@ -222,18 +222,6 @@ void PictureViewDrawer::draw(QPainter &painter, const QImage &work, const Pictur
         painter.drawImage(target, work);
 }
 
-void takeImportedStrokes(SealCanvas &canvas, const QImage &thresholded, SelectionDisplay display)
-{
-    QImage picture = makeCanvasImage(canvas.width(), canvas.height());
-    {
-        QPainter painter(&picture);
-        painter.drawImage(0, 0, thresholded);
-    }
-    canvas.BMP1 = picture;
-    canvas.BMP3CLEAR();
-    canvas.IMGTOARY(canvas.BMP1, kThreshold);
-    canvas.ARYTOIMG(canvas.BMP1, display);
-}
 
 QImage importPictureAtStart(const QImage &picture, QSize viewSize, int canvasSide, int threshold)
 {

@@ -3,6 +3,7 @@
 // moved and scaled there, laid into an image of the seal's size and turned into strokes by
 // a brightness threshold.
 
+#include "seal_layout.h"
 #include "seal_planes.h"
 
 #include <QImage>
@@ -114,10 +115,6 @@ private:
     qint64 sourceKey_ = 0;
 };
 
-// The confirmation ("OK"): the thresholded picture becomes the canvas bitmap, its green
-// pixels the strokes; frame and face stay. A picture of another side than the canvas is
-// laid into it from the top-left.
-void takeImportedStrokes(SealCanvas &canvas, const QImage &thresholded, SelectionDisplay display = {});
 
 // The whole import without interaction: fit, "範囲確定" with the initial view, threshold.
 QImage importPictureAtStart(const QImage &picture, QSize viewSize, int canvasSide, int threshold);

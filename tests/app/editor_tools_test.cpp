@@ -1,6 +1,7 @@
 #include "app_test_support.h"
 
 #include "canvas_view.h"
+#include "document_fixture.h"
 #include "recording_platform.h"
 
 #include <QFrame>
@@ -26,14 +27,14 @@ struct EditorTools : ::testing::Test
         click(windows->launcher(), "Button11");
         QApplication::processEvents();
         SealDocument &doc = e().document();
-        composeEmptySeal(doc.canvas(), 0);
+        composeEmptySeal(DocumentFixture::canvas(doc), 0);
         doc.establishDesign(SealCanvas::ReadBack::Strokes);
         e().FormActivate();
     }
     TForm1 &e() { return windows->editor(); }
-    SealPlanes &planes() { return e().canvas().planes; }
+    SealPlanes &planes() { return DocumentFixture::canvas(e().document()).planes; }
     QWidget *surface() { return e().PaintBox1; }
-    int bai() { return e().canvas().view.BAI; }
+    int bai() { return e().view().BAI; }
     void zoomTo(int factor)
     {
         while (bai() < factor)
@@ -75,12 +76,12 @@ struct EditorTools : ::testing::Test
 TEST_F(EditorTools, PointerMapsToCanvasPixelsHalvesToEven)
 {
     auto *view = static_cast<CanvasView *>(surface());
-    e().canvas().view.BAI = 3;
+    view->setZoom(3);
     EXPECT_EQ(view->canvasPixel(QPointF(4, 4)), QPoint(1, 1));
     EXPECT_EQ(view->canvasPixel(QPointF(5, 5)), QPoint(2, 2));
-    e().canvas().view.BAI = 2;
+    view->setZoom(2);
     EXPECT_EQ(view->canvasPixel(QPointF(1, 3)), QPoint(0, 2));
-    e().canvas().view.BAI = 1;
+    view->setZoom(1);
     moveTo(QPoint(12, 7));
     EXPECT_EQ(e().Label11->text(), QStringLiteral("x:12 y:7"));
 }

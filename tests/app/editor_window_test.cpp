@@ -1,4 +1,5 @@
 #include "app_test_support.h"
+#include "document_fixture.h"
 #include "app_session.h"
 
 #include "canvas_view.h"
@@ -31,7 +32,7 @@ struct EditorFixture : ::testing::Test
         QApplication::processEvents();
     }
     TForm1 &editor() { return windows->editor(); }
-    int bai() { return editor().canvas().view.BAI; }
+    int bai() { return editor().view().BAI; }
 
     void wheel(QWidget *target, int angle, QPointF at = QPointF(5, 5), Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
@@ -91,7 +92,7 @@ TEST_F(EditorFixture, ZoomingOutAfterAPointerZoomKeepsTheDesignInView)
 TEST_F(EditorFixture, HomeShowsTheWholeOfTheLargestDesign)
 {
     SealDocument &doc = editor().document();
-    composeEmptySeal(doc.canvas(), kSizeCount - 1); // 24 mm square: 520 x 520
+    composeEmptySeal(DocumentFixture::canvas(doc), kSizeCount - 1); // 24 mm square: 520 x 520
     doc.establishDesign(SealCanvas::ReadBack::Strokes);
     ASSERT_GT(doc.width(), editor().Panel2->height());
     click(editor(), "Button12");
@@ -166,7 +167,7 @@ TEST_F(EditorFixture, DraggingTheBackgroundScrollsByWholeZoomSteps)
         QTest::mousePress(editor().Panel2, Qt::LeftButton, {}, c.press);
         QTest::mouseRelease(editor().Panel2, Qt::LeftButton, {}, c.release);
         EXPECT_EQ(editor().PaintBox1->pos() - before, c.moved) << c.zoom << " " << c.press.x();
-        EXPECT_EQ(editor().canvas().view.PREX2, -1);
+        EXPECT_EQ(editor().view().PREX2, -1);
     }
 
     // Only with the scroll tool.
@@ -187,7 +188,7 @@ TEST_F(EditorFixture, DraggingTheSurfaceScrollsIt)
     QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(30, 30));     // pixel 10
     QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(61, 14));   // pixels 20, 5
     EXPECT_EQ(surface->pos() - before, QPoint(30, -15));
-    EXPECT_EQ(editor().canvas().view.PREX, -1);
+    EXPECT_EQ(editor().document().pointer().PREX, -1);
 
     // Re-activation centres it again and resets the zoom.
     editor().hide();
@@ -261,23 +262,23 @@ TEST_F(EditorFixture, PreviewCommands)
     click(e, "Button33");
     click(e, "Button2");
     EXPECT_TRUE(e.PanelAllMenu->isHidden());
-    EXPECT_TRUE(e.canvas().view.PREVIEWMODE);
+    EXPECT_TRUE(e.view().PREVIEWMODE);
     EXPECT_EQ(e.Panel2->palette().color(QPalette::Window), QColor(Qt::white));
     e.Button2Click();
-    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_FALSE(e.view().PREVIEWMODE);
     EXPECT_EQ(e.Panel2->palette().color(QPalette::Window), QColor(0, 0, 255));
 
     // Button35: preview with the warning and the order button; back hides both.
     e.Button35Click();
-    EXPECT_TRUE(e.canvas().view.PREVIEWMODE);
+    EXPECT_TRUE(e.view().PREVIEWMODE);
     EXPECT_EQ(recorder().messages.size(), 1);
     EXPECT_FALSE(e.Button15->isHidden());
     e.Button35Click(); // leaves the preview, the order button stays
-    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_FALSE(e.view().PREVIEWMODE);
     EXPECT_FALSE(e.Button15->isHidden());
     e.Button35Click();
     click(e, "Button29");
-    EXPECT_FALSE(e.canvas().view.PREVIEWMODE);
+    EXPECT_FALSE(e.view().PREVIEWMODE);
     EXPECT_TRUE(e.Button15->isHidden());
     EXPECT_TRUE(e.isVisible());
     EXPECT_EQ(recorder().messages.size(), 2);

@@ -108,7 +108,7 @@ TEST(Launcher, OrderButtonShowsTheEditorInOrderPreview)
     click(windows->launcher(), "Button7");
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(windows->launcher().isVisible());
-    EXPECT_TRUE(editor.canvas().view.PREVIEWMODE);
+    EXPECT_TRUE(editor.view().PREVIEWMODE);
     EXPECT_FALSE(editor.Button15->isHidden());
     EXPECT_EQ(recorder().messages,
               QStringList{msg("彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。")});

@@ -1,4 +1,5 @@
 #include "app_test_support.h"
+#include "document_fixture.h"
 #include "name_entry_window.h"
 #include "recording_platform.h"
 #include "seal_sizes.h"
@@ -100,7 +101,7 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         {"姓", true},          {"姓", true},          {"姓", true},          {"会社名", false}, {"会社名", false},
     };
     for (int i = 0; i < kSizeCount; ++i) {
-        editor.canvas().sizeIndex = i; // the design's size
+        DocumentFixture::canvas(editor.document()).sizeIndex = i; // the design's size
         entry.Edit2->setText(QStringLiteral("x"));
         entry.show();
         EXPECT_EQ(entry.SealSizeList->currentIndex(), i);
@@ -112,7 +113,7 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         entry.hide();
     }
     // Choosing a size in the window relabels at once.
-    editor.canvas().sizeIndex = 0;
+    DocumentFixture::canvas(editor.document()).sizeIndex = 0;
     entry.show();
     choose(entry.SealSizeList, 13);
     EXPECT_EQ(entry.Label1->text(), msg("会社名"));

@@ -25,13 +25,13 @@ TEST(Order, LauncherLeadsToTheOrderButtonAndTheButtonWritesAndOpensThePage)
     windows->launcher().Button7Click();
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(windows->launcher().isVisible());
-    EXPECT_TRUE(editor.canvas().view.PREVIEWMODE);
+    EXPECT_TRUE(editor.view().PREVIEWMODE);
     EXPECT_EQ(recorder().messages.size(), 1);
     ASSERT_TRUE(editor.Button15->isVisibleTo(&editor));
 
     click(editor, "Button15");
     EXPECT_FALSE(editor.Button15->isVisibleTo(&editor));
-    EXPECT_FALSE(editor.canvas().view.PREVIEWMODE);
+    EXPECT_FALSE(editor.view().PREVIEWMODE);
     EXPECT_EQ(shop.sizesAsked, QStringList{"12"});
 
     const QString path = testHome() + "koruvan.html";

@@ -46,9 +46,9 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_EQ(canvas.width(), 240);
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(canvas.view.BAI, 1);
-    EXPECT_EQ(canvas.view.PREX, -1);
-    EXPECT_FALSE(canvas.view.PREVIEWMODE);
+    EXPECT_EQ(windows->editor().view().BAI, 1);
+    EXPECT_EQ(windows->editor().document().pointer().PREX, -1);
+    EXPECT_FALSE(windows->editor().view().PREVIEWMODE);
     EXPECT_TRUE(windows->editor().RadioButton1->isChecked());
     EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 0);
     EXPECT_EQ(windows->editor().PanelAllMenu->Button38->text(), msg("白文"));

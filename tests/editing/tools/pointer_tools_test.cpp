@@ -85,7 +85,7 @@ TEST_F(PointerTools_, ShiftDragAfterAScrollStartsAtItsOwnFirstMove)
 
 TEST_F(PointerTools_, ScrollDragScalesByZoomAndIgnoresColumnZero)
 {
-    v().BAI = 3;
+    tools.setZoom(3);
     press({40, 40});
     EXPECT_EQ(release({30, 45}).scrollBy, QPoint(-30, 15));
     press({0, 40});

@@ -151,7 +151,7 @@ TEST_F(Document, PreviewPaintingLeavesThePlanesAlone)
     const QImage picture = renderPreview(doc.canvas(), doc.display());
     EXPECT_EQ(count(planes().BMPARYHORI), doc.width() * doc.height());
     QImage bitmap;
-    PREVIEW(doc.canvas(), bitmap, doc.display());
+    PREVIEW(DocumentFixture::canvas(doc), bitmap, doc.display());
     EXPECT_EQ(picture, bitmap);
 }
 

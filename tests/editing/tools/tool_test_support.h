@@ -1,6 +1,7 @@
 #pragma once
 // A document with the empty seal of size list item 0 (240 x 240) and pointer events in canvas pixels.
 
+#include "document_fixture.h"
 #include "editing/pointer_tools.h"
 #include "seal_layout.h"
 
@@ -12,14 +13,14 @@ struct ToolDesk
 {
     ToolDesk() : tools(doc)
     {
-        composeEmptySeal(doc.canvas(), 0);
+        composeEmptySeal(DocumentFixture::canvas(doc), 0);
         doc.establishDesign(SealCanvas::ReadBack::Strokes);
         doc.setTool(Tool::Scroll);
     }
 
-    SealPlanes &planes() { return doc.canvas().planes; }
+    SealPlanes &planes() { return DocumentFixture::canvas(doc).planes; }
     bool stroke(int x, int y) { return planes().BMPARY1.at(x, y); }
-    ViewState &v() { return doc.state(); }
+    PointerState &v() { return doc.pointer(); }
 
     // Sets strokes over a rectangle (inclusive) and renders them as the editor shows them.
     void strokes(int x0, int y0, int x1, int y1, bool on = true)
