@@ -199,7 +199,14 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     EXPECT_GT(strokes(editor.canvas()), 1000);
     EXPECT_NE(editor.canvas().BMP1, composed);
 
-    // One "取消" brings back the design the second composition replaced.
+    // One Ctrl+Z (or one "取消") brings back the design the second composition replaced.
+    const QImage second = editor.canvas().BMP1.copy();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.canvas().BMP1, composed);
+    QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(editor.canvas().BMP1, second);
     click(editor, "Button9");
     EXPECT_EQ(editor.canvas().BMP1, composed);
 }

@@ -111,6 +111,7 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     TForm1 &editor = windows->editor();
     const SealPlane frame = editor.canvas().planes.BMPARYWAKU;
     const QImage undo = editor.canvas().BMP1BAK;
+    const QImage before = editor.canvas().BMP1.copy();
     recorder().openFileNames << savePicture("square.png", QSize(500, 500), QRect(200, 200, 100, 100));
     windows->launcher().Button3Click();
 
@@ -138,4 +139,12 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     EXPECT_FALSE(canvas.planes.BMPARY1.at(70, 70)); // the old diagonal is gone
     EXPECT_EQ(canvas.planes.BMPARYWAKU, frame);
     EXPECT_EQ(canvas.BMP1BAK, undo);
+
+    // One Ctrl+Z in the editor brings the diagonal back.
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(canvas.planes.BMPARY1.at(70, 70));
+    EXPECT_FALSE(canvas.planes.BMPARY1.at(140, 195));
+    EXPECT_EQ(canvas.BMP1, before);
 }

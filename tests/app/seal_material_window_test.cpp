@@ -104,13 +104,22 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     windows->launcher().Button1Click();
     EXPECT_EQ(selectedLabel(form), msg("角21mm"));
 
-    // One "取消" in the editor brings the 12 mm round design back.
+    // One Ctrl+Z (or one "取消") in the editor brings the 12 mm round design back.
     click(form, "Button1");
     windows->launcher().Button11Click();
-    click(windows->editor(), "Button9");
+    TForm1 &editor = windows->editor();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 2);
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
+    QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(canvas.width(), 460);
+    click(editor, "Button9");
+    EXPECT_EQ(canvas.width(), 280);
+    EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
+    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
 }
 
 TEST(SealMaterialWindow, PricesAndCloseWithoutAChoiceKeepTheSize)
