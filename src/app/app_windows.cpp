@@ -59,6 +59,7 @@ void AppWindows::wire()
     session_->setWaitingParent(Form1.get());
     AppSession *session = session_.get();
     Form5->setAutosave([session] { return session->autosave(); });
+    QObject::connect(Form1.get(), &TForm1::autosaveRequested, session, &AppSession::autosave);
 
     QObject::connect(Form5.get(), &TForm5::sealMaterialRequested, Form3.get(), &QWidget::show);
     QObject::connect(Form5.get(), &TForm5::nameEntryRequested, Form4.get(), &QWidget::show);

@@ -266,8 +266,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     // A lifted selection is put down before the autosave, never thrown away.
     document_.putDownSelection();
     repaintSurface();
-    if (const FileOutcome saved = writeAutosave(canvas()); !saved)
-        platform().showMessage(saved.message);
+    emit autosaveRequested();
     emit launcherRequested();
     event->accept();
 }

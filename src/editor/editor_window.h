@@ -136,6 +136,8 @@ public:
 signals:
     // The launcher is to be shown (back, close box); the editor hides itself.
     void launcherRequested();
+    // The close box: the design is to be kept (the autosave) before the launcher shows.
+    void autosaveRequested();
     // The file menu's "文字入れ": the name entry window is to be shown beside the editor.
     void nameEntryRequested();
     // The engraving parameter panel finished writing the NC program.
