@@ -9,6 +9,7 @@
 #include "preview.h"
 #include "editing/seal_document.h"
 #include "seal_sizes.h"
+#include "shop_order.h"
 #include "shop_texts.h"
 #include "size_change.h"
 
@@ -158,6 +159,17 @@ void AppSession::refreshImpression()
 {
     SealCanvas &canvas = document_.canvas();
     PREVIEW(canvas, canvas.BMP5, document_.display());
+}
+
+void AppSession::order()
+{
+    const OrderOutcome written = writeOrderPage(document_.canvas());
+    if (!written) {
+        platform().showMessage(written.message);
+        return;
+    }
+    platform().setClipboardText(written.fileAddress);
+    platform().openUrl(written.pageUrl);
 }
 
 } // namespace koruvan

@@ -1,9 +1,10 @@
 #pragma once
 // The application session: performs the user's whole actions on the one design document
 // (compose a name, choose a size, take an imported picture, open, save, autosave, the
-// impression picture, the launcher's thumbnail) and says how they went. Windows only ask for
-// them through their signals; AppWindows connects the two. After an action that replaced or
-// resized the design the session emits designChanged(), so the editor shows it again.
+// impression picture, the launcher's thumbnail, the order) and says how they went. Windows
+// only ask for them through their signals; AppWindows connects the two. After an action that
+// replaced or resized the design the session emits designChanged(), so the editor shows it
+// again.
 
 #include "lettering_request.h"
 #include "web_access.h"
@@ -46,6 +47,10 @@ public:
     bool autosave();    // ~/koruvan.png; false (after saying why) when it failed
     void writeImpression(); // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
+    // The order page "koruvan.html" written to the home folder (busy pointer while the shop
+    // is asked for the material choice), its address on the clipboard and the shop's page
+    // that leads to it opened in the browser; a page that cannot be written is only reported.
+    void order();
 
 signals:
     // The design was replaced or resized: the editor shows it again.
