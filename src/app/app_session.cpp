@@ -7,6 +7,7 @@
 #include "picture_import.h"
 #include "platform.h"
 #include "preview.h"
+#include "qt_platform.h"
 #include "editing/seal_document.h"
 #include "seal_sizes.h"
 #include "shop_order.h"
@@ -163,7 +164,11 @@ void AppSession::refreshImpression()
 
 void AppSession::order()
 {
-    const OrderOutcome written = writeOrderPage(document_.canvas());
+    OrderOutcome written;
+    {
+        const BusyPointer busy;
+        written = writeOrderPage(document_.canvas());
+    }
     if (!written) {
         platform().showMessage(written.message);
         return;

@@ -149,4 +149,5 @@ TEST(OrderPage, PageThatCannotBeWrittenIsReportedAndNothingIsShown)
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_TRUE(recorder().clipboard.isEmpty());
     EXPECT_TRUE(recorder().openedUrls.isEmpty());
+    EXPECT_TRUE(recorder().busyChanges.isEmpty());
 }
