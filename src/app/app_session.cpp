@@ -6,8 +6,10 @@
 #include "numbers.h"
 #include "picture_import.h"
 #include "platform.h"
+#include "qt_platform.h"
 #include "editing/seal_document.h"
 #include "seal_sizes.h"
+#include "shop_order.h"
 #include "shop_texts.h"
 #include "size_change.h"
 
@@ -158,6 +160,21 @@ void AppSession::loadFirstDesign()
         &messages);
     for (const QString &message : messages)
         platform().showMessage(message);
+}
+
+void AppSession::order()
+{
+    OrderOutcome written;
+    {
+        const BusyPointer busy;
+        written = writeOrderPage(document_.canvas());
+    }
+    if (!written) {
+        platform().showMessage(written.message);
+        return;
+    }
+    platform().setClipboardText(written.fileAddress);
+    platform().openUrl(written.pageUrl);
 }
 
 } // namespace koruvan

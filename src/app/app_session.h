@@ -1,9 +1,9 @@
 #pragma once
 // The application session: performs the user's whole actions on the one design document
 // (compose a name, choose a size, take an imported picture, open, save, autosave, the
-// impression picture, the launcher's thumbnail) and says how they went. Windows only ask for
-// them through their signals; AppWindows connects the two. The document tells its views when
-// the design changed as a whole.
+// impression picture, the launcher's thumbnail, the order) and says how they went. Windows
+// only ask for them through their signals; AppWindows connects the two. The document tells
+// its views when the design changed as a whole.
 
 #include "lettering_request.h"
 #include "web_access.h"
@@ -48,6 +48,10 @@ public:
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
     // The start-up load: the autosave, or the sample name seal lettered without the network.
     void loadFirstDesign();
+    // The order page "koruvan.html" written to the home folder (busy pointer while the shop
+    // is asked for the material choice), its address on the clipboard and the shop's page
+    // that leads to it opened in the browser; a page that cannot be written is only reported.
+    void order();
 
 signals:
     // The last composition ended (its message shown).

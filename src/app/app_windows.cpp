@@ -75,6 +75,7 @@ void AppWindows::wire()
     QObject::connect(Form5.get(), &TForm5::openRequested, session, &AppSession::openDesign);
     QObject::connect(Form1.get(), &TForm1::openRequested, session, &AppSession::openDesign);
     QObject::connect(Form1.get(), &TForm1::saveRequested, session, &AppSession::saveDesign);
+    QObject::connect(Form1.get(), &TForm1::orderRequested, session, &AppSession::order);
     QObject::connect(Form5.get(), &TForm5::saveRequested, session, &AppSession::saveDesign);
     QObject::connect(Form5.get(), &TForm5::impressionRequested, session, &AppSession::writeImpression);
     QObject::connect(Form5.get(), &TForm5::thumbnailRefreshRequested, session, &AppSession::refreshImpression);

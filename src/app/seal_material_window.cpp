@@ -4,6 +4,7 @@
 #include "seal_sizes.h"
 #include "editing/seal_document.h"
 #include "platform.h"
+#include "qt_platform.h"
 #include "shop_order.h"
 #include "shop_paths.h"
 #include "widget_helpers.h"
@@ -120,7 +121,12 @@ void TForm3::CheckBox1Change()
 void TForm3::Button2Click()
 {
     // The list grows; the selection stays on an entry of the design's size.
-    appendEntries(fetchPriceList());
+    std::vector<MaterialEntry> fetched;
+    {
+        const BusyPointer busy;
+        fetched = fetchPriceList();
+    }
+    appendEntries(fetched);
     if (!entries_.empty())
         selectEntry(document_ ? activationIndex(entries_, selectedEntry(), designSizeCode(document_->canvas())) : 0);
     CheckBox1->show();

@@ -6,7 +6,6 @@
 #include "editor_menu.h"
 #include "editor_texts.h"
 #include "lettering_request.h"
-#include "shop_order.h"
 #include "nc_panel.h"
 #include "numbers.h"
 #include "platform.h"
@@ -178,7 +177,7 @@ void TForm1::Button15Click()
     Button15->hide();
     PaintBox1->setPreviewMode(false);
     repaintSurface();
-    placeOrder(canvas());
+    emit orderRequested();
 }
 
 } // namespace koruvan

@@ -1,6 +1,6 @@
 #pragma once
 // The platform of the windowed program: message boxes, file dialogs, the desktop's browser,
-// the system clipboard and the busy pointer.
+// the system clipboard and the busy pointer (with the helper that holds it up).
 
 #include "platform.h"
 
@@ -22,5 +22,16 @@ public:
 
 // Makes QtPlatform the default platform of this process (the windows call it at start).
 void useQtPlatform();
+
+// The busy pointer for as long as it lives: a window holds one around a shop request it
+// blocks on, and every way out of the request takes the pointer back.
+class BusyPointer
+{
+public:
+    BusyPointer() { platform().setBusy(true); }
+    ~BusyPointer() { platform().setBusy(false); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
 
 } // namespace koruvan

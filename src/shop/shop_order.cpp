@@ -56,20 +56,21 @@ QByteArray orderPageFor(const SealCanvas &canvas)
     return orderPage(orderFormAction(), fromCp932(fragment).toUtf8(), canvas.width(), canvas.height(), designText);
 }
 
-bool placeOrder(const SealCanvas &canvas)
+OrderOutcome writeOrderPage(const SealCanvas &canvas)
 {
     const QByteArray page = orderPageFor(canvas);
     const QString home = platform().homeDirectory();
     QDir::setCurrent(home);
     const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
+    OrderOutcome outcome;
     if (const FileOutcome written = writeFileAtomically(path, page); !written) {
-        platform().showMessage(written.message);
-        return false;
+        outcome.message = written.message;
+        return outcome;
     }
-    const QString address = orderFileAddress(path);
-    platform().setClipboardText(address);
-    platform().openUrl(QUrl(localReadUrl(address)));
-    return true;
+    outcome.ok = true;
+    outcome.fileAddress = orderFileAddress(path);
+    outcome.pageUrl = QUrl(localReadUrl(outcome.fileAddress));
+    return outcome;
 }
 
 } // namespace koruvan

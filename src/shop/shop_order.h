@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <vector>
 
@@ -27,10 +28,20 @@ std::vector<MaterialEntry> fetchPriceList();
 // size (left out when the fetch failed).
 QByteArray orderPageFor(const SealCanvas &canvas);
 
+// How writing the order page went: on success the page's file address (for the clipboard)
+// and the shop page that leads the browser to it; otherwise why it could not be written.
+struct OrderOutcome
+{
+    bool ok = false;
+    QString message;
+    QString fileAddress;
+    QUrl pageUrl;
+    explicit operator bool() const { return ok; }
+};
+
 // Writes the order page "koruvan.html" into the home folder (atomically; the home folder
-// becomes the current directory), puts its address on the clipboard and opens it in the
-// browser through the shop. A page that cannot be written is reported and nothing else
-// happens; false then.
-bool placeOrder(const SealCanvas &canvas);
+// becomes the current directory). Showing the page is the caller's: it puts the address on
+// the clipboard and opens the URL, or shows the message.
+OrderOutcome writeOrderPage(const SealCanvas &canvas);
 
 } // namespace koruvan

@@ -1,7 +1,6 @@
 #include "web_access.h"
 
 #include "file_safety.h"
-#include "platform.h"
 #include "settings.h"
 
 #include <QEventLoop>
@@ -14,20 +13,6 @@
 #include <cmath>
 
 namespace koruvan {
-
-namespace {
-
-// Takes the busy pointer back on every path out of a request.
-class BusyPointer
-{
-public:
-    BusyPointer() { platform().setBusy(true); }
-    ~BusyPointer() { platform().setBusy(false); }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
-
-} // namespace
 
 int fetchTimeoutMs()
 {
@@ -137,14 +122,13 @@ void HttpFetch::finish()
 
 FetchResult httpGet(const QString &url)
 {
-    // A bad address is refused without a request, and without the busy pointer.
+    // A bad address is refused without a request.
     const QUrl target(url, QUrl::StrictMode);
     if (!target.isValid() || target.isRelative() || target.host().isEmpty()) {
         FetchResult refused;
         refused.error = QStringLiteral("not a valid address: %1").arg(url);
         return refused;
     }
-    BusyPointer busy;
     HttpFetch fetch;
     FetchResult result;
     bool done = false;

@@ -1,10 +1,11 @@
 #pragma once
 // One HTTP GET per call (SYNAPSEDOWNLOAD). The status decides: 100 to 299 is success,
 // everything else (redirections included, which are never followed) is failure and writes
-// nothing. While the request runs the windows repaint but take no user input, and the
-// pointer shows the busy cursor. A server that does not answer is given up after the
-// time-out of the setting "shop/timeout" (seconds, 15 unless set), counted over the whole
-// fetch; an answer larger than kMaxFetchBytes is given up as soon as that shows.
+// nothing. While the request runs the windows repaint but take no user input; the window
+// that blocks on it shows the busy pointer (the shell's BusyPointer). A server that does not
+// answer is given up after the time-out of the setting "shop/timeout" (seconds, 15 unless
+// set), counted over the whole fetch; an answer larger than kMaxFetchBytes is given up as
+// soon as that shows.
 
 #include <QByteArray>
 #include <QObject>

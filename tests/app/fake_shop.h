@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace koruvan::testing {
 
 class FakeShop
@@ -19,6 +21,8 @@ public:
     FakeShop()
     {
         server_.route("/upload/inzai2.php", [this](const QHttpServerRequest &request) {
+            if (whenAsked)
+                whenAsked();
             const QUrlQuery query = request.query();
             if (query.hasQueryItem("size")) {
                 sizesAsked << query.queryItemValue("size");
@@ -35,6 +39,7 @@ public:
     QString priceList;
     QString fragment;
     QStringList sizesAsked;
+    std::function<void()> whenAsked; // runs as each request arrives
 
 private:
     QHttpServer server_;

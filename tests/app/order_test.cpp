@@ -3,6 +3,7 @@
 #include "fake_shop.h"
 #include "order_page.h"
 #include "recording_platform.h"
+#include "seal_material_window.h"
 #include "test_files.h"
 #include "url_coding.h"
 
@@ -83,4 +84,42 @@ TEST(Order, CartButtonOpensTheCart)
     windows->launcher().Button9Click();
     ASSERT_EQ(recorder().openedUrls.size(), 1);
     EXPECT_EQ(recorder().openedUrls[0].toString(), shopUrl("https", "/acart/setcook.cgi"));
+}
+
+// The windows block on two shop requests: the price list of the seal material window and the
+// material choice of the order page. The busy pointer is up while each runs, answered or
+// refused, and down again after it.
+TEST(ShopRequest, BusyPointerIsUpOnlyWhileTheRequestRuns)
+{
+    const struct {
+        const char *name;
+        void (*run)(AppWindows &windows);
+    } requests[] = {
+        {"price list",
+         [](AppWindows &windows) {
+             windows.launcher().Button1Click();
+             click(windows.sealMaterial(), "Button2");
+         }},
+        {"order page",
+         [](AppWindows &windows) {
+             windows.editor().Button35Click();
+             windows.editor().Button15Click();
+         }},
+    };
+    for (const auto &request : requests) {
+        for (const bool answered : {true, false}) {
+            writeAutosaveDesign(2);
+            FakeShop shop;
+            QList<QList<bool>> busyWhenAsked;
+            shop.whenAsked = [&busyWhenAsked] { busyWhenAsked << recorder().busyChanges; };
+            if (!answered)
+                setShopHostOverride("127.0.0.1:1");
+            auto windows = startProgram();
+            recorder().busyChanges.clear();
+            request.run(*windows);
+            EXPECT_EQ(busyWhenAsked, answered ? QList<QList<bool>>{{true}} : QList<QList<bool>>{})
+                << request.name << " answered " << answered;
+            EXPECT_EQ(recorder().busyChanges, (QList<bool>{true, false})) << request.name << " answered " << answered;
+        }
+    }
 }

@@ -1,10 +1,18 @@
 #include "order_page.h"
 
+#include "recording_platform.h"
 #include "seal_layout.h"
+#include "shop_order.h"
+#include "temp_home.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 using namespace koruvan;
+using namespace koruvan::testing;
 
 TEST(OrderPage, NineteenLinesEachEndedByALineBreak)
 {
@@ -111,4 +119,35 @@ TEST(OrderPage, MalformedDesignTextsAreRefused)
         EXPECT_FALSE(designFromText(c.text, c.width, c.height, &error)) << c.text.left(20).constData();
         EXPECT_FALSE(error.isEmpty());
     }
+}
+
+// Writing the order page only reports: whether or not the page could be written, the
+// messages, the clipboard and the browser are left to the caller.
+TEST(OrderPage, PageThatCannotBeWrittenIsReportedAndNothingIsShown)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 2);
+    const QString path = testHome() + "koruvan.html";
+    // A folder in the page's place cannot be replaced by a file.
+    ASSERT_TRUE(QDir(testHome()).mkdir("koruvan.html"));
+
+    const OrderOutcome refused = writeOrderPage(canvas);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message, QString::fromUtf8("ファイルを書き込めませんでした: %1\nフォルダです").arg(path));
+    EXPECT_TRUE(refused.fileAddress.isEmpty());
+    EXPECT_TRUE(refused.pageUrl.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    ASSERT_TRUE(QDir(testHome()).rmdir("koruvan.html"));
+    const OrderOutcome written = writeOrderPage(canvas);
+    ASSERT_TRUE(written) << written.message.toStdString();
+    EXPECT_TRUE(written.message.isEmpty());
+    EXPECT_EQ(written.fileAddress, "file:///" + path);
+    EXPECT_EQ(written.pageUrl, QUrl(localReadUrl(written.fileAddress)));
+    EXPECT_TRUE(readAll(path).startsWith("<HTML lang=\"ja\">\n"));
+
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    EXPECT_TRUE(recorder().clipboard.isEmpty());
+    EXPECT_TRUE(recorder().openedUrls.isEmpty());
+    EXPECT_TRUE(recorder().busyChanges.isEmpty());
 }

@@ -143,14 +143,6 @@ TEST(Fetch, TimeOutSettingFallsBackTo15Seconds)
     }
 }
 
-TEST(Fetch, ShowsTheBusyPointerOnlyWhileTheRequestRuns)
-{
-    testing::StatusServer server;
-    httpGet(server.url(QStringLiteral("/status/200")));
-    httpGet(testing::refusedUrl());
-    EXPECT_EQ(recorder().busyChanges, (QList<bool>{true, false, true, false}));
-}
-
 TEST(Fetch, AnAddressThatIsNotAbsoluteIsRefusedWithoutARequest)
 {
     EXPECT_FALSE(httpGet(QStringLiteral("/status/200")).ok());
