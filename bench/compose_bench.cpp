@@ -32,13 +32,14 @@ public:
         // The log goes to a file: a pipe nobody reads would stall the server after a while.
         const QString log = data_.filePath(QStringLiteral("log"));
         server_.setStandardOutputFile(log);
-        server_.start(QStringLiteral(KORUVAN_SHOP_SERVER),
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), data_.path()});
+        server_.start(QStringLiteral(KORUVAN_SHOP_SERVER), {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                                                            QStringLiteral("--data"), data_.path()});
         static const QRegularExpression announced(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));
         for (int wait = 0; wait < 300 && !ready_; ++wait) {
             QThread::msleep(100);
             QFile file(log);
-            const auto match = announced.match(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+            const auto match =
+                announced.match(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
             if (match.hasMatch()) {
                 setShopHostOverride(match.captured(1));
                 ready_ = true;
@@ -76,6 +77,10 @@ void BM_ComposeThroughTheShop(benchmark::State &state)
         benchmark::DoNotOptimize(canvas.BMP1.constBits());
     }
 }
-BENCHMARK(BM_ComposeThroughTheShop)->DenseRange(0, 5, 1)->ArgName("typeface")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeThroughTheShop)
+    ->DenseRange(0, 5, 1)
+    ->ArgName("typeface")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

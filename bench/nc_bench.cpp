@@ -66,7 +66,8 @@ void BM_NameSeal15(benchmark::State &state)
                 strokes[x][y] = 1;
         for (int t = 0; t < 200; ++t) {
             const double a = t * 0.0157;
-            const int cx = static_cast<int>(side / 2 + 70 * std::cos(a)), cy = static_cast<int>(top + 40 + 35 * std::sin(a));
+            const int cx = static_cast<int>(side / 2 + 70 * std::cos(a)),
+                      cy = static_cast<int>(top + 40 + 35 * std::sin(a));
             for (int dx = -4; dx <= 4; ++dx)
                 for (int dy = -4; dy <= 4; ++dy)
                     strokes[cx + dx][cy + dy] = 1;

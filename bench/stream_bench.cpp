@@ -41,7 +41,9 @@ QStringList benchProgram()
                               QString::number(std::cos(step * 0.13) * 2.0, 'f', 3));
         lines << "G00 Z1.0 F1000";
     }
-    lines << "G0 Z1" << "G0 X0Y0" << "M5";
+    lines << "G0 Z1"
+          << "G0 X0Y0"
+          << "M5";
     return lines;
 }
 

@@ -110,10 +110,7 @@ void AppSession::chooseSize(int sizeIndex)
         tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
 }
 
-void AppSession::importStrokes(const QImage &strokes)
-{
-    document_.takeImportedStrokes(strokes);
-}
+void AppSession::importStrokes(const QImage &strokes) { document_.takeImportedStrokes(strokes); }
 
 void AppSession::openDesign()
 {
@@ -154,8 +151,7 @@ void AppSession::loadFirstDesign()
         [](SealCanvas &canvas) {
             try {
                 composeBuiltInNameSeal(canvas, sampleNameSeal());
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) {}
         },
         &messages);
     for (const QString &message : messages)

@@ -41,10 +41,10 @@ public:
     // The strokes of an imported picture become the design as one undo step.
     void importStrokes(const QImage &strokes);
 
-    void openDesign();  // the open dialog; the chosen design replaces this one
-    void saveDesign();  // the save dialog
-    bool autosave();    // ~/koruvan.png; false (after saying why) when it failed
-    void writeImpression(); // ~/koruvan-out.png
+    void openDesign();        // the open dialog; the chosen design replaces this one
+    void saveDesign();        // the save dialog
+    bool autosave();          // ~/koruvan.png; false (after saying why) when it failed
+    void writeImpression();   // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
     // The start-up load: the autosave, or the sample name seal lettered without the network.
     void loadFirstDesign();

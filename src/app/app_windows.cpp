@@ -80,11 +80,12 @@ void AppWindows::wire()
     QObject::connect(Form5.get(), &TForm5::impressionRequested, session, &AppSession::writeImpression);
     QObject::connect(Form5.get(), &TForm5::thumbnailRefreshRequested, session, &AppSession::refreshImpression);
 
-    QObject::connect(Form4.get(), &TForm4::compositionRequested, session, [this, session](const NameSealInputs &inputs) {
-        Form1->showCompositionInputs(inputs);
-        Form1->show();
-        session->compose(inputs);
-    });
+    QObject::connect(Form4.get(), &TForm4::compositionRequested, session,
+                     [this, session](const NameSealInputs &inputs) {
+                         Form1->showCompositionInputs(inputs);
+                         Form1->show();
+                         session->compose(inputs);
+                     });
     QObject::connect(Form4.get(), &TForm4::editorRequested, Form1.get(), &QWidget::show);
     QObject::connect(Form3.get(), &TForm3::sizeChosen, session, &AppSession::chooseSize);
     QObject::connect(Form2.get(), &TForm2::strokesImported, session, [this, session](const QImage &strokes) {
@@ -119,9 +120,6 @@ void AppWindows::wire()
         rememberGeometry(window, QString::fromLatin1(key));
 }
 
-void AppWindows::start()
-{
-    Form5->show();
-}
+void AppWindows::start() { Form5->show(); }
 
 } // namespace koruvan

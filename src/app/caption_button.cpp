@@ -11,10 +11,7 @@ namespace {
 constexpr int kSideMargin = 6; // inside the bevel on either side
 }
 
-CaptionButton::CaptionButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent)
-{
-    updateLines();
-}
+CaptionButton::CaptionButton(const QString &caption, QWidget *parent) : QPushButton(caption, parent) { updateLines(); }
 
 QStringList CaptionButton::paintedLines() const { return lines_; }
 

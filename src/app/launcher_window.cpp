@@ -40,10 +40,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
 
 } // namespace
 
-ThumbnailView::ThumbnailView(QWidget *parent) : QWidget(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-}
+ThumbnailView::ThumbnailView(QWidget *parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
 
 QRect ThumbnailView::square() const
 {

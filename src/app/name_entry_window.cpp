@@ -54,8 +54,11 @@ TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", app_texts::kNameEntryTi
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setHorizontalSpacing(12);
     int row = 0;
-    for (auto [label, field] : {std::pair<QLabel *, QWidget *>{Label1, Edit1}, {Label2, Edit2}, {Label3, ComboBox1},
-                                {Label4, ComboBox2}, {SealSizeLabel, SealSizeList}}) {
+    for (auto [label, field] : {std::pair<QLabel *, QWidget *>{Label1, Edit1},
+                                {Label2, Edit2},
+                                {Label3, ComboBox1},
+                                {Label4, ComboBox2},
+                                {SealSizeLabel, SealSizeList}}) {
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;

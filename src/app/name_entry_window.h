@@ -5,7 +5,6 @@
 #include "placeholder_window.h"
 #include "lettering_request.h"
 
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,11 +23,11 @@ public:
     void setDocument(const SealDocument *document) { document_ = document; }
 
     // Handlers.
-    void FormActivate();  // size list := the design's size, line labels for it
+    void FormActivate(); // size list := the design's size, line labels for it
     // OK: a name the lettering cannot draw is refused here; otherwise the window closes and
     // asks for the composition.
     void Button1Click();
-    void Button2Click();  // cancel
+    void Button2Click();       // cancel
     void SealSizeListChange(); // line labels for the chosen size at once
 
     QLabel *Label1;

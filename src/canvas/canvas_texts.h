@@ -17,8 +17,7 @@ inline constexpr char kRedText[] = "朱文";   // caption while it has none
 inline constexpr char kCannotWrite[] = "ファイルを書き込めませんでした: %1\n%2";
 inline constexpr char kCannotRead[] = "ファイルを読み込めませんでした: %1";
 inline constexpr char kCannotReadBecause[] = "ファイルを読み込めませんでした: %1\n%2";
-inline constexpr char kUnknownExtension[] =
-    "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
+inline constexpr char kUnknownExtension[] = "保存できるのは PNG (.png) と BMP (.bmp) のファイルだけです: %1";
 inline constexpr char kAutosaveUnreadable[] =
     "前回のデータ %1 を読み込めませんでした。見本の印影で始めます。\n元のファイルは %2 に移しました。";
 

@@ -11,10 +11,10 @@ namespace koruvan {
 struct DesignFileCheck
 {
     enum class Verdict {
-        Whole,        // every declared byte is there; format and size are known
-        OtherFormat,  // not a PNG or BMP file (a JPEG, GIF, SVG, text ...)
-        CutShort,     // a PNG or BMP whose declared data runs past the end of the file
-        Damaged,      // a PNG or BMP whose structure does not hold together
+        Whole,       // every declared byte is there; format and size are known
+        OtherFormat, // not a PNG or BMP file (a JPEG, GIF, SVG, text ...)
+        CutShort,    // a PNG or BMP whose declared data runs past the end of the file
+        Damaged,     // a PNG or BMP whose structure does not hold together
     };
     Verdict verdict = Verdict::OtherFormat;
     const char *format = nullptr; // "png" or "bmp" when the file is one of them

@@ -33,8 +33,7 @@ QString extensionOf(const QString &path) { return QFileInfo(path).suffix().toLow
 FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
 {
     const QImage &picture = canvas.BMP3;
-    const auto index = picture.width() == picture.height() ? sizeIndexForDesignSide(picture.width())
-                                                           : std::nullopt;
+    const auto index = picture.width() == picture.height() ? sizeIndexForDesignSide(picture.width()) : std::nullopt;
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
@@ -137,8 +136,8 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
 QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }
 QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
 
-StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
-                        FileReadResult *result, QStringList *messages)
+StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault, FileReadResult *result,
+                        QStringList *messages)
 {
     QStringList ignored;
     QStringList &say = messages ? *messages : ignored;

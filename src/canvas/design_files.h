@@ -24,7 +24,7 @@ struct FileReadResult
 {
     bool accepted = false;
     FaceStyle faceStyle = FaceStyle::Framed; // of the opened design, when accepted
-    QString message;         // why a picture was not accepted; empty otherwise
+    QString message;                         // why a picture was not accepted; empty otherwise
 };
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture

@@ -107,10 +107,10 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
     if (fd < 0)
         return systemReason(errno);
 
-    struct stat old{};
+    struct stat old = {};
     const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : newFileMode();
     int failure = 0;
-    struct stat written{};
+    struct stat written = {};
     if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0 || ::fstat(fd, &written) != 0)
         failure = errno;
     else if (written.st_size != bytes.size())
@@ -132,7 +132,7 @@ QString unreadableReason(const QString &path)
 {
     if (path.contains(QChar::ReplacementCharacter))
         return text(texts::kNameNotUtf8);
-    struct stat status{};
+    struct stat status = {};
     // stat follows links and never opens the file, so a FIFO cannot block here.
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return systemReason(errno);

@@ -86,9 +86,6 @@ void SealCanvas::KAKUWAKU(double SIZE1, double /*SIZE2*/, double /*WAKUATU*/)
 
 bool SealCanvas::KAKUMARU_HANBETSU() const { return planes.BMPARYINZAI[35][35]; }
 
-bool SealCanvas::WAKU_HANBETSU() const
-{
-    return planes.BMPARYWAKU[static_cast<int>(roundHalfEven(width() * 0.5))][25];
-}
+bool SealCanvas::WAKU_HANBETSU() const { return planes.BMPARYWAKU[static_cast<int>(roundHalfEven(width() * 0.5))][25]; }
 
 } // namespace koruvan

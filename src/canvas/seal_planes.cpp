@@ -69,15 +69,15 @@ void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
         const uint8_t *face = planes.BMPARYINZAI.row(y);
         int x = 0;
         for (; x + 8 <= w; x += 8) { // eight pixels' combinations at once, one per byte
-            const uint64_t combinations = eightCellsSet(stroke + x) | eightCellsSet(floating + x) << 1
-                                          | eightCellsSet(mask + x) << 2 | eightCellsSet(frame + x) << 3
-                                          | eightCellsSet(face + x) << 4;
+            const uint64_t combinations = eightCellsSet(stroke + x) | eightCellsSet(floating + x) << 1 |
+                                          eightCellsSet(mask + x) << 2 | eightCellsSet(frame + x) << 3 |
+                                          eightCellsSet(face + x) << 4;
             for (int i = 0; i < 8; ++i)
                 line[x + i] = colours[(combinations >> (8 * i)) & 31];
         }
         for (; x < w; ++x) {
-            const int combination = (stroke[x] != 0) | (floating[x] != 0) << 1 | (mask[x] != 0) << 2
-                                    | (frame[x] != 0) << 3 | (face[x] != 0) << 4;
+            const int combination = (stroke[x] != 0) | (floating[x] != 0) << 1 | (mask[x] != 0) << 2 |
+                                    (frame[x] != 0) << 3 | (face[x] != 0) << 4;
             line[x] = colours[combination];
         }
     }
@@ -105,9 +105,7 @@ void forEachPixel(const QImage &picture, Fn fn)
 
 void SealCanvas::IMGTOARY(const QImage &picture, int SIKIITI)
 {
-    forEachPixel(picture, [&](int x, int y, int, int g, int) {
-        planes.BMPARY1.at(x, y) = channelSet(g, SIKIITI);
-    });
+    forEachPixel(picture, [&](int x, int y, int, int g, int) { planes.BMPARY1.at(x, y) = channelSet(g, SIKIITI); });
 }
 
 void SealCanvas::IMGTOARY2(const QImage &picture, int SIKIITI)

@@ -105,8 +105,8 @@ public:
     void resizeCanvas(int side);
 
     // Undo protocol: one level.
-    void snapshotAfterEdit();  // undo := last edit; last edit := canvas
-    void snapshotNewDesign();  // both snapshots := canvas
+    void snapshotAfterEdit();            // undo := last edit; last edit := canvas
+    void snapshotNewDesign();            // both snapshots := canvas
     void undo(SelectionDisplay display); // strokes from the undo snapshot, re-rendered
 
     // The sequence every change of the design ends with: re-read the planes from the canvas

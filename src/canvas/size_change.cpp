@@ -34,14 +34,13 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
         {
             // The old canvas lands one pixel smaller than itself, its border cropped.
             QPainter painter(&temporary);
-            painter.drawImage(QRect(-border, -border, temporary.width() + 2 * border - 1,
-                                    temporary.height() + 2 * border - 1),
-                              canvas.BMP1);
+            painter.drawImage(
+                QRect(-border, -border, temporary.width() + 2 * border - 1, temporary.height() + 2 * border - 1),
+                canvas.BMP1);
         }
         {
             QPainter painter(&canvas.BMP3);
-            painter.drawImage(QRect(border, border, side - 2 * border - 1, side - 2 * border - 1),
-                              temporary);
+            painter.drawImage(QRect(border, border, side - 2 * border - 1, side - 2 * border - 1), temporary);
         }
         report = QString::fromUtf8(texts::kSizeChangedBefore) + QString::number(oldWidth) +
                  QString::fromUtf8(texts::kSizeChangedFrom) + QString::number(side) +

@@ -24,10 +24,7 @@ ConsolePlatform consolePlatform;
 
 void useConsolePlatform() { setPlatform(&consolePlatform); }
 
-void complain(const QString &message)
-{
-    std::fprintf(stderr, "koruvan-cli: %s\n", message.toLocal8Bit().constData());
-}
+void complain(const QString &message) { std::fprintf(stderr, "koruvan-cli: %s\n", message.toLocal8Bit().constData()); }
 
 std::unique_ptr<SealCanvas> loadDesign(const QString &path)
 {

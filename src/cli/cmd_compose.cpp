@@ -13,15 +13,14 @@ namespace koruvan::cli {
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: koruvan-cli compose --surname TEXT [--given TEXT] [--typeface T] [--direction D]\n"
-    "                           [--size S] [--shop HOST] [--url] -o OUT.png\n"
-    "Composes a name seal as the editor's name entry does: the lettering from the shop,\n"
-    "or the built-in lettering (with a note) when the shop cannot be reached.\n"
-    "  T: 篆書 t, 印相 i, 古印 ko, 隷書 r, 楷書 ka, 行書 g (default 篆書)\n"
-    "  D: 縦 / 上から下 / tate, 右から左 / migi, 左から右 / hidari (default tate)\n"
-    "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24 (default 10)\n"
-    "  --url  print the address of the shop's lettering picture and fetch nothing\n";
+constexpr char kUsage[] = "usage: koruvan-cli compose --surname TEXT [--given TEXT] [--typeface T] [--direction D]\n"
+                          "                           [--size S] [--shop HOST] [--url] -o OUT.png\n"
+                          "Composes a name seal as the editor's name entry does: the lettering from the shop,\n"
+                          "or the built-in lettering (with a note) when the shop cannot be reached.\n"
+                          "  T: 篆書 t, 印相 i, 古印 ko, 隷書 r, 楷書 ka, 行書 g (default 篆書)\n"
+                          "  D: 縦 / 上から下 / tate, 右から左 / migi, 左から右 / hidari (default tate)\n"
+                          "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24 (default 10)\n"
+                          "  --url  print the address of the shop's lettering picture and fetch nothing\n";
 
 int sizeIndexOf(const QString &text)
 {

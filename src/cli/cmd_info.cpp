@@ -26,17 +26,16 @@ int runInfo(const QStringList &args)
     if (!canvas)
         return 2;
     const int w = canvas->width(), h = canvas->height();
-    const QString report =
-        QStringLiteral("width: %1\nheight: %2\nsize-index: %3\nshape: %4\nframed: %5\n"
-                       "strokes: %6\nframe: %7\nface: %8\n")
-            .arg(w)
-            .arg(h)
-            .arg(canvas->sizeIndex)
-            .arg(QLatin1String(canvas->KAKUMARU_HANBETSU() ? "square" : "round"),
-                 QLatin1String(canvas->WAKU_HANBETSU() ? "yes" : "no"))
-            .arg(countCells(canvas->planes.BMPARY1, w, h))
-            .arg(countCells(canvas->planes.BMPARYWAKU, w, h))
-            .arg(countCells(canvas->planes.BMPARYINZAI, w, h));
+    const QString report = QStringLiteral("width: %1\nheight: %2\nsize-index: %3\nshape: %4\nframed: %5\n"
+                                          "strokes: %6\nframe: %7\nface: %8\n")
+                               .arg(w)
+                               .arg(h)
+                               .arg(canvas->sizeIndex)
+                               .arg(QLatin1String(canvas->KAKUMARU_HANBETSU() ? "square" : "round"),
+                                    QLatin1String(canvas->WAKU_HANBETSU() ? "yes" : "no"))
+                               .arg(countCells(canvas->planes.BMPARY1, w, h))
+                               .arg(countCells(canvas->planes.BMPARYWAKU, w, h))
+                               .arg(countCells(canvas->planes.BMPARYINZAI, w, h));
     return writeStandardOutput(report.toUtf8()) ? 0 : 1;
 }
 

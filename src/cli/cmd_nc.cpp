@@ -41,14 +41,22 @@ void usage()
 QString optionName(EngravingValue value)
 {
     switch (value) {
-    case EngravingValue::Diameter: return QStringLiteral("--diameter");
-    case EngravingValue::OutlineDepth: return QStringLiteral("--outline-depth");
-    case EngravingValue::MainDepth: return QStringLiteral("--main-depth");
-    case EngravingValue::OutlineFeed: return QStringLiteral("--outline-feed");
-    case EngravingValue::MainFeed: return QStringLiteral("--main-feed");
-    case EngravingValue::ReturnFeed: return QStringLiteral("--return-feed");
-    case EngravingValue::Spindle: return QStringLiteral("--spindle");
-    case EngravingValue::Angle: return QStringLiteral("--angle");
+    case EngravingValue::Diameter:
+        return QStringLiteral("--diameter");
+    case EngravingValue::OutlineDepth:
+        return QStringLiteral("--outline-depth");
+    case EngravingValue::MainDepth:
+        return QStringLiteral("--main-depth");
+    case EngravingValue::OutlineFeed:
+        return QStringLiteral("--outline-feed");
+    case EngravingValue::MainFeed:
+        return QStringLiteral("--main-feed");
+    case EngravingValue::ReturnFeed:
+        return QStringLiteral("--return-feed");
+    case EngravingValue::Spindle:
+        return QStringLiteral("--spindle");
+    case EngravingValue::Angle:
+        return QStringLiteral("--angle");
     }
     return {};
 }
@@ -79,10 +87,14 @@ int runNc(const QStringList &args)
     MotionSettings motion;
 
     const std::map<QString, std::optional<QString> *> valueOptions = {
-        {"--outline-depth", &texts.outlineDepth}, {"--main-depth", &texts.mainDepth},
-        {"--outline-feed", &texts.outlineFeed},   {"--main-feed", &texts.mainFeed},
-        {"--return-feed", &texts.returnFeed},     {"--spindle", &texts.spindle},
-        {"--angle", &texts.angle},                {"--diameter", &diameter},
+        {"--outline-depth", &texts.outlineDepth},
+        {"--main-depth", &texts.mainDepth},
+        {"--outline-feed", &texts.outlineFeed},
+        {"--main-feed", &texts.mainFeed},
+        {"--return-feed", &texts.returnFeed},
+        {"--spindle", &texts.spindle},
+        {"--angle", &texts.angle},
+        {"--diameter", &diameter},
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -141,8 +153,9 @@ int runNc(const QStringList &args)
     const NcProgram program = generateNcProgram(*canvas, texts);
     if (!program.ok()) {
         // The option first, then the panel's box name and the value.
-        complain(program.failedValue ? QStringLiteral("nc: %1: %2").arg(optionName(*program.failedValue), program.failure)
-                                     : program.failure);
+        complain(program.failedValue
+                     ? QStringLiteral("nc: %1: %2").arg(optionName(*program.failedValue), program.failure)
+                     : program.failure);
         return 1;
     }
     if (output.isEmpty()) {
@@ -158,9 +171,9 @@ int runNc(const QStringList &args)
 
     if (summary) {
         const ToolpathSummary s = summarizeToolpath(program.lines, motion);
-        std::fprintf(stderr, "traces: %d\nplunges: %d\ncutting: %s mm\nrapid: %s mm\ntime: %s s\n", s.traces,
-                     s.plunges, qPrintable(QString::number(s.cuttingMm, 'f', 3)),
-                     qPrintable(QString::number(s.rapidMm, 'f', 3)), qPrintable(QString::number(s.seconds, 'f', 1)));
+        std::fprintf(stderr, "traces: %d\nplunges: %d\ncutting: %s mm\nrapid: %s mm\ntime: %s s\n", s.traces, s.plunges,
+                     qPrintable(QString::number(s.cuttingMm, 'f', 3)), qPrintable(QString::number(s.rapidMm, 'f', 3)),
+                     qPrintable(QString::number(s.seconds, 'f', 1)));
     }
     return 0;
 }

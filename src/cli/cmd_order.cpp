@@ -116,11 +116,12 @@ int runMaterials(const QStringList &arguments)
 int runImport(const QStringList &args)
 {
     useConsolePlatform();
-    constexpr char kUsage[] = "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
-                              "Imports a picture (PNG, BMP, JPEG, GIF, ...) as the import window does with its first view\n"
-                              "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
-                              "design of size S with its face and frame.\n"
-                              "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24\n";
+    constexpr char kUsage[] =
+        "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
+        "Imports a picture (PNG, BMP, JPEG, GIF, ...) as the import window does with its first view\n"
+        "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
+        "design of size S with its face and frame.\n"
+        "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24\n";
     QString picturePath, out, size;
     int threshold = kStartThreshold;
     for (int i = 0; i < args.size(); ++i) {

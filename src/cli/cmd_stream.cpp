@@ -263,8 +263,7 @@ int runStream(const QStringList &args)
     QSocketNotifier notifier(interruptPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
         char byte;
-        while (::read(interruptPipe[0], &byte, 1) > 0) {
-        }
+        while (::read(interruptPipe[0], &byte, 1) > 0) {}
         if (!interrupted) {
             interrupted = true;
             session.stop();

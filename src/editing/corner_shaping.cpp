@@ -22,8 +22,7 @@ struct EdgeRun
 // The box, cut to the canvas, with the runs of its four edges and a working plane over it.
 struct CornerBox
 {
-    CornerBox(const SealCanvas &canvas, int x1, int y1, int x2, int y2)
-        : strokes(canvas.planes.BMPARY1)
+    CornerBox(const SealCanvas &canvas, int x1, int y1, int x2, int y2) : strokes(canvas.planes.BMPARY1)
     {
         const int lastX = std::min(canvas.width(), kPlaneSide) - 1;
         const int lastY = std::min(canvas.height(), kPlaneSide) - 1;

@@ -69,10 +69,9 @@ std::optional<T> lookUp(const std::pair<const char *, T> (&table)[N], const QStr
 bool EditOperations::runTransform(const QStringList &words, QString *bad)
 {
     const QString &word = words.first();
-    static const QStringList transformWords = {QStringLiteral("move"),    QStringLiteral("enlarge"),
-                                               QStringLiteral("thicken"), QStringLiteral("bend"),
-                                               QStringLiteral("connect"), QStringLiteral("confirm"),
-                                               QStringLiteral("duplicate"), QStringLiteral("mirror")};
+    static const QStringList transformWords = {
+        QStringLiteral("move"),    QStringLiteral("enlarge"), QStringLiteral("thicken"),   QStringLiteral("bend"),
+        QStringLiteral("connect"), QStringLiteral("confirm"), QStringLiteral("duplicate"), QStringLiteral("mirror")};
     if (!transformWords.contains(word))
         return false;
     const int given = static_cast<int>(words.size()) - 1;
@@ -107,9 +106,9 @@ bool EditOperations::runTransform(const QStringList &words, QString *bad)
     const int maxCount = word == QLatin1String("thicken") ? first : first + 1;
     if (given < first || given > maxCount)
         return fail("wrong number of values");
-    TransformTool tool = word == QLatin1String("move") ? TransformTool::Move
+    TransformTool tool = word == QLatin1String("move")      ? TransformTool::Move
                          : word == QLatin1String("enlarge") ? TransformTool::Enlarge
-                                                             : TransformTool::Thicken;
+                                                            : TransformTool::Thicken;
     if (bend) {
         const auto anchor = lookUp(kBendAnchors, words.at(1));
         if (!anchor)
@@ -302,10 +301,9 @@ QString EditOperations::runOne(const QString &operation)
     }
     if (QString bad; runTransform(words, &bad))
         return bad;
-    static const QStringList plain = {QStringLiteral("select-all"), QStringLiteral("reselect"),
-                                      QStringLiteral("invert"),     QStringLiteral("delete"),
-                                      QStringLiteral("undo"),       QStringLiteral("redo"),
-                                      QStringLiteral("white-red")};
+    static const QStringList plain = {
+        QStringLiteral("select-all"), QStringLiteral("reselect"), QStringLiteral("invert"),   QStringLiteral("delete"),
+        QStringLiteral("undo"),       QStringLiteral("redo"),     QStringLiteral("white-red")};
     if (!plain.contains(word))
         return QStringLiteral("unknown operation");
     if (given != 0)

@@ -9,8 +9,7 @@ namespace {
 
 bool insideCanvas(const SealCanvas &canvas, int x, int y)
 {
-    return x >= 0 && y >= 0 && x < std::min(canvas.width(), kPlaneSide)
-           && y < std::min(canvas.height(), kPlaneSide);
+    return x >= 0 && y >= 0 && x < std::min(canvas.width(), kPlaneSide) && y < std::min(canvas.height(), kPlaneSide);
 }
 
 int canvasWidth(const SealCanvas &canvas) { return std::min(canvas.width(), kPlaneSide); }

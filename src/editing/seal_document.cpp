@@ -310,7 +310,8 @@ void SealDocument::replaceDesign(SealCanvas design)
 StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages)
 {
     FileReadResult result;
-    const StartupLoad load = startupLoad(canvas_, [&] { composeSample(canvas_); }, &result, messages);
+    const StartupLoad load = startupLoad(
+        canvas_, [&] { composeSample(canvas_); }, &result, messages);
     faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : faceStyleOf(canvas_);
     history_.clear();
     showNewDesign();

@@ -27,10 +27,7 @@ void copyCanvasPart(SealPlane &target, const SealPlane &source, int width, int h
 
 // A pixel that is floating and not already stroke; the bend and thickening passes move only
 // these, so floating pixels lying on a stroke are dropped by every pass that runs.
-bool liftedPixel(const SealPlanes &planes, int x, int y)
-{
-    return planes.BMPARY4[x][y] && !planes.BMPARY1[x][y];
-}
+bool liftedPixel(const SealPlanes &planes, int x, int y) { return planes.BMPARY4[x][y] && !planes.BMPARY1[x][y]; }
 
 // Displacement of one line of a bend from V, the squared distance term of its ellipse.
 // "center" moves the middle of the box by N; the one-sided anchors move the far end by N.
@@ -54,9 +51,7 @@ void shiftLines(SealCanvas &canvas, const PlaneBox &box, bool columnsMove, const
     SealPlanes &planes = canvas.planes;
     const int width = canvas.width();
     const int height = canvas.height();
-    auto strokeAt = [&](int x, int y) {
-        return x >= 0 && x < width && y >= 0 && y < height && planes.BMPARY1[x][y];
-    };
+    auto strokeAt = [&](int x, int y) { return x >= 0 && x < width && y >= 0 && y < height && planes.BMPARY1[x][y]; };
     SealPlane working;
     for (int row = box.yMin; row <= box.yMax; ++row) {
         for (int col = box.xMin; col <= box.xMax; ++col) {
@@ -169,12 +164,23 @@ void chooseTransformTool(SelectionTransform &transform, TransformTool tool)
 {
     transform.tool = tool;
     switch (tool) {
-    case TransformTool::BendTop: transform.WANPOS = BendAnchor::Top; break;
-    case TransformTool::BendLeft: transform.WANPOS = BendAnchor::Left; break;
-    case TransformTool::BendCenter: transform.WANPOS = BendAnchor::Center; break;
-    case TransformTool::BendRight: transform.WANPOS = BendAnchor::Right; break;
-    case TransformTool::BendBottom: transform.WANPOS = BendAnchor::Bottom; break;
-    default: break;
+    case TransformTool::BendTop:
+        transform.WANPOS = BendAnchor::Top;
+        break;
+    case TransformTool::BendLeft:
+        transform.WANPOS = BendAnchor::Left;
+        break;
+    case TransformTool::BendCenter:
+        transform.WANPOS = BendAnchor::Center;
+        break;
+    case TransformTool::BendRight:
+        transform.WANPOS = BendAnchor::Right;
+        break;
+    case TransformTool::BendBottom:
+        transform.WANPOS = BendAnchor::Bottom;
+        break;
+    default:
+        break;
     }
 }
 
@@ -185,7 +191,9 @@ void pressArrow(SelectionTransform &t, Arrow arrow)
     const int sign = (arrow == Arrow::Down || arrow == Arrow::Right) ? 1 : -1;
     const bool vertical = arrow == Arrow::Up || arrow == Arrow::Down;
     switch (t.tool) {
-    case TransformTool::Move: (vertical ? t.OFFY : t.OFFX) += sign * s; break;
+    case TransformTool::Move:
+        (vertical ? t.OFFY : t.OFFX) += sign * s;
+        break;
     // Enlarging: "↑" and "→" grow, "↓" and "←" shrink.
     case TransformTool::Enlarge:
         if (vertical)
@@ -193,7 +201,9 @@ void pressArrow(SelectionTransform &t, Arrow arrow)
         else
             t.ZMX += sign * s;
         break;
-    case TransformTool::BendCenter: (vertical ? t.WANY : t.WANX) += sign * s; break;
+    case TransformTool::BendCenter:
+        (vertical ? t.WANY : t.WANX) += sign * s;
+        break;
     case TransformTool::BendLeft:
     case TransformTool::BendRight:
         if (vertical)
@@ -299,8 +309,8 @@ void WANKYOKUT(SealCanvas &canvas, const SelectionTransform &t)
     std::vector<int> displacement(kPlaneSide, 0);
     for (int col = box.xMin; col <= box.xMax && boxWidth != 0; ++col) {
         const double x = col - anchorColumn;
-        const double v = centred ? (1 - (x * x / boxWidth / boxWidth) * 4.0) * n * n
-                                 : (1 - x * x / boxWidth / boxWidth) * n * n;
+        const double v =
+            centred ? (1 - (x * x / boxWidth / boxWidth) * 4.0) * n * n : (1 - x * x / boxWidth / boxWidth) * n * n;
         displacement[col] = bendDisplacement(v, n, centred);
     }
     shiftLines(canvas, box, true, displacement, t.connect);
@@ -315,14 +325,14 @@ void WANKYOKUY(SealCanvas &canvas, const SelectionTransform &t)
     const PlaneBox box = boundingBox(canvas.planes.BMPARY4, canvas.width(), canvas.height());
     const int n = t.WANX;
     const bool centred = anchor == BendAnchor::Center;
-    const int anchorRow = centred ? static_cast<int>(roundHalfEven((box.yMax + box.yMin) * 0.5))
+    const int anchorRow = centred                        ? static_cast<int>(roundHalfEven((box.yMax + box.yMin) * 0.5))
                           : anchor == BendAnchor::Bottom ? box.yMin
                                                          : box.yMax;
     // The radius and the ellipse term are single precision, each step rounded to float, and only
     // then widened: it decides a one-column displacement in some rows (of rows 10 ... 507 bent by
     // 26 from the bottom, row 107 stays where double precision would move it by one).
-    const float radius = centred ? static_cast<float>(box.yMax - box.yMin) * 0.5f
-                                 : static_cast<float>(box.yMax - box.yMin);
+    const float radius =
+        centred ? static_cast<float>(box.yMax - box.yMin) * 0.5f : static_cast<float>(box.yMax - box.yMin);
 
     std::vector<int> displacement(kPlaneSide, 0);
     for (int row = box.yMin; row <= box.yMax && radius != 0.0f; ++row) {

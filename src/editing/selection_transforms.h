@@ -45,7 +45,7 @@ struct SelectionTransform
     int WANY = 0;             // bend: vertical displacement of columns (anchors left, right, centre)
     int FUTOX = 0, FUTOY = 0; // thickening in pixels, negative thins
     BendAnchor WANPOS = BendAnchor::None;
-    bool connect = false;     // the "Ctrl" box CheckBox1: moved parts stay joined to their strokes
+    bool connect = false; // the "Ctrl" box CheckBox1: moved parts stay joined to their strokes
 
     TransformTool tool = TransformTool::Move; // the checked button of the panel
     int step = 1;                             // the step box: item index + 1

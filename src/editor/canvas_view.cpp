@@ -23,8 +23,7 @@ constexpr int kMarkerArm = 5;
 
 QString pointerReadout(QPoint pixel) { return QStringLiteral("x:%1 y:%2").arg(pixel.x()).arg(pixel.y()); }
 
-CanvasView::CanvasView(SealDocument &document, QWidget *parent)
-    : QWidget(parent), document_(document), tools_(document)
+CanvasView::CanvasView(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document), tools_(document)
 {
     setObjectName(QStringLiteral("PaintBox1"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,7 +36,8 @@ void CanvasView::repaintSurface()
     if (view_.BAI != 1)
         reduction_ = 1;
     const int bai = view_.BAI;
-    resize((document_.width() * bai + reduction_ - 1) / reduction_, (document_.height() * bai + reduction_ - 1) / reduction_);
+    resize((document_.width() * bai + reduction_ - 1) / reduction_,
+           (document_.height() * bai + reduction_ - 1) / reduction_);
     feedback_.clear();
     update();
 }
@@ -114,8 +114,8 @@ void CanvasView::wheelEvent(QWheelEvent *event)
     if (!parentWidget())
         return;
     QWheelEvent inParent(mapToParent(event->position()), event->globalPosition(), event->pixelDelta(),
-                         event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
-                         event->inverted(), event->source());
+                         event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                         event->source());
     QCoreApplication::sendEvent(parentWidget(), &inParent);
     event->accept();
 }
@@ -194,8 +194,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     const int bai = view_.BAI;
     const bool preview = view_.PREVIEWMODE;
     // Painting never writes the design: the preview is a picture rendered from it.
-    const QImage picture =
-        preview ? renderPreview(document_.canvas(), document_.display()) : document_.canvas().BMP1;
+    const QImage picture = preview ? renderPreview(document_.canvas(), document_.display()) : document_.canvas().BMP1;
 
     QPainter painter(this);
     painter.fillRect(event->rect(), preview ? kPreviewBackground : kWorkArea);

@@ -15,9 +15,9 @@ constexpr int kMaxZoom = 10;
 // What the surface shows and how: the view's own state, never the design's.
 struct SurfaceView
 {
-    int BAI = 1;              // zoom: screen pixels per canvas pixel
+    int BAI = 1;                // zoom: screen pixels per canvas pixel
     int PREX2 = -1, PREY2 = -1; // start of a scroll drag on the work-area background
-    bool PREVIEWMODE = false; // the impression instead of the canvas
+    bool PREVIEWMODE = false;   // the impression instead of the canvas
 };
 
 class CanvasView : public QWidget
@@ -68,7 +68,7 @@ private:
     PointerTools tools_;
     SurfaceView view_;
     std::vector<Feedback> feedback_;
-    QPoint dragOrigin_;     // where the surface stood when the current press began
+    QPoint dragOrigin_; // where the surface stood when the current press began
     bool scrollPreview_ = false;
     int reduction_ = 1;
 };

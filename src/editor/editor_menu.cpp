@@ -25,14 +25,20 @@ EditorMenu::EditorMenu(QWidget *workArea) : QFrame(workArea)
                                                {&Button21, "Button21", kSelectMenu},
                                                {&Button22, "Button22", kEditMenu},
                                                {&Button33, "Button33", kEngraveMenu}});
-    PanelFileMenu = subPanel("PanelFileMenu", {{&Button10, "Button10", kNameEntry}, {&Button13, "Button13", kOpen},
-                                               {&Button14, "Button14", kSave}, {&Button31, "Button31", kNcSave}});
-    PanelSentakuMenu = subPanel("PanelSentakuMenu", {{&Button8, "Button8", kSelectAll}, {&Button34, "Button34", kRectSelect},
-                                                     {&Button18, "Button18", kReselect}});
-    PanelHensyuMenu = subPanel("PanelHensyuMenu", {{&Button38, "Button38", texts::kWhiteText}, {&Button23, "Button23", kRightAngle},
+    PanelFileMenu = subPanel("PanelFileMenu", {{&Button10, "Button10", kNameEntry},
+                                               {&Button13, "Button13", kOpen},
+                                               {&Button14, "Button14", kSave},
+                                               {&Button31, "Button31", kNcSave}});
+    PanelSentakuMenu = subPanel(
+        "PanelSentakuMenu",
+        {{&Button8, "Button8", kSelectAll}, {&Button34, "Button34", kRectSelect}, {&Button18, "Button18", kReselect}});
+    PanelHensyuMenu = subPanel("PanelHensyuMenu", {{&Button38, "Button38", texts::kWhiteText},
+                                                   {&Button23, "Button23", kRightAngle},
                                                    {&Button24, "Button24", kRoundCorner}});
-    PanelKakoMenu = subPanel("PanelKakoMenu", {{&Button19, "Button19", kDelete}, {&Button16, "Button16", kDuplicate},
-                                               {&Button25, "Button25", kDuplicateMirror}, {&Button17, "Button17", kInvertSelection}});
+    PanelKakoMenu = subPanel("PanelKakoMenu", {{&Button19, "Button19", kDelete},
+                                               {&Button16, "Button16", kDuplicate},
+                                               {&Button25, "Button25", kDuplicateMirror},
+                                               {&Button17, "Button17", kInvertSelection}});
     PanelTyokokuMenu = subPanel("PanelTyokokuMenu", {{&Button2, "Button2", kPreview}, {&Button35, "Button35", kOrder}});
     PanelTyokokuMenu->resize(PanelTyokokuMenu->width(), 3 * kButtonHeight); // room for three
     for (QFrame *sub : subPanels())
@@ -46,8 +52,7 @@ EditorMenu::EditorMenu(QWidget *workArea) : QFrame(workArea)
     workArea->installEventFilter(this);
 }
 
-QFrame *EditorMenu::subPanel(const char *name,
-                             std::initializer_list<MenuItem> buttons)
+QFrame *EditorMenu::subPanel(const char *name, std::initializer_list<MenuItem> buttons)
 {
     auto *frame = named(new QFrame(this), name);
     fillBackground(frame, kPanelGrey);

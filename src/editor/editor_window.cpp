@@ -130,10 +130,7 @@ void TForm1::repaintSurface()
     PaintBox1->repaintSurface();
 }
 
-void TForm1::syncSizeList()
-{
-    ComboBox2->setCurrentIndex(canvas().sizeIndex);
-}
+void TForm1::syncSizeList() { ComboBox2->setCurrentIndex(canvas().sizeIndex); }
 
 void TForm1::uncheckTools()
 {
@@ -219,7 +216,8 @@ void TForm1::Panel2MouseMove(QMouseEvent *event)
     if (event->buttons() == Qt::NoButton || document_.tool() != Tool::Scroll || v.PREX2 <= 0)
         return;
     const QPoint at = event->position().toPoint();
-    const QPointF moved = PaintBox1->scale() * QPointF(QPoint(toCanvas(at.x()), toCanvas(at.y())) - QPoint(v.PREX2, v.PREY2));
+    const QPointF moved =
+        PaintBox1->scale() * QPointF(QPoint(toCanvas(at.x()), toCanvas(at.y())) - QPoint(v.PREX2, v.PREY2));
     PaintBox1->place(backgroundDragOrigin_ + moved.toPoint());
 }
 
@@ -246,7 +244,8 @@ void TForm1::FormActivate()
     PaintBox1->setZoom(1);
     // The smallest reduction that shows the whole design.
     int reduction = 1;
-    while (reduction < 8 && (canvas().width() > Panel2->width() * reduction || canvas().height() > Panel2->height() * reduction))
+    while (reduction < 8 &&
+           (canvas().width() > Panel2->width() * reduction || canvas().height() > Panel2->height() * reduction))
         ++reduction;
     PaintBox1->setReduction(reduction);
     repaintSurface();
@@ -325,7 +324,6 @@ void TForm1::Button29Click()
         repaintSurface();
     }
 }
-
 
 void TForm1::showReplacedDesign()
 {

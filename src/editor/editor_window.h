@@ -103,14 +103,14 @@ public:
     QFrame *Panel2;
     CanvasView *PaintBox1;
     EditorMenu *PanelAllMenu; // the menu with its sub-panels and command buttons
-    QFrame *Panel6;       // name composition inputs, never shown
-    QComboBox *ComboBox2; // the seal size list
-    QLineEdit *Edit2;     // surname
-    QLineEdit *Edit3;     // given name
-    QComboBox *ComboBox3; // typeface
-    QComboBox *ComboBox13; // direction
-    QPushButton *Button1; // the composer's button, kept inert (the session composes)
-    NcPanel *Panel5;      // engraving parameters
+    QFrame *Panel6;           // name composition inputs, never shown
+    QComboBox *ComboBox2;     // the seal size list
+    QLineEdit *Edit2;         // surname
+    QLineEdit *Edit3;         // given name
+    QComboBox *ComboBox3;     // typeface
+    QComboBox *ComboBox13;    // direction
+    QPushButton *Button1;     // the composer's button, kept inert (the session composes)
+    NcPanel *Panel5;          // engraving parameters
 
     // Tool bar
     QFrame *Panel3;
@@ -178,8 +178,8 @@ private:
 
     SealDocument &document_;
     QButtonGroup *tools_ = nullptr;
-    int wheelSteps_ = 0;           // wheel angle not yet turned into a zoom step
-    QPoint backgroundDragOrigin_;  // surface position when a background drag began
+    int wheelSteps_ = 0;          // wheel angle not yet turned into a zoom step
+    QPoint backgroundDragOrigin_; // surface position when a background drag began
 };
 
 } // namespace koruvan

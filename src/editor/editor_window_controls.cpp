@@ -180,8 +180,8 @@ void TForm1::buildToolBar()
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(14);
-    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3, RadioButton7, RadioButton9,
-                            RadioButton10, RadioButton13, RadioButton14})
+    for (QRadioButton *r : {RadioButton1, RadioButton2, RadioButton3, RadioButton7, RadioButton9, RadioButton10,
+                            RadioButton13, RadioButton14})
         row->addWidget(r);
     row->addStretch(1);
     row->addWidget(LabelLineWidth);
@@ -198,15 +198,24 @@ void TForm1::buildToolBar()
 QRadioButton *TForm1::toolButton(Tool tool) const
 {
     switch (tool) {
-    case Tool::Scroll: return RadioButton1;
-    case Tool::Pen: return RadioButton2;
-    case Tool::Fill: return RadioButton3;
-    case Tool::Line: return RadioButton7;
-    case Tool::Select: return RadioButton9;
-    case Tool::RectSelect: return RadioButton10;
-    case Tool::RoundCorner: return RadioButton13;
-    case Tool::RightAngle: return RadioButton14;
-    case Tool::None: break;
+    case Tool::Scroll:
+        return RadioButton1;
+    case Tool::Pen:
+        return RadioButton2;
+    case Tool::Fill:
+        return RadioButton3;
+    case Tool::Line:
+        return RadioButton7;
+    case Tool::Select:
+        return RadioButton9;
+    case Tool::RectSelect:
+        return RadioButton10;
+    case Tool::RoundCorner:
+        return RadioButton13;
+    case Tool::RightAngle:
+        return RadioButton14;
+    case Tool::None:
+        break;
     }
     return nullptr;
 }

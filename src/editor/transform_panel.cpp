@@ -15,8 +15,8 @@ namespace koruvan {
 
 namespace {
 
-constexpr TransformTool kTools[] = {TransformTool::Move,     TransformTool::Enlarge,    TransformTool::Thicken,
-                                    TransformTool::BendTop,  TransformTool::BendLeft,   TransformTool::BendCenter,
+constexpr TransformTool kTools[] = {TransformTool::Move,      TransformTool::Enlarge,   TransformTool::Thicken,
+                                    TransformTool::BendTop,   TransformTool::BendLeft,  TransformTool::BendCenter,
                                     TransformTool::BendRight, TransformTool::BendBottom};
 
 // Four arrow buttons as a cross.
@@ -129,14 +129,22 @@ TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame
 QRadioButton *TransformPanel::buttonFor(TransformTool tool) const
 {
     switch (tool) {
-    case TransformTool::Move: return RadioButton5;
-    case TransformTool::Enlarge: return RadioButton6;
-    case TransformTool::Thicken: return RadioButton12;
-    case TransformTool::BendTop: return RadioButton17;
-    case TransformTool::BendLeft: return RadioButton15;
-    case TransformTool::BendCenter: return RadioButton11;
-    case TransformTool::BendRight: return RadioButton16;
-    case TransformTool::BendBottom: return RadioButton18;
+    case TransformTool::Move:
+        return RadioButton5;
+    case TransformTool::Enlarge:
+        return RadioButton6;
+    case TransformTool::Thicken:
+        return RadioButton12;
+    case TransformTool::BendTop:
+        return RadioButton17;
+    case TransformTool::BendLeft:
+        return RadioButton15;
+    case TransformTool::BendCenter:
+        return RadioButton11;
+    case TransformTool::BendRight:
+        return RadioButton16;
+    case TransformTool::BendBottom:
+        return RadioButton18;
     }
     return RadioButton5;
 }
@@ -173,13 +181,24 @@ void TransformPanel::Button7Click()
 bool TransformPanel::pressKey(int key)
 {
     switch (key) {
-    case Qt::Key_Up: Button3Click(); return true;
-    case Qt::Key_Down: Button4Click(); return true;
-    case Qt::Key_Left: Button5Click(); return true;
-    case Qt::Key_Right: Button6Click(); return true;
+    case Qt::Key_Up:
+        Button3Click();
+        return true;
+    case Qt::Key_Down:
+        Button4Click();
+        return true;
+    case Qt::Key_Left:
+        Button5Click();
+        return true;
+    case Qt::Key_Right:
+        Button6Click();
+        return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: Button7Click(); return true;
-    default: return false;
+    case Qt::Key_Enter:
+        Button7Click();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -45,8 +45,8 @@ public:
     QPushButton *Button4;
     QPushButton *Button5;
     QPushButton *Button6;
-    QLabel *LabelStep;           // "移動量"
-    QComboBox *ComboBox5;        // "1" ... "10"
+    QLabel *LabelStep;    // "移動量"
+    QComboBox *ComboBox5; // "1" ... "10"
     QPushButton *Button7;
 
 signals:

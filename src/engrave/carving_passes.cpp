@@ -27,14 +27,14 @@ enum class Move { None, XF, XR, YF, YR };
 
 bool isColumnMove(Move move) { return move == Move::XF || move == Move::XR; }
 
-constexpr Rule kOutlineRules[] = {Rule::StepRight, Rule::StepDown,  Rule::StepLeft,       Rule::StepUp,
-                                  Rule::JumpRight, Rule::JumpLeft,  Rule::ReachDownRight, Rule::ReachDownLeft};
+constexpr Rule kOutlineRules[] = {Rule::StepRight, Rule::StepDown, Rule::StepLeft,       Rule::StepUp,
+                                  Rule::JumpRight, Rule::JumpLeft, Rule::ReachDownRight, Rule::ReachDownLeft};
 
 // The main pass prefers horizontal moves and jumps to stepping down and steps up last, so
 // it sweeps row by row in alternating directions.
-constexpr Rule kMainRules[] = {Rule::ShorterSideFirst, Rule::StepRight,      Rule::StepLeft,
-                               Rule::JumpRight,        Rule::JumpLeft,       Rule::StepDown,
-                               Rule::ReachDownRight,   Rule::ReachDownLeft,  Rule::StepUp};
+constexpr Rule kMainRules[] = {Rule::ShorterSideFirst, Rule::StepRight,     Rule::StepLeft,
+                               Rule::JumpRight,        Rule::JumpLeft,      Rule::StepDown,
+                               Rule::ReachDownRight,   Rule::ReachDownLeft, Rule::StepUp};
 
 enum class EdgeRule { KeepOnlyEdges, DropEdges, KeepAll };
 

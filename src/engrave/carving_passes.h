@@ -16,12 +16,12 @@ namespace koruvan {
 struct CarvingSettings
 {
     MachineTransform transform;
-    QString outlineDepth; // item of ComboBox6, known to be a number
-    QString mainDepth;    // item of ComboBox7, known to be a number
+    QString outlineDepth;               // item of ComboBox6, known to be a number
+    QString mainDepth;                  // item of ComboBox7, known to be a number
     std::optional<QString> outlineFeed; // ComboBox8; no item ends the outline pass early
     std::optional<QString> mainFeed;    // ComboBox9; no item ends the main pass early
-    QString returnFeed;   // ComboBox10
-    bool backAndForth = false; // CheckBox2
+    QString returnFeed;                 // ComboBox10
+    bool backAndForth = false;          // CheckBox2
 };
 
 // Main carving: clears the inside of the area to be cut, sweeping the rows back and forth.

@@ -271,10 +271,8 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
 
 QString GrblProtocol::errorMessage(int index, const QString &line, int code) const
 {
-    QString message = QString::fromUtf8(texts::kMachineError)
-                          .arg(lineNumberText(index), line)
-                          .arg(code)
-                          .arg(grblErrorText(code));
+    QString message =
+        QString::fromUtf8(texts::kMachineError).arg(lineNumberText(index), line).arg(code).arg(grblErrorText(code));
     if (code == kLocked && !m_lockedHint.isEmpty())
         message += QLatin1Char('\n') + m_lockedHint;
     return message;
@@ -299,9 +297,10 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             return;
         const int index = m_inFlight.empty() ? m_lastSentIndex : m_inFlight.front().index;
         const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
-        fail(StreamOutcome::MachineError,
-             QString::fromUtf8(texts::kMachineAlarm).arg(lineNumberText(index), line).arg(code).arg(grblAlarmText(code)),
-             now);
+        fail(
+            StreamOutcome::MachineError,
+            QString::fromUtf8(texts::kMachineAlarm).arg(lineNumberText(index), line).arg(code).arg(grblAlarmText(code)),
+            now);
         return;
     }
     if (!ok && !error)
@@ -421,10 +420,7 @@ std::optional<qint64> GrblProtocol::nextDeadline() const
     return next;
 }
 
-void GrblProtocol::fail(StreamOutcome outcome, const QString &message, qint64 now)
-{
-    stopWith(outcome, message, now);
-}
+void GrblProtocol::fail(StreamOutcome outcome, const QString &message, qint64 now) { stopWith(outcome, message, now); }
 
 void GrblProtocol::stop(qint64 now) { stopWith(StreamOutcome::Stopped, {}, now); }
 

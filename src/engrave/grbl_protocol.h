@@ -142,10 +142,10 @@ private:
     {
         bool active = false;
         QStringList lines;
-        int next = 0;          // index of the next line to take
-        bool nextChecked = false; // fixed-wait: the next line passed the check (a pause holds it)
+        int next = 0;                    // index of the next line to take
+        bool nextChecked = false;        // fixed-wait: the next line passed the check (a pause holds it)
         std::optional<qint64> lineDueAt; // fixed-wait: the wait of the line sent last ends
-        bool stopping = false; // fixed-wait: stopped while a line's wait runs
+        bool stopping = false;           // fixed-wait: stopped while a line's wait runs
         StreamOutcome stopReason = StreamOutcome::Stopped;
         QString stopMessage;
     };
@@ -186,10 +186,10 @@ private:
 
     std::deque<InFlight> m_inFlight;
     qsizetype m_inFlightBytes = 0;
-    QByteArray m_received;     // not yet a complete line
-    QList<QByteArray> m_held;  // fixed-wait: answer lines read during a line's wait
-    int m_fixedAnswers = 0;    // fixed-wait: "ok"/"error:N" counted in the current job
-    bool m_resetSent = false;  // a reset went out; the machine has not greeted since
+    QByteArray m_received;    // not yet a complete line
+    QList<QByteArray> m_held; // fixed-wait: answer lines read during a line's wait
+    int m_fixedAnswers = 0;   // fixed-wait: "ok"/"error:N" counted in the current job
+    bool m_resetSent = false; // a reset went out; the machine has not greeted since
     std::optional<qint64> m_greetingDueAt;
     std::optional<qint64> m_connectDueAt; // waiting for the greeting after opening
     qint64 m_lastHeard = 0;

@@ -177,17 +177,31 @@ void MachineSession::flush()
             ++m_loggedInFlush;
             emit logged(event.text);
             break;
-        case Kind::LineStarted: emit lineStarted(event.index); break;
-        case Kind::LineDone: emit lineDone(event.index); break;
-        case Kind::StatusReport: emit statusReported(event.status); break;
+        case Kind::LineStarted:
+            emit lineStarted(event.index);
+            break;
+        case Kind::LineDone:
+            emit lineDone(event.index);
+            break;
+        case Kind::StatusReport:
+            emit statusReported(event.status);
+            break;
         case Kind::Setting:
             m_settings.apply(event.code, event.value);
             emit machineSetting(event.code, event.value);
             break;
-        case Kind::Greeting: emit greeted(event.text); break;
-        case Kind::Connected: emit connected(); break;
-        case Kind::HomingUnavailable: emit homingUnavailable(); break;
-        case Kind::PausedChanged: emit pausedChanged(event.paused); break;
+        case Kind::Greeting:
+            emit greeted(event.text);
+            break;
+        case Kind::Connected:
+            emit connected();
+            break;
+        case Kind::HomingUnavailable:
+            emit homingUnavailable();
+            break;
+        case Kind::PausedChanged:
+            emit pausedChanged(event.paused);
+            break;
         case Kind::ErrorAnswer:
         case Kind::Alarm:
             break; // the log and the job's end say it

@@ -50,9 +50,8 @@ inline constexpr char kCycleResume = '~';
 
 // Messages.
 inline constexpr char kCannotOpenDevice[] = "デバイス %1 を開けませんでした: %2";
-inline constexpr char kDialoutHint[] =
-    "このデバイスを使う権限がありません。ユーザーを dialout グループに加えてから、"
-    "ログインし直してください (sudo adduser $USER dialout)。";
+inline constexpr char kDialoutHint[] = "このデバイスを使う権限がありません。ユーザーを dialout グループに加えてから、"
+                                       "ログインし直してください (sudo adduser $USER dialout)。";
 inline constexpr char kDeviceLost[] = "デバイス %1 との通信が途切れました: %2\n彫刻を中止しました。";
 inline constexpr char kDeviceGone[] = "デバイスが見つかりません (取り外されたか、相手が終了しました)";
 inline constexpr char kNotANumber[] = "\"%1\" は数値ではありません (%2)";
@@ -70,12 +69,10 @@ inline constexpr char kLockedHint[] =
     "機械は停止またはアラームの後でロックされています。「ロック解除」を押すか、原点復帰してから彫刻してください。";
 inline constexpr char kLockedHintCli[] =
     "The machine is locked after a stop or an alarm: stream again with --unlock (sends \"$X\"), or home it.";
-inline constexpr char kNoHoming[] =
-    "この機械には原点復帰がありません ($H に error:5)。\n"
-    "位置は電源を入れた所、またはロック解除した所から数えます。";
+inline constexpr char kNoHoming[] = "この機械には原点復帰がありません ($H に error:5)。\n"
+                                    "位置は電源を入れた所、またはロック解除した所から数えます。";
 inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
-inline constexpr char kMachineSilent[] =
-    "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
+inline constexpr char kMachineSilent[] = "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
 
 // The communication log and the progress line.
 inline constexpr char kNothingSentLog[] = "(ポートが開いていません。何も送信していません)";

@@ -22,10 +22,7 @@ MachineTransform::MachineTransform(int width, int height, double diameterMm, dou
     stpx_ = flip ? -stpy_ : stpy_;
 }
 
-CoordinateTexts coordinateTexts(MachinePoint point)
-{
-    return {formatCoordinate(point.x), formatCoordinate(point.y)};
-}
+CoordinateTexts coordinateTexts(MachinePoint point) { return {formatCoordinate(point.x), formatCoordinate(point.y)}; }
 
 double unframedDiameter(double typedMm, int height) { return typedMm * (height - 40) / (height - 60); }
 

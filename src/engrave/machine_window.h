@@ -116,7 +116,7 @@ private:
     QColor m_penColour = Qt::black;
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
-    bool m_connecting = false;  // the connect sequence waits for the greeting
+    bool m_connecting = false; // the connect sequence waits for the greeting
     QMetaObject::Connection m_connectStep;
     bool m_quietDryRun = false; // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;

@@ -146,7 +146,8 @@ double MotionPlanner::profileSeconds(double lengthMm, double entry, double exit,
     const double accelerating = (nominal * nominal - entry * entry) / (2 * acceleration);
     const double braking = (nominal * nominal - exit * exit) / (2 * acceleration);
     if (accelerating + braking <= lengthMm)
-        return (nominal - entry) / acceleration + (nominal - exit) / acceleration + (lengthMm - accelerating - braking) / nominal;
+        return (nominal - entry) / acceleration + (nominal - exit) / acceleration +
+               (lengthMm - accelerating - braking) / nominal;
     // Too short to reach the nominal speed: a triangle with its peak where both meet.
     const double peakSquared = (2 * acceleration * lengthMm + entry * entry + exit * exit) / 2;
     const double peak = std::sqrt(std::max({peakSquared, entry * entry, exit * exit}));

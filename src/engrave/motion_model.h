@@ -20,9 +20,9 @@ using Point3 = std::array<double, 3>;
 struct MotionSettings
 {
     double junctionDeviationMm = 0.010;                    // $11
-    std::array<double, 3> maxRateMmPerMin{500, 500, 500};   // $110, $111, $112
+    std::array<double, 3> maxRateMmPerMin{500, 500, 500};  // $110, $111, $112
     std::array<double, 3> accelerationMmPerS2{10, 10, 10}; // $120, $121, $122
-    int plannerBlocks = 15;                                 // GRBL's planner on an Uno
+    int plannerBlocks = 15;                                // GRBL's planner on an Uno
 
     // Takes "$N=value" for the settings above; false for any other N or a value that
     // cannot be one (negative, or zero where it divides).
@@ -59,11 +59,11 @@ private:
     struct Block
     {
         double length = 0;
-        double nominal = 0;        // mm/s
-        double acceleration = 0;   // mm/s²
+        double nominal = 0;         // mm/s
+        double acceleration = 0;    // mm/s²
         double maxEntrySquared = 0; // (mm/s)²
-        bool fromRest = false;     // the planner was empty when it arrived
-        double pauseBefore = 0;    // dwell seconds before it
+        bool fromRest = false;      // the planner was empty when it arrived
+        double pauseBefore = 0;     // dwell seconds before it
     };
     void plan();
 
@@ -72,8 +72,8 @@ private:
     std::vector<double> m_finish; // per block, once planned
     Point3 m_previousUnit{0, 0, 0};
     double m_previousNominal = 0;
-    bool m_empty = true;          // nothing queued since the last synchronisation
-    double m_pendingPause = 0;    // dwells after the last block
+    bool m_empty = true;       // nothing queued since the last synchronisation
+    double m_pendingPause = 0; // dwells after the last block
     bool m_planned = false;
 };
 

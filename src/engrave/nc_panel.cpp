@@ -110,10 +110,7 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     hide();
 }
 
-QString NcPanel::designDiameter() const
-{
-    return formatReal(mmForCanvasSide(canvas_.width()));
-}
+QString NcPanel::designDiameter() const { return formatReal(mmForCanvasSide(canvas_.width())); }
 
 void NcPanel::Button31Click()
 {
@@ -156,8 +153,8 @@ void NcPanel::Button30Click()
     bool typedIsNumber = false;
     const double typedMm = Edit4->text().trimmed().toDouble(&typedIsNumber);
     const QString designSize = designDiameter();
-    if (typedIsNumber && std::abs(typedMm - designSize.toDouble()) > 1e-9
-        && !platform().askYesNo(QString::fromUtf8(nc_texts::kDiameterDiffers).arg(designSize, formatReal(typedMm))))
+    if (typedIsNumber && std::abs(typedMm - designSize.toDouble()) > 1e-9 &&
+        !platform().askYesNo(QString::fromUtf8(nc_texts::kDiameterDiffers).arg(designSize, formatReal(typedMm))))
         Edit4->setText(designSize);
     // The effective diameter of an unframed design is handed to the passes as a value, so
     // Edit4 keeps the typed text throughout.

@@ -50,14 +50,22 @@ constexpr ValueRule kRules[] = {
 std::optional<QString> valueText(const EngravingTexts &texts, EngravingValue value)
 {
     switch (value) {
-    case EngravingValue::Diameter: return texts.diameter;
-    case EngravingValue::OutlineDepth: return texts.outlineDepth;
-    case EngravingValue::MainDepth: return texts.mainDepth;
-    case EngravingValue::OutlineFeed: return texts.outlineFeed;
-    case EngravingValue::MainFeed: return texts.mainFeed;
-    case EngravingValue::ReturnFeed: return texts.returnFeed;
-    case EngravingValue::Spindle: return texts.spindle;
-    case EngravingValue::Angle: return texts.angle;
+    case EngravingValue::Diameter:
+        return texts.diameter;
+    case EngravingValue::OutlineDepth:
+        return texts.outlineDepth;
+    case EngravingValue::MainDepth:
+        return texts.mainDepth;
+    case EngravingValue::OutlineFeed:
+        return texts.outlineFeed;
+    case EngravingValue::MainFeed:
+        return texts.mainFeed;
+    case EngravingValue::ReturnFeed:
+        return texts.returnFeed;
+    case EngravingValue::Spindle:
+        return texts.spindle;
+    case EngravingValue::Angle:
+        return texts.angle;
     }
     return std::nullopt;
 }

@@ -68,8 +68,8 @@ bool SerialLink::open(const QString &name)
         return true;
 
     const QString path = m_port->portName();
-    const bool permission = m_port->error() == QSerialPort::PermissionError
-        && QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
+    const bool permission = m_port->error() == QSerialPort::PermissionError && QFileInfo::exists(path) &&
+                            ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
     m_lastError = QString::fromUtf8(texts::kCannotOpenDevice).arg(name, m_port->errorString());
     if (permission)
         m_lastError += QLatin1Char('\n') + QString::fromUtf8(texts::kDialoutHint);
@@ -112,9 +112,9 @@ bool SerialLink::configure()
 {
     if (!isOpen())
         return false;
-    return m_port->setBaudRate(115200) && m_port->setDataBits(QSerialPort::Data8)
-        && m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop)
-        && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    return m_port->setBaudRate(115200) && m_port->setDataBits(QSerialPort::Data8) &&
+           m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop) &&
+           m_port->setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void SerialLink::pull(int timeoutMs)

@@ -15,8 +15,8 @@ struct Words
 {
     std::optional<double> g, x, y, z, f, s, p;
     bool g92 = false;
-    bool dwell = false;       // G4
-    bool offsetChange = false; // G10
+    bool dwell = false;         // G4
+    bool offsetChange = false;  // G10
     bool spindleChange = false; // M3, M4, M5
     bool spindleOn = false;     // M3, M4
     bool programStop = false;   // M0, M1, M2, M30
@@ -75,13 +75,26 @@ Words readWords(const QString &line)
                 words.programStop = true;
             }
             break;
-        case 'S': words.s = value; break;
-        case 'P': words.p = value; break;
-        case 'X': words.x = value; break;
-        case 'Y': words.y = value; break;
-        case 'Z': words.z = value; break;
-        case 'F': words.f = value; break;
-        default: break;
+        case 'S':
+            words.s = value;
+            break;
+        case 'P':
+            words.p = value;
+            break;
+        case 'X':
+            words.x = value;
+            break;
+        case 'Y':
+            words.y = value;
+            break;
+        case 'Z':
+            words.z = value;
+            break;
+        case 'F':
+            words.f = value;
+            break;
+        default:
+            break;
         }
     }
     return words;
@@ -108,7 +121,8 @@ ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings
     };
     auto answered = [&](bool waited) {
         // Index of the last block the machine has finished when this line is answered.
-        const int finished = waited ? planner.blockCount() : std::max(blocksAtLastWait, planner.blockCount() - plannerBlocks);
+        const int finished =
+            waited ? planner.blockCount() : std::max(blocksAtLastWait, planner.blockCount() - plannerBlocks);
         summary.answeredAt.push_back(finished);
     };
 

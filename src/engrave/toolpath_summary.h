@@ -13,11 +13,11 @@ namespace koruvan {
 
 struct ToolpathSummary
 {
-    int traces = 0;         // trace markers "(1honbori-1)" and "(3rinkaku-1)"
-    int plunges = 0;        // feed moves (G1) that lower the tool
-    double cuttingMm = 0;   // path length of all feed moves (G1), plunges included
-    double rapidMm = 0;     // path length of all rapid moves (G0), lifts included
-    double seconds = 0;     // the machine's motion time (see motion_model.h)
+    int traces = 0;       // trace markers "(1honbori-1)" and "(3rinkaku-1)"
+    int plunges = 0;      // feed moves (G1) that lower the tool
+    double cuttingMm = 0; // path length of all feed moves (G1), plunges included
+    double rapidMm = 0;   // path length of all rapid moves (G0), lifts included
+    double seconds = 0;   // the machine's motion time (see motion_model.h)
     // Per line: the machine's time (s) from the start when the line is answered in
     // acknowledged streaming; a move is answered when it enters the planner, so the machine
     // is then working on a move up to a planner's length behind it.

@@ -135,8 +135,8 @@ QRectF characterBox(const QRectF &cell, const CharacterShape &shape)
     return QRectF(cell.center().x() - w / 2, cell.center().y() - h / 2, w, h);
 }
 
-std::vector<LetteringCell> layOutCellsInDisc(const std::vector<std::u32string> &lines, Direction direction,
-                                             double gap, const CharacterShape &shape)
+std::vector<LetteringCell> layOutCellsInDisc(const std::vector<std::u32string> &lines, Direction direction, double gap,
+                                             const CharacterShape &shape)
 {
     const std::vector<Group> groups = groupsOf(lines);
     const int count = static_cast<int>(groups.size());
@@ -166,7 +166,8 @@ std::vector<LetteringCell> layOutCellsInDisc(const std::vector<std::u32string> &
             const double length = (along[s].end - along[s].start - gap * (sizes[s] - 1)) / sizes[s];
             if (width <= 0 || length <= 0)
                 return -1.0;
-            const QRectF cell = direction == Direction::Tate ? QRectF(0, 0, width, length) : QRectF(0, 0, length, width);
+            const QRectF cell =
+                direction == Direction::Tate ? QRectF(0, 0, width, length) : QRectF(0, 0, length, width);
             const QRectF box = characterBox(cell, shape);
             const double area = box.width() * box.height();
             smallest = std::min(smallest, area);

@@ -16,8 +16,8 @@ inline constexpr int kMaxCharactersPerLine = 4;
 struct LetteringCell
 {
     char32_t character;
-    int line;     // 0 for the first line (surname), 1 for the second (given name)
-    int position; // reading position within the line
+    int line;                        // 0 for the first line (surname), 1 for the second (given name)
+    int position;                    // reading position within the line
     double left, top, right, bottom; // in 0..1
 };
 
@@ -33,8 +33,7 @@ std::vector<int> wrapGroups(int count);
 // line's columns before the second's. Migi / hidari: rows from the top, each read right to
 // left / left to right. All columns (rows) are equally wide (high); the characters of one
 // column (row) share its length evenly. gap: free space between neighbouring cells.
-std::vector<LetteringCell> layOutCells(const std::vector<std::u32string> &lines, Direction direction,
-                                       double gap = 0);
+std::vector<LetteringCell> layOutCells(const std::vector<std::u32string> &lines, Direction direction, double gap = 0);
 
 // The shape a character of a typeface may take in its cell: width / height between
 // narrowest and widest (1 is the font's own proportion).
@@ -53,7 +52,7 @@ QRectF characterBox(const QRectF &cell, const CharacterShape &shape);
 // its outer edge, so outer columns are shorter and their characters smaller. Column widths
 // are chosen so that the smallest character box is as large as it can be, inner columns
 // at least as wide as the outer ones.
-std::vector<LetteringCell> layOutCellsInDisc(const std::vector<std::u32string> &lines, Direction direction,
-                                             double gap, const CharacterShape &shape);
+std::vector<LetteringCell> layOutCellsInDisc(const std::vector<std::u32string> &lines, Direction direction, double gap,
+                                             const CharacterShape &shape);
 
 } // namespace koruvan::lettering

@@ -141,8 +141,8 @@ int extendEndsToFrame(StrokeMask &mask, const FaceGeometry &geometry)
     const int n = mask.width;
     const int widestEnd = std::max(12, static_cast<int>(geometry.face * 0.09));
     const int farthest = static_cast<int>(geometry.face * 0.3);
-    constexpr int kSteep = 6;  // the profile falls at least this much beside an end
-    constexpr int kFlat = 3;   // and changes at most this much from line to line along it
+    constexpr int kSteep = 6; // the profile falls at least this much beside an end
+    constexpr int kFlat = 3;  // and changes at most this much from line to line along it
     int contacts = 0;
     StrokeMask added(mask.width, mask.height); // every side reads the lettering as laid out
     for (int side = 0; side < 4; ++side) {
@@ -150,10 +150,14 @@ int extendEndsToFrame(StrokeMask &mask, const FaceGeometry &geometry)
         // u runs along the side, v inward from it.
         auto pixel = [&](int u, int v) -> QPoint {
             switch (side) {
-            case 0: return {u, v};
-            case 1: return {u, n - 1 - v};
-            case 2: return {v, u};
-            default: return {n - 1 - v, u};
+            case 0:
+                return {u, v};
+            case 1:
+                return {u, n - 1 - v};
+            case 2:
+                return {v, u};
+            default:
+                return {n - 1 - v, u};
             }
         };
         std::vector<int> profile(n, -1), frame(n, -1);
@@ -247,13 +251,45 @@ namespace {
 // character map but draw them alike (Oradano draws 沢 as 澤), or draw nothing: such a font
 // has neither of the pair.
 const std::pair<char32_t, char32_t> kNameVariants[] = {
-    {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
-    {U'邊', U'邉'}, {U'齋', U'斎'}, {U'齊', U'斉'}, {U'齋', U'齊'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'濵', U'濱'},
-    {U'\U0000F9DC', U'\U00009686'}, {U'嶋', U'島'}, {U'嶌', U'島'}, {U'澤', U'沢'}, {U'櫻', U'桜'}, {U'冨', U'富'},
-    {U'廣', U'広'}, {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'},
-    {U'槇', U'槙'}, {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'},
-    {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'}, {U'\U0000FA12', U'晴'},
-    {U'\U0000FA19', U'神'}, {U'\U0000FA1B', U'福'}, {U'龍', U'竜'}, {U'靜', U'静'}, {U'黑', U'黒'},
+    {U'\U00009AD9', U'高'},
+    {U'\U0000FA11', U'崎'},
+    {U'\U00020BB7', U'吉'},
+    {U'邊', U'辺'},
+    {U'邉', U'辺'},
+    {U'邊', U'邉'},
+    {U'齋', U'斎'},
+    {U'齊', U'斉'},
+    {U'齋', U'齊'},
+    {U'德', U'徳'},
+    {U'濵', U'浜'},
+    {U'濵', U'濱'},
+    {U'\U0000F9DC', U'\U00009686'},
+    {U'嶋', U'島'},
+    {U'嶌', U'島'},
+    {U'澤', U'沢'},
+    {U'櫻', U'桜'},
+    {U'冨', U'富'},
+    {U'廣', U'広'},
+    {U'國', U'国'},
+    {U'惠', U'恵'},
+    {U'曻', U'昇'},
+    {U'\U0000FA10', U'\U0000585A'},
+    {U'槇', U'槙'},
+    {U'\U0000FA4F', U'\U00007950'},
+    {U'禮', U'礼'},
+    {U'邨', U'村'},
+    {U'舘', U'館'},
+    {U'檜', U'桧'},
+    {U'彌', U'弥'},
+    {U'榮', U'栄'},
+    {U'眞', U'真'},
+    {U'藏', U'蔵'},
+    {U'\U0000FA12', U'晴'},
+    {U'\U0000FA19', U'神'},
+    {U'\U0000FA1B', U'福'},
+    {U'龍', U'竜'},
+    {U'靜', U'静'},
+    {U'黑', U'黒'},
 };
 
 // The glyph on a 64 x 64 grid, for telling two drawings apart.
@@ -313,10 +349,7 @@ QString fontFileForCharacter(const LetteringRequest &request, char32_t character
     return {};
 }
 
-QString defaultFontFile(Typeface typeface)
-{
-    return QString::fromLatin1(kStyles[static_cast<int>(typeface)].fontFile);
-}
+QString defaultFontFile(Typeface typeface) { return QString::fromLatin1(kStyles[static_cast<int>(typeface)].fontFile); }
 
 QString checkFontFile(const QString &path)
 {
@@ -338,11 +371,12 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
     for (const std::u32string &line : lines)
         for (char32_t character : line)
             if (fontFileForCharacter(request, character).isEmpty())
-                return {{}, QStringLiteral("no installed font has the character %1 (U+%2)")
-                                .arg(QString::fromUcs4(&character, 1))
-                                .arg(QString::number(static_cast<uint>(character), 16)
-                                         .toUpper()
-                                         .rightJustified(4, QLatin1Char('0')))};
+                return {{},
+                        QStringLiteral("no installed font has the character %1 (U+%2)")
+                            .arg(QString::fromUcs4(&character, 1))
+                            .arg(QString::number(static_cast<uint>(character), 16)
+                                     .toUpper()
+                                     .rightJustified(4, QLatin1Char('0')))};
 
     const FaceGeometry geometry(request, style);
     QImage raster(geometry.canvas, geometry.canvas, QImage::Format_RGB32);

@@ -30,15 +30,9 @@ constexpr DirectionName kDirectionNames[kDirectionCount] = {
 
 } // namespace
 
-QString typefaceCode(Typeface typeface)
-{
-    return QString::fromLatin1(kTypefaceNames[static_cast<int>(typeface)].code);
-}
+QString typefaceCode(Typeface typeface) { return QString::fromLatin1(kTypefaceNames[static_cast<int>(typeface)].code); }
 
-QString typefaceItem(Typeface typeface)
-{
-    return QString::fromUtf8(kTypefaceNames[static_cast<int>(typeface)].item);
-}
+QString typefaceItem(Typeface typeface) { return QString::fromUtf8(kTypefaceNames[static_cast<int>(typeface)].item); }
 
 QString directionCode(Direction direction)
 {
@@ -48,8 +42,7 @@ QString directionCode(Direction direction)
 std::optional<Typeface> parseTypeface(QStringView text)
 {
     for (int i = 0; i < kTypefaceCount; ++i)
-        if (text == QLatin1String(kTypefaceNames[i].code) ||
-            text == QString::fromUtf8(kTypefaceNames[i].item))
+        if (text == QLatin1String(kTypefaceNames[i].code) || text == QString::fromUtf8(kTypefaceNames[i].item))
             return static_cast<Typeface>(i);
     return std::nullopt;
 }

@@ -37,8 +37,8 @@ enum class Direction {
 };
 inline constexpr int kDirectionCount = 3;
 
-QString typefaceCode(Typeface typeface); // "t", "i", "ko", "r", "ka", "g"
-QString typefaceItem(Typeface typeface); // "篆書", ...
+QString typefaceCode(Typeface typeface);    // "t", "i", "ko", "r", "ka", "g"
+QString typefaceItem(Typeface typeface);    // "篆書", ...
 QString directionCode(Direction direction); // "tate", "migi", "hidari"
 
 // Accepts a code ("ko") or a list item ("古印"); nullopt for anything else (also empty).

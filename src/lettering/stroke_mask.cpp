@@ -333,9 +333,9 @@ StrokeMask centreLines(const StrokeMask &mask)
                     if (!lines.at(x, y))
                         continue;
                     // Neighbours clockwise from north.
-                    const int n[8] = {lines.at(x, y - 1), lines.at(x + 1, y - 1), lines.at(x + 1, y),
-                                      lines.at(x + 1, y + 1), lines.at(x, y + 1), lines.at(x - 1, y + 1),
-                                      lines.at(x - 1, y), lines.at(x - 1, y - 1)};
+                    const int n[8] = {lines.at(x, y - 1),     lines.at(x + 1, y - 1), lines.at(x + 1, y),
+                                      lines.at(x + 1, y + 1), lines.at(x, y + 1),     lines.at(x - 1, y + 1),
+                                      lines.at(x - 1, y),     lines.at(x - 1, y - 1)};
                     int set = 0, rises = 0;
                     for (int i = 0; i < 8; ++i) {
                         set += n[i];

@@ -92,7 +92,8 @@ QString nameCannotBeLettered(const NameSealInputs &inputs)
         request.typeface = static_cast<lettering::Typeface>(inputs.typeface);
     std::u32string missing;
     for (const char32_t character : characters)
-        if (lettering::fontFileForCharacter(request, character).isEmpty() && missing.find(character) == std::u32string::npos)
+        if (lettering::fontFileForCharacter(request, character).isEmpty() &&
+            missing.find(character) == std::u32string::npos)
             missing.push_back(character);
     if (missing.empty())
         return {};
@@ -163,7 +164,6 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
     return result.image;
 }
 
-
 namespace {
 
 // The shop's picture when there is one, otherwise the built-in engine's.
@@ -174,7 +174,8 @@ void orBuiltIn(const NameSealInputs &inputs, ComposedLettering &composed)
     CompositionOutcome &outcome = composed.outcome;
     QString builtInProblem;
     composed.picture = builtInLettering(inputs, &builtInProblem);
-    outcome.lettering = composed.picture.isNull() ? CompositionOutcome::Lettering::None : CompositionOutcome::Lettering::BuiltIn;
+    outcome.lettering =
+        composed.picture.isNull() ? CompositionOutcome::Lettering::None : CompositionOutcome::Lettering::BuiltIn;
     if (composed.picture.isNull())
         outcome.problem += QStringLiteral("; built-in lettering: ") + builtInProblem;
 }

@@ -26,14 +26,14 @@ NameSealInputs sampleNameSeal();
 struct CompositionOutcome
 {
     enum class Lettering {
-        FromShop,    // the shop's picture
-        BuiltIn,     // the shop failed; the built-in engine drew the name
-        Offline,     // the built-in engine drew the name without asking the shop
-        None,        // neither worked: frame only
+        FromShop, // the shop's picture
+        BuiltIn,  // the shop failed; the built-in engine drew the name
+        Offline,  // the built-in engine drew the name without asking the shop
+        None,     // neither worked: frame only
     };
     Lettering lettering = Lettering::FromShop;
-    QString url;     // the address fetched
-    QString problem; // why the shop's picture was not used (for stderr / a log); empty if it was
+    QString url;                  // the address fetched
+    QString problem;              // why the shop's picture was not used (for stderr / a log); empty if it was
     bool problemIsAnswer = false; // the shop answered, but with an unusable picture
 
     // The sentence for the user when the shop's picture was not used; empty otherwise.
@@ -69,7 +69,8 @@ CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInpu
                                           SelectionDisplay display = {});
 
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
-CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
+CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
+                                          SelectionDisplay display = {});
 
 // The lettering of a composition and how it came about, before it is placed on a seal
 // (placeLettering; a null picture leaves the frame only).

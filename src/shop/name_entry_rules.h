@@ -8,8 +8,8 @@ namespace koruvan {
 
 struct NameEntryLines
 {
-    QString firstLabel;  // Label1
-    QString secondLabel; // Label2
+    QString firstLabel;      // Label1
+    QString secondLabel;     // Label2
     bool secondLine = false; // Edit2 and Label2 shown; when off, Edit2 is emptied and hidden
 };
 

@@ -93,12 +93,24 @@ std::optional<DesignPlanes> designFromText(const QByteArray &text, int width, in
         for (int x = 0; x < width; ++x, ++at) {
             bool face = true, frame = false, stroke = false;
             switch (text[at]) {
-            case 'g': stroke = true; break;
-            case 'k': break;
-            case 'y': frame = stroke = true; break;
-            case 'r': frame = true; break;
-            case 'l': face = false; stroke = true; break;
-            case 'b': face = false; break;
+            case 'g':
+                stroke = true;
+                break;
+            case 'k':
+                break;
+            case 'y':
+                frame = stroke = true;
+                break;
+            case 'r':
+                frame = true;
+                break;
+            case 'l':
+                face = false;
+                stroke = true;
+                break;
+            case 'b':
+                face = false;
+                break;
             default:
                 return fail(QStringLiteral("row %1 holds a letter other than g, k, y, r, l, b").arg(y + 1));
             }

@@ -194,7 +194,8 @@ LoadedPicture loadImportPicture(const QString &path)
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > kLargestImportPixels)
-        return {QImage(), QStringLiteral("画像が大きすぎます (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(path)};
+        return {QImage(),
+                QStringLiteral("画像が大きすぎます (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(path)};
     const QImage picture = reader.read();
     if (picture.isNull())
         return {QImage(), cannotRead};
@@ -221,7 +222,6 @@ void PictureViewDrawer::draw(QPainter &painter, const QImage &work, const Pictur
     else
         painter.drawImage(target, work);
 }
-
 
 QImage importPictureAtStart(const QImage &picture, QSize viewSize, int canvasSide, int threshold)
 {

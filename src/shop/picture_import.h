@@ -29,8 +29,8 @@ struct PictureView
 
 // Zooming out stops before the drawn picture would become narrower or lower than this.
 constexpr int kSmallestDrawnSide = 20;
-constexpr int kStartThreshold = 33000;   // start position of the threshold scroll bar
-constexpr int kPlacementMargin = 30;     // border of the seal image around the circle's square
+constexpr int kStartThreshold = 33000;     // start position of the threshold scroll bar
+constexpr int kPlacementMargin = 30;       // border of the seal image around the circle's square
 constexpr QRgb kImportStroke = 0xff00f000; // green 61695 on the 16-bit scale
 constexpr QRgb kImportPaper = 0xff000000;
 
@@ -114,7 +114,6 @@ private:
     QImage copy_;
     qint64 sourceKey_ = 0;
 };
-
 
 // The whole import without interaction: fit, "範囲確定" with the initial view, threshold.
 QImage importPictureAtStart(const QImage &picture, QSize viewSize, int canvasSide, int threshold);

@@ -17,7 +17,10 @@ std::pair<QStringView, QStringView> splitAtFirst(QStringView text, QChar separat
 }
 
 // More than one byte in UTF-8.
-bool longerThanOneByte(QStringView label) { return label.size() > 1 || (label.size() == 1 && label[0].unicode() > 0x7f); }
+bool longerThanOneByte(QStringView label)
+{
+    return label.size() > 1 || (label.size() == 1 && label[0].unicode() > 0x7f);
+}
 
 } // namespace
 
@@ -34,15 +37,22 @@ std::vector<MaterialEntry> builtInMaterials()
 QString sealSizeCode(int canvasWidth, bool square, const QString &squarePrefix)
 {
     QString code = QStringLiteral("10.5");
-    if (canvasWidth > 250) code = QStringLiteral("12");
-    if (canvasWidth > 280) code = QStringLiteral("13.5");
-    if (canvasWidth > 310) code = QStringLiteral("15");
-    if (canvasWidth > 340) code = QStringLiteral("16.5");
-    if (canvasWidth > 370) code = QStringLiteral("18");
+    if (canvasWidth > 250)
+        code = QStringLiteral("12");
+    if (canvasWidth > 280)
+        code = QStringLiteral("13.5");
+    if (canvasWidth > 310)
+        code = QStringLiteral("15");
+    if (canvasWidth > 340)
+        code = QStringLiteral("16.5");
+    if (canvasWidth > 370)
+        code = QStringLiteral("18");
     if (!square)
         return code;
-    if (canvasWidth > 430) code = QStringLiteral("21");
-    if (canvasWidth > 490) code = QStringLiteral("24");
+    if (canvasWidth > 430)
+        code = QStringLiteral("21");
+    if (canvasWidth > 490)
+        code = QStringLiteral("24");
     return squarePrefix + code;
 }
 

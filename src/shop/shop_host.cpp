@@ -17,8 +17,8 @@ QString &hostOverride()
 
 bool isValidShopHost(const QString &host)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?|\[[0-9A-Fa-f:.]{2,45}\])(?::[0-9]{1,5})?$)"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?|\[[0-9A-Fa-f:.]{2,45}\])(?::[0-9]{1,5})?$)"));
     const QRegularExpressionMatch match = pattern.match(host);
     if (!match.hasMatch())
         return false;

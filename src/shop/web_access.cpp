@@ -105,7 +105,8 @@ void HttpFetch::finish()
                            .arg(target_.toDisplayString())
                            .arg(fetchTimeoutMs() / 1000.0);
         result.status = 0;
-    } else if (result.ok() && reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+    } else if (result.ok() && reply->error() != QNetworkReply::NoError &&
+               reply->error() < QNetworkReply::ContentAccessDenied) {
         // A success status whose body was cut short is no success.
         result.error = QStringLiteral("%1: %2").arg(target_.toDisplayString(), reply->errorString());
         result.status = 0;

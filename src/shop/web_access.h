@@ -28,9 +28,9 @@ int fetchTimeoutMs();
 
 struct FetchResult
 {
-    int status = 0;   // HTTP status; 0 when no answer came (refused, time-out, bad URL)
-    QByteArray body;  // only on success
-    QString error;    // what went wrong, for a message; empty on success
+    int status = 0;         // HTTP status; 0 when no answer came (refused, time-out, bad URL)
+    QByteArray body;        // only on success
+    QString error;          // what went wrong, for a message; empty on success
     bool cancelled = false; // HttpFetch::cancel() ended it
 
     bool ok() const { return status >= 100 && status <= 299; }

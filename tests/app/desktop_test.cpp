@@ -47,7 +47,12 @@ TEST(Desktop, WindowsCarryTheSealIcon)
 TEST(Desktop, CtrlOSAndQInTheLauncherAndTheEditor)
 {
     auto windows = startProgram();
-    struct Case { QWidget *window; int sizeIndex; int side; };
+    struct Case
+    {
+        QWidget *window;
+        int sizeIndex;
+        int side;
+    };
     const Case cases[] = {{&windows->launcher(), 14, 520}, {&windows->editor(), 13, 460}};
     for (const Case &c : cases) {
         QWidget *window = c.window;

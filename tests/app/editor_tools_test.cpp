@@ -267,7 +267,7 @@ TEST_F(EditorTools, ScrollDragFollowsThePointer)
     press(QPoint(40, 40));
     moveTo(QPoint(60, 50), Qt::LeftButton);
     EXPECT_EQ(surface()->pos() - start, QPoint(20, 10)); // moves while dragging
-    release(QPoint(40, 40)); // the pointer stayed on the same spot of the moved surface
+    release(QPoint(40, 40));                             // the pointer stayed on the same spot of the moved surface
     EXPECT_EQ(surface()->pos() - start, QPoint(20, 10));
 }
 
@@ -362,7 +362,7 @@ TEST_F(EditorTransforms, MenuDuplicatesAndMirrors)
     EXPECT_EQ(floatingColumns(74), std::vector<int>{70});
 
     click(e(), "SpeedButton1");
-    click(e(), "Button25"); // "複製ー鏡像" of that copy
+    click(e(), "Button25");                                // "複製ー鏡像" of that copy
     EXPECT_EQ(floatingColumns(74), std::vector<int>{100}); // flipped within its box
     EXPECT_EQ(floatingColumns(75).front(), 70);
     EXPECT_EQ(floatingColumns(75).back(), 100);

@@ -36,16 +36,13 @@ struct EditorFixture : ::testing::Test
 
     void wheel(QWidget *target, int angle, QPointF at = QPointF(5, 5), Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
-                          keys, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, keys,
+                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     }
 
     // The part of the work area the design covers.
-    QRect designInView()
-    {
-        return editor().PaintBox1->geometry() & QRect(QPoint(0, 0), editor().Panel2->size());
-    }
+    QRect designInView() { return editor().PaintBox1->geometry() & QRect(QPoint(0, 0), editor().Panel2->size()); }
 
     std::unique_ptr<AppWindows> windows;
 };
@@ -152,7 +149,12 @@ TEST_F(EditorFixture, WheelDownZoomsIn)
 
 TEST_F(EditorFixture, DraggingTheBackgroundScrollsByWholeZoomSteps)
 {
-    struct Case { int zoom; QPoint press, release; QPoint moved; };
+    struct Case
+    {
+        int zoom;
+        QPoint press, release;
+        QPoint moved;
+    };
     const Case cases[] = {
         {1, {11, 100}, {31, 130}, {20, 30}},
         {2, {21, 100}, {9, 60}, {2 * (4 - 10), 2 * (30 - 50)}}, // Round(10.5) = 10, Round(4.5) = 4
@@ -185,8 +187,8 @@ TEST_F(EditorFixture, DraggingTheSurfaceScrollsIt)
     editor().Button12Click(); // BAI 3
     QWidget *surface = editor().PaintBox1;
     const QPoint before = surface->pos();
-    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(30, 30));     // pixel 10
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(61, 14));   // pixels 20, 5
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(30, 30));   // pixel 10
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(61, 14)); // pixels 20, 5
     EXPECT_EQ(surface->pos() - before, QPoint(30, -15));
     EXPECT_EQ(editor().document().pointer().PREX, -1);
 
@@ -207,7 +209,12 @@ TEST_F(EditorFixture, MenuShowsOneSubPanelAtATime)
     EXPECT_EQ(e.PanelAllMenu->height(), 160);
     EXPECT_EQ(e.PanelAllMenu->Button33->height(), 40);
 
-    struct Case { const char *button; QFrame *panel; int height; };
+    struct Case
+    {
+        const char *button;
+        QFrame *panel;
+        int height;
+    };
     const Case cases[] = {{"Button20", e.PanelAllMenu->PanelFileMenu, 160},
                           {"Button21", e.PanelAllMenu->PanelSentakuMenu, 120},
                           {"Button22", e.PanelAllMenu->PanelHensyuMenu, 120},
@@ -223,8 +230,8 @@ TEST_F(EditorFixture, MenuShowsOneSubPanelAtATime)
         EXPECT_EQ(e.PanelAllMenu->height(), c.height) << c.button;
         int shown = 0;
         const EditorMenu &m = *e.PanelAllMenu;
-        for (QFrame *sub : {m.PanelMainMenu, m.PanelFileMenu, m.PanelSentakuMenu, m.PanelHensyuMenu,
-                            m.PanelKakoMenu, m.PanelTyokokuMenu})
+        for (QFrame *sub : {m.PanelMainMenu, m.PanelFileMenu, m.PanelSentakuMenu, m.PanelHensyuMenu, m.PanelKakoMenu,
+                            m.PanelTyokokuMenu})
             shown += sub->isVisible();
         EXPECT_EQ(shown, 1) << c.button;
     }

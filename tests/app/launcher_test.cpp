@@ -16,7 +16,10 @@ TEST(Launcher, RowsAreEighthsOfTheHeight)
 {
     auto windows = startProgram();
     TForm5 &launcher = windows->launcher();
-    struct Case { int width, height, row; };
+    struct Case
+    {
+        int width, height, row;
+    };
     const Case cases[] = {
         {320, 601, 75}, // Round(75.125)
         {320, 604, 76}, // Round(75.5): halves to even
@@ -26,8 +29,8 @@ TEST(Launcher, RowsAreEighthsOfTheHeight)
     for (const Case &c : cases) {
         launcher.resize(c.width, c.height);
         QApplication::processEvents();
-        for (const char *name : {"Button1", "Button2", "Button3", "Button5", "Button7", "Button8", "Button9",
-                                 "Button10", "Button11"})
+        for (const char *name :
+             {"Button1", "Button2", "Button3", "Button5", "Button7", "Button8", "Button9", "Button10", "Button11"})
             EXPECT_EQ(control(launcher, name)->height(), c.row) << name << " at " << c.height;
         EXPECT_EQ(launcher.Panel1->height(), 3 * c.row);
         EXPECT_EQ(launcher.Panel2->height(), 3 * c.row);
@@ -50,9 +53,9 @@ TEST(Launcher, ThumbnailIsASquareCentredVertically)
     EXPECT_EQ(launcher.Image1->square(), QRect(0, 12, 160, 160));
 
     const QImage shown = launcher.Image1->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(80, 80), QColor(Qt::white));  // the face inside the ring
+    EXPECT_EQ(shown.pixelColor(80, 80), QColor(Qt::white)); // the face inside the ring
     EXPECT_EQ(shown.pixelColor(80, 13).red(), 255);         // margin above the ring: white
-    const QColor ring = shown.pixelColor(80, 12 + 16); // printed ring rows 21..27 of 240, scaled
+    const QColor ring = shown.pixelColor(80, 12 + 16);      // printed ring rows 21..27 of 240, scaled
     EXPECT_GT(ring.red(), 200);
     EXPECT_LT(ring.green(), 80);
 }
@@ -111,5 +114,6 @@ TEST(Launcher, OrderButtonShowsTheEditorInOrderPreview)
     EXPECT_TRUE(editor.view().PREVIEWMODE);
     EXPECT_FALSE(editor.Button15->isHidden());
     EXPECT_EQ(recorder().messages,
-              QStringList{msg("彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。")});
+              QStringList{
+                  msg("彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。")});
 }

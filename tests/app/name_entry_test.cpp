@@ -96,8 +96,8 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         const char *first;
         bool second;
     } expected[kSizeCount] = {
-        {"姓または名", false}, {"姓または名", false}, {"姓または名", false}, {"姓", true}, {"姓", true},
-        {"姓", true},          {"姓", true},          {"姓", false},         {"姓", false}, {"姓", false},
+        {"姓または名", false}, {"姓または名", false}, {"姓または名", false}, {"姓", true},      {"姓", true},
+        {"姓", true},          {"姓", true},          {"姓", false},         {"姓", false},     {"姓", false},
         {"姓", true},          {"姓", true},          {"姓", true},          {"会社名", false}, {"会社名", false},
     };
     for (int i = 0; i < kSizeCount; ++i) {

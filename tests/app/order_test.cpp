@@ -91,7 +91,8 @@ TEST(Order, CartButtonOpensTheCart)
 // refused, and down again after it.
 TEST(ShopRequest, BusyPointerIsUpOnlyWhileTheRequestRuns)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         void (*run)(AppWindows &windows);
     } requests[] = {

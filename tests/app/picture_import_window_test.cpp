@@ -46,9 +46,9 @@ TEST(PictureImportWindow, LauncherOpensTheFileChoiceAndTheLoadedPictureIsPlacedU
 
     // Placement stage: outside the circle darkened on black, the picture inside.
     const QImage shown = form.Image1->grab().toImage();
-    EXPECT_EQ(shown.pixelColor(200, 190), QColor(Qt::black));   // left half of the picture
-    EXPECT_EQ(shown.pixelColor(400, 190), QColor(Qt::white));   // right half, inside the circle
-    EXPECT_EQ(shown.pixelColor(560, 10), QColor(16, 16, 16));   // white outside the circle
+    EXPECT_EQ(shown.pixelColor(200, 190), QColor(Qt::black)); // left half of the picture
+    EXPECT_EQ(shown.pixelColor(400, 190), QColor(Qt::white)); // right half, inside the circle
+    EXPECT_EQ(shown.pixelColor(560, 10), QColor(16, 16, 16)); // white outside the circle
 }
 
 TEST(PictureImportWindow, ZoomDragAndWheelMoveThePicture)
@@ -68,8 +68,8 @@ TEST(PictureImportWindow, ZoomDragAndWheelMoveThePicture)
     QApplication::sendEvent(form.Image1, &move);
     EXPECT_EQ(form.pictureView(), (PictureView{30, -10, 574, 574}));
 
-    QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, {},
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                     false);
     QApplication::sendEvent(&form, &down);
     EXPECT_EQ(form.pictureView(), (PictureView{20, -20, 594, 594}));
 }

@@ -17,7 +17,8 @@ QString selectedLabel(TForm3 &form) { return form.ComboBox1->currentText(); }
 
 TEST(SealMaterialWindow, ActivationSelectsTheDesignSize)
 {
-    const struct {
+    const struct
+    {
         int sizeIndex;
         const char *label;
     } cases[] = {{2, "12mm"}, {9, "角12mm"}, {8, "10.5mm"}}; // 角10.5 has no entry: stays on the first

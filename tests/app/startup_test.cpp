@@ -30,7 +30,11 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_EQ(windows->launcher().windowTitle(), QStringLiteral("Koruvan"));
     EXPECT_EQ(windows->editor().windowTitle(), QStringLiteral("Koruvan"));
 
-    struct Window { QWidget *window; const char *title; };
+    struct Window
+    {
+        QWidget *window;
+        const char *title;
+    };
     const Window hidden[] = {{&windows->editor(), "Koruvan"},
                              {&windows->pictureImport(), "画像の取り込み"},
                              {&windows->sealMaterial(), "印材の選択"},
@@ -62,7 +66,13 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
 
 TEST(StartUp, RestoresTheAutosave)
 {
-    struct Case { int sizeIndex; bool framed; int side; const char *caption; };
+    struct Case
+    {
+        int sizeIndex;
+        bool framed;
+        int side;
+        const char *caption;
+    };
     const Case cases[] = {{14, true, 520, "白文"}, {3, false, 310, "朱文"}};
     for (const Case &c : cases) {
         writeAutosaveDesign(c.sizeIndex, c.framed);
@@ -80,7 +90,11 @@ TEST(StartUp, SwitchesBetweenTheWindows)
 {
     auto windows = startProgram();
     TForm5 &launcher = windows->launcher();
-    struct Case { const char *button; QWidget *target; };
+    struct Case
+    {
+        const char *button;
+        QWidget *target;
+    };
     const Case cases[] = {{"Button1", &windows->sealMaterial()},
                           {"Button2", &windows->nameEntry()},
                           {"Button3", &windows->pictureImport()}};

@@ -12,15 +12,14 @@
 #include <gtest/gtest.h>
 
 using namespace koruvan;
-using koruvan::testing::recorder;
 using koruvan::testing::openDesign;
+using koruvan::testing::recorder;
 using koruvan::testing::saveDesign;
 using koruvan::testing::shown;
 using koruvan::testing::startup;
 using koruvan::testing::testHome;
 
 namespace {
-
 
 QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -52,9 +51,13 @@ void expectSameDesign(const SealCanvas &a, const SealCanvas &b)
 
 TEST(DesignFiles, RecognisesDesignsBySize)
 {
-    struct Case { int width, height; int index; };
-    const Case cases[] = {{220, 220, 7}, {240, 240, 0}, {250, 250, 1}, {280, 280, 2}, {310, 310, 3},
-                          {340, 340, 4}, {370, 370, 5}, {400, 400, 6}, {460, 460, 13}, {520, 520, 14},
+    struct Case
+    {
+        int width, height;
+        int index;
+    };
+    const Case cases[] = {{220, 220, 7},  {240, 240, 0},  {250, 250, 1}, {280, 280, 2},  {310, 310, 3},
+                          {340, 340, 4},  {370, 370, 5},  {400, 400, 6}, {460, 460, 13}, {520, 520, 14},
                           {300, 250, -1}, {251, 251, -1}, {600, 600, -1}};
     for (const Case &c : cases) {
         SealCanvas canvas;
@@ -134,13 +137,16 @@ TEST(DesignFiles, UnframedDesignOpensWithRedTextCaption)
 TEST(DesignFiles, SaveNamesAndExtensions)
 {
     const auto canvas = design(1);
-    struct Case { const char *name; const char *written; const char *format; bool ok; };
+    struct Case
+    {
+        const char *name;
+        const char *written;
+        const char *format;
+        bool ok;
+    };
     const Case cases[] = {
-        {"a.png", "a.png", "png", true},
-        {"b.PNG", "b.PNG", "png", true},
-        {"c.Bmp", "c.Bmp", "bmp", true},
-        {"d", "d.png", "png", true},
-        {"e.jpg", nullptr, nullptr, false},
+        {"a.png", "a.png", "png", true}, {"b.PNG", "b.PNG", "png", true},    {"c.Bmp", "c.Bmp", "bmp", true},
+        {"d", "d.png", "png", true},     {"e.jpg", nullptr, nullptr, false},
     };
     for (const Case &c : cases) {
         recorder().messages.clear();
@@ -186,7 +192,11 @@ TEST(DesignFiles, FailedWritesSayWhereAndKeepTheOldFile)
 
     // A write that fails part-way leaves the earlier autosave whole.
     ASSERT_TRUE(shown(writeAutosave(*canvas)).ok);
-    const QByteArray before = [] { QFile f(autosavePath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [] {
+        QFile f(autosavePath());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_FALSE(shown(writeImageFile(QImage(), autosavePath(), "PNG")).ok);
     QFile after(autosavePath());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -201,7 +211,9 @@ TEST(DesignFiles, StartupRestoresTheAutosaveOfEverySize)
         SealCanvas started;
         bool composed = false;
         FileReadResult result;
-        EXPECT_EQ(startup(started, [&] { composed = true; }, &result), StartupLoad::Restored);
+        EXPECT_EQ(startup(
+                      started, [&] { composed = true; }, &result),
+                  StartupLoad::Restored);
         EXPECT_FALSE(composed);
         EXPECT_EQ(started.sizeIndex, sizeIndex);
         expectSameDesign(*original, started);

@@ -20,14 +20,14 @@
 #include <unistd.h>
 
 using namespace koruvan;
-using koruvan::testing::recorder;
 using koruvan::testing::openDesign;
+using koruvan::testing::readAll;
+using koruvan::testing::recorder;
+using koruvan::testing::runWithFileSizeLimit;
 using koruvan::testing::saveDesign;
 using koruvan::testing::shown;
 using koruvan::testing::startup;
-using koruvan::testing::runWithFileSizeLimit;
 using koruvan::testing::testHome;
-using koruvan::testing::readAll;
 using koruvan::testing::writeFile;
 
 namespace {
@@ -62,13 +62,25 @@ QStringList temporariesIn(const QString &directory)
 
 TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
 {
-    struct Case { const char *name; const char *file; const char *format; std::function<bool(SealCanvas &)> write; };
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *format;
+        std::function<bool(SealCanvas &)> write;
+    };
     const Case cases[] = {
         {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c)).ok; }},
-        {"saved design", "mine.png", "PNG", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.png";
-                                                               return saveDesign(c).ok; }},
-        {"saved bitmap", "mine.bmp", "BMP", [](SealCanvas &c) { recorder().saveFileNames << testHome() + "mine.bmp";
-                                                               return saveDesign(c).ok; }},
+        {"saved design", "mine.png", "PNG",
+         [](SealCanvas &c) {
+             recorder().saveFileNames << testHome() + "mine.png";
+             return saveDesign(c).ok;
+         }},
+        {"saved bitmap", "mine.bmp", "BMP",
+         [](SealCanvas &c) {
+             recorder().saveFileNames << testHome() + "mine.bmp";
+             return saveDesign(c).ok;
+         }},
     };
     for (const Case &c : cases) {
         const QString path = testHome() + c.file;
@@ -105,7 +117,8 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
 {
     const QString home = testHome();
     const QString leftover = QStringLiteral("koruvan.png") + kTemporarySuffix + "AbC123";
-    const QStringList kept = {QStringLiteral("koruvan.png.backup"), QStringLiteral("koruvan.png") + kTemporarySuffix + "x",
+    const QStringList kept = {QStringLiteral("koruvan.png.backup"),
+                              QStringLiteral("koruvan.png") + kTemporarySuffix + "x",
                               QStringLiteral("other.png") + kTemporarySuffix + "AbC123"};
     const QStringList all = QStringList(kept) << leftover;
     for (const QString &name : all) {
@@ -136,12 +149,11 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
     // A new file gets the usual mode of a new file, an existing one keeps its own.
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(shown(writeFileAtomically(home + "new.nc", "G0\n")).ok);
-    EXPECT_EQ(QFileInfo(home + "new.nc").permissions(),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
-                  QFile::ReadOther);
+    EXPECT_EQ(QFileInfo(home + "new.nc").permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     ASSERT_EQ(::chmod(QFile::encodeName(home + "new.nc").constData(), 0640), 0);
     ASSERT_TRUE(shown(writeFileAtomically(home + "new.nc", "G1\n")).ok);
-    struct stat status{};
+    struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(home + "new.nc").constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     ::umask(mask);
@@ -169,7 +181,11 @@ TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
     // (from a command line, say), and names no file any more.
     const QString undecodable = home + "bad" + QChar(QChar::ReplacementCharacter) + ".png";
 
-    struct Case { QString path; const char *reason; };
+    struct Case
+    {
+        QString path;
+        const char *reason;
+    };
     const Case cases[] = {
         {home + "folder.png", texts::kIsAFolder},
         {home + "pipe.png", texts::kIsASpecialFile},
@@ -193,9 +209,12 @@ TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
     // 1 GB, more than the reader allows, and end as "cannot read"; its header alone shows
     // that it is no design.
     QByteArray bmp("BM");
-    auto put32 = [&bmp](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xff)); };
+    auto put32 = [&bmp](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xff));
+    };
     auto put16 = [&bmp](quint16 v) { bmp.append(char(v & 0xff)).append(char(v >> 8)); };
-    put32(54), put32(0), put32(54);                         // file size, reserved, pixel offset
+    put32(54), put32(0), put32(54);                             // file size, reserved, pixel offset
     put32(40), put32(16000), put32(16000), put16(1), put16(24); // info header
     put32(0), put32(0), put32(2835), put32(2835), put32(0), put32(0);
     const QString path = testHome() + "huge.bmp";
@@ -240,11 +259,18 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
         return bytes;
     };
 
-    struct Case { std::string name; QByteArray bytes; const char *reason; };
+    struct Case
+    {
+        std::string name;
+        QByteArray bytes;
+        const char *reason;
+    };
     std::vector<Case> cases;
     for (int tenth = 0; tenth < 10; ++tenth) {
-        cases.push_back({"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10), texts::kCutShort});
-        cases.push_back({"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10), texts::kCutShort});
+        cases.push_back(
+            {"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10), texts::kCutShort});
+        cases.push_back(
+            {"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10), texts::kCutShort});
         cases.push_back({"top-down bmp cut at " + std::to_string(tenth * 10) + "%",
                          topDown.left(topDown.size() * tenth / 10), texts::kCutShort});
     }
@@ -255,9 +281,12 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     cases.push_back({"png with a changed byte", flipped, texts::kDamagedFile});
     for (const char *format : {"JPG", "PPM", "XPM", "XBM"})
         cases.push_back({format, encoded(format), texts::kNotADesignFormat});
-    cases.push_back({"GIF", QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
-                                                "02024401003b"), texts::kNotADesignFormat});
-    cases.push_back({"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>", texts::kNotADesignFormat});
+    cases.push_back({"GIF",
+                     QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
+                                         "02024401003b"),
+                     texts::kNotADesignFormat});
+    cases.push_back(
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>", texts::kNotADesignFormat});
 
     for (const Case &c : cases) {
         const QString path = testHome() + "damaged.png";

@@ -6,7 +6,8 @@ using namespace koruvan;
 
 TEST(Numbers, RoundsHalvesToEven)
 {
-    const std::pair<double, long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {104.5, 104}, {2.4999, 2}};
+    const std::pair<double, long> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},     {3.5, 4},
+                                             {-0.5, 0}, {-1.5, -2}, {104.5, 104}, {2.4999, 2}};
     for (auto [value, expected] : cases)
         EXPECT_EQ(roundHalfEven(value), expected) << value;
 }
@@ -14,8 +15,8 @@ TEST(Numbers, RoundsHalvesToEven)
 TEST(Numbers, CoordinateText)
 {
     const std::pair<double, const char *> cases[] = {
-        {3.225, "3.225"}, {-0.05, "-0.05"}, {12, "12.0"}, {2, "2.0"}, {0, "0.0"},
-        {-0.0004, "0.0"}, {-0.0, "0.0"}, {1.23456, "1.235"}, {-5.0, "-5.0"}, {0.0005, "0.0"}, {0.0015, "0.002"}};
+        {3.225, "3.225"}, {-0.05, "-0.05"},   {12, "12.0"},   {2, "2.0"},      {0, "0.0"},       {-0.0004, "0.0"},
+        {-0.0, "0.0"},    {1.23456, "1.235"}, {-5.0, "-5.0"}, {0.0005, "0.0"}, {0.0015, "0.002"}};
     for (auto [value, expected] : cases)
         EXPECT_EQ(formatCoordinate(value).toStdString(), expected) << value;
 }

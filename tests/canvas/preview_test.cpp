@@ -52,12 +52,16 @@ TEST(Preview, ThinStrokesVanishAndWiderOnesLoseThreePixels)
     // A stroke at (100, 100) on a framed 10.5 mm round seal (red lettering on white). The
     // stamp reaches two pixels left and up and one right and down, so what prints starts one
     // pixel in from the left and top and ends two pixels in from the right and bottom.
-    struct Case { int width, height; std::vector<int> columns, rows; };
+    struct Case
+    {
+        int width, height;
+        std::vector<int> columns, rows;
+    };
     const Case cases[] = {
-        {3, 40, {}, {}},                                   // vertical, 3 wide: gone
-        {4, 40, {101}, span(101, 137)},                    // vertical, 4 wide: one column
-        {40, 3, {}, {}},                                   // horizontal, 3 high: gone
-        {40, 4, span(101, 137), {101}},                    // horizontal, 4 high: one row
+        {3, 40, {}, {}},                // vertical, 3 wide: gone
+        {4, 40, {101}, span(101, 137)}, // vertical, 4 wide: one column
+        {40, 3, {}, {}},                // horizontal, 3 high: gone
+        {40, 4, span(101, 137), {101}}, // horizontal, 4 high: one row
         {6, 6, span(101, 103), span(101, 103)},
     };
     for (const Case &c : cases) {
@@ -121,7 +125,12 @@ TEST(Preview, UnframedFacePrintsRedWithRimAndWidenedWhiteStrokes)
 
 TEST(Preview, FloatingSelectionDuringTransform)
 {
-    struct Case { bool framed; bool transformShown; QRgb centre; };
+    struct Case
+    {
+        bool framed;
+        bool transformShown;
+        QRgb centre;
+    };
     const Case cases[] = {
         {true, true, kPreviewFloatingInk}, // dark red
         {true, false, kPreviewPaper},      // not in a transform: the mask is not printed

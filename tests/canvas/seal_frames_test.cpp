@@ -28,9 +28,15 @@ std::unique_ptr<SealCanvas> laidOut(int sizeIndex)
 
 TEST(SealSizes, ListAndPixelRule)
 {
-    struct Case { int index; const char *label; const char *item; int canvas; };
-    const Case cases[] = {{0, "10", "丸 10mm", 240},       {1, "10.5", "丸 10.5mm", 250}, {6, "18", "丸 18mm", 400},
-                          {7, "角9", "角 9mm", 220},       {8, "角10.5", "角 10.5mm", 250}, {13, "角21", "角 21mm", 460},
+    struct Case
+    {
+        int index;
+        const char *label;
+        const char *item;
+        int canvas;
+    };
+    const Case cases[] = {{0, "10", "丸 10mm", 240},   {1, "10.5", "丸 10.5mm", 250},   {6, "18", "丸 18mm", 400},
+                          {7, "角9", "角 9mm", 220},   {8, "角10.5", "角 10.5mm", 250}, {13, "角21", "角 21mm", 460},
                           {14, "角24", "角 24mm", 520}};
     for (const Case &c : cases) {
         EXPECT_EQ(sizeLabel(c.index).toStdString(), c.label);
@@ -58,9 +64,9 @@ TEST(SealFrames, Square105CornersAndBands)
 {
     const auto canvas = laidOut(8);
     const std::tuple<int, int, Cell> cases[] = {
-        {20, 20, Off}, {21, 20, Off}, {35, 20, Frame}, {35, 35, Face},
-        {229, 100, Frame}, {220, 100, Face}, {221, 100, Frame}, {29, 100, Frame}, {30, 100, Face},
-        {19, 100, Off}, {230, 100, Off}, {229, 229, Off}, {100, 229, Frame}};
+        {20, 20, Off},    {21, 20, Off},     {35, 20, Frame},  {35, 35, Face},  {229, 100, Frame},
+        {220, 100, Face}, {221, 100, Frame}, {29, 100, Frame}, {30, 100, Face}, {19, 100, Off},
+        {230, 100, Off},  {229, 229, Off},   {100, 229, Frame}};
     for (auto [x, y, expected] : cases)
         EXPECT_EQ(cellAt(*canvas, x, y), expected) << x << "," << y;
 }

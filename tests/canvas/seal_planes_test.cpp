@@ -31,7 +31,11 @@ TEST(SealPlanes, StrokeThresholdIsStrictlyAbove32768)
 
 TEST(SealPlanes, DesignPictureDecodesBlueBeforeRed)
 {
-    struct Case { QRgb colour; bool stroke, face, frame; };
+    struct Case
+    {
+        QRgb colour;
+        bool stroke, face, frame;
+    };
     const Case cases[] = {
         {qRgb(3, 7, 7), false, true, false},       // face
         {qRgb(240, 7, 7), false, true, true},      // frame
@@ -165,8 +169,8 @@ TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
             const bool stroke = combination & 1, floating = combination & 2, mask = combination & 4,
                        frame = combination & 8, face = combination & 16;
             const int green = display.transformPanelShown && floating ? 128 : stroke ? 240 : 7;
-            const QRgb expected = display.toolBarShown && mask ? qRgb(119, 119, 119)
-                                                               : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
+            const QRgb expected =
+                display.toolBarShown && mask ? qRgb(119, 119, 119) : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
             for (const int x : {3, 12, 249})
                 EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected) << combination << " at " << x;
         }

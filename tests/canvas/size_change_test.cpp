@@ -44,9 +44,9 @@ bool sameFaceAndFrame(const SealCanvas &a, const SealCanvas &b)
 
 TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
 {
-    auto canvas = seal(1); // 10.5 mm round, 250 pixels
-    addStroke(*canvas, 30, 120, 190, 10); // spans the whole area inside the 30-pixel border
-    addStroke(*canvas, 5, 5, 20, 20);     // inside the border: cropped away
+    auto canvas = seal(1);                             // 10.5 mm round, 250 pixels
+    addStroke(*canvas, 30, 120, 190, 10);              // spans the whole area inside the 30-pixel border
+    addStroke(*canvas, 5, 5, 20, 20);                  // inside the border: cropped away
     const QString report = changeSealSize(*canvas, 2); // 12 mm round, 280 pixels
 
     EXPECT_EQ(report, msg("画像サイズを250から280に変更しました。"));
@@ -76,7 +76,10 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
 
 TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
 {
-    struct Case { int from, to; };
+    struct Case
+    {
+        int from, to;
+    };
     const Case cases[] = {
         {1, 1}, // same size: a frame removed by the switch comes back
         {2, 9}, // 12 mm round to 12 mm square: no rescaling, square face
@@ -123,7 +126,11 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
 
 TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
 {
-    struct Case { int sizeIndex; int face; };
+    struct Case
+    {
+        int sizeIndex;
+        int face;
+    };
     for (const Case &c : {Case{13, 420}, Case{14, 480}}) {
         auto canvas = seal(c.sizeIndex);
         switchWhiteRed(*canvas, FaceStyle::Framed);

@@ -35,8 +35,9 @@ QString u8(const char *text) { return QString::fromUtf8(text); }
 
 TEST(CliCompose, PrintsTheAddressTheComposerWouldFetch)
 {
-    const ComposeRun run = compose({u8("--surname"), u8("山田"), u8("--typeface"), u8("古印"), u8("--direction"),
-                             u8("右から左"), u8("--size"), u8("15"), u8("--shop"), u8("shop.example:8080"), u8("--url")});
+    const ComposeRun run =
+        compose({u8("--surname"), u8("山田"), u8("--typeface"), u8("古印"), u8("--direction"), u8("右から左"),
+                 u8("--size"), u8("15"), u8("--shop"), u8("shop.example:8080"), u8("--url")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, u8("http://shop.example:8080/syotaiimage2.php?sei=%E5%B1%B1%E7%94%B0&mei=&muki=migi"
                           "&syotai=ko&size=300\n"));
@@ -51,13 +52,13 @@ TEST(CliCompose, PrintsTheAddressTheComposerWouldFetch)
 TEST(CliCompose, BadValuesAreRefusedWithExitStatus2)
 {
     const QStringList cases[] = {
-        {u8("-o"), u8("x.png")},                                         // no surname
+        {u8("-o"), u8("x.png")}, // no surname
         {u8("--surname"), u8("A"), u8("--typeface"), u8("明朝"), u8("--url")},
         {u8("--surname"), u8("A"), u8("--direction"), u8("up"), u8("--url")},
         {u8("--surname"), u8("A"), u8("--size"), u8("11"), u8("--url")},
         {u8("--surname"), u8("A"), u8("--size"), u8("9"), u8("--url")}, // 9 mm is square only
         {u8("--surname"), u8("A"), u8("--shop"), u8("evil.example/x?"), u8("--url")},
-        {u8("--surname"), u8("A")},                                      // no output file
+        {u8("--surname"), u8("A")}, // no output file
         {u8("--surname"), u8("A"), u8("--colour"), u8("red"), u8("-o"), u8("x.png")},
     };
     for (const QStringList &args : cases) {
@@ -73,8 +74,8 @@ TEST(CliCompose, WritesTheDesignThroughTheShopOrWithBuiltInLettering)
     koruvan::testing::ShopServerProcess server;
     ASSERT_TRUE(server.running());
     const QString out = testHome() + u8("seal.png");
-    const QStringList name{u8("--surname"), u8("山田"), u8("--given"), u8("花子"), u8("--size"), u8("15"),
-                           u8("--shop"), server.host(), u8("-o"), out};
+    const QStringList name{u8("--surname"), u8("山田"),   u8("--given"), u8("花子"), u8("--size"),
+                           u8("15"),        u8("--shop"), server.host(), u8("-o"),   out};
     const ComposeRun fromShop = compose(name);
     EXPECT_EQ(fromShop.status, 0);
     EXPECT_FALSE(fromShop.err.contains(u8("koruvan-cli:"))) << fromShop.err.toStdString();

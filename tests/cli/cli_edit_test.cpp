@@ -91,8 +91,16 @@ TEST(CliEdit, CornersSizeAndWhiteRed)
 
 TEST(CliEdit, BadOperationsWriteNothing)
 {
-    const char *bad[] = {"paint 1 2", "fill 1", "fill a b", "fill 240 10", "select-click -1 5", "line 1 2 3 4 11",
-                         "pen 2 1 1", "select-outline 1 2 3", "undo 1", ""};
+    const char *bad[] = {"paint 1 2",
+                         "fill 1",
+                         "fill a b",
+                         "fill 240 10",
+                         "select-click -1 5",
+                         "line 1 2 3 4 11",
+                         "pen 2 1 1",
+                         "select-outline 1 2 3",
+                         "undo 1",
+                         ""};
     for (const char *op : bad) {
         const EditRun run = edit({"fill 60 60", op});
         EXPECT_EQ(run.status, 2) << op;
@@ -128,8 +136,8 @@ TEST(CliEdit, TransformsDuplicateAndConfirm)
 
 TEST(CliEdit, BadTransformOperationsWriteNothing)
 {
-    const char *bad[] = {"move",         "move north",    "move up 11",    "move up x", "thicken up 2",
-                         "bend middle up", "bend top",    "connect maybe", "confirm 1", "mirror now"};
+    const char *bad[] = {"move",           "move north", "move up 11",    "move up x", "thicken up 2",
+                         "bend middle up", "bend top",   "connect maybe", "confirm 1", "mirror now"};
     for (const char *op : bad) {
         const EditRun run = edit({"select-all", op});
         EXPECT_EQ(run.status, 2) << op;
@@ -148,13 +156,25 @@ TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
 {
     // Every operation that takes points, with the extremes of an int and the last values
     // still taken; under the sanitizers any overflow on the way ends the run with a report.
-    const char *const shapes[] = {"fill %1 %2",          "select-click %1 %2",      "line %1 %2 %3 %4",
-                                  "line 10 10 %3 %4 3",  "pen 2 %1 %2 %3 %4",       "pen 2 10 10 20 20 %3 %4",
-                                  "select-rect %1 %2 %3 %4", "select-outline 10 10 %1 %2 %3 %4",
-                                  "round-corner %1 %2 %3 %4", "right-angle %1 %2 %3 %4"};
-    struct Values { const char *a, *b; bool refused; };
-    const Values values[] = {{"-2147483648", "2147483647", true}, {"2147483647", "-2147483648", true},
-                             {"-2405", "2405", true}, {"-2404", "2404", false}};
+    const char *const shapes[] = {"fill %1 %2",
+                                  "select-click %1 %2",
+                                  "line %1 %2 %3 %4",
+                                  "line 10 10 %3 %4 3",
+                                  "pen 2 %1 %2 %3 %4",
+                                  "pen 2 10 10 20 20 %3 %4",
+                                  "select-rect %1 %2 %3 %4",
+                                  "select-outline 10 10 %1 %2 %3 %4",
+                                  "round-corner %1 %2 %3 %4",
+                                  "right-angle %1 %2 %3 %4"};
+    struct Values
+    {
+        const char *a, *b;
+        bool refused;
+    };
+    const Values values[] = {{"-2147483648", "2147483647", true},
+                             {"2147483647", "-2147483648", true},
+                             {"-2405", "2405", true},
+                             {"-2404", "2404", false}};
     for (const char *shape : shapes)
         for (const Values &v : values) {
             const QString op = QString::fromLatin1(shape).arg(v.a, v.b, v.b, v.a);
@@ -162,7 +182,8 @@ TEST(CliEdit, PointsFarOutsideTheCanvasAreRefusedBeforeAnyArithmetic)
             const EditRun run = edit({op});
             if (v.refused || pointOnCanvasOnly) {
                 EXPECT_EQ(run.status, 2) << op.toStdString();
-                EXPECT_TRUE(run.err.contains("outside the canvas")) << op.toStdString() << ": " << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains("outside the canvas"))
+                    << op.toStdString() << ": " << run.err.toStdString();
                 EXPECT_TRUE(run.out.isNull()) << op.toStdString();
             } else {
                 EXPECT_EQ(run.status, 0) << op.toStdString() << ": " << run.err.toStdString();
@@ -181,12 +202,26 @@ TEST(CliEdit, UndoWalksBackEveryActionAndRedoWalksForward)
         const int n = 8;
         for (int i = 0; i < n; ++i) {
             switch (std::rand() % 6) {
-            case 0: actions << "fill " + at(45, 75) + " " + at(45, 75); break;
-            case 1: actions << "line " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " 3"; break;
-            case 2: actions << "pen 2 " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200); break;
-            case 3: actions << "select-rect 30 30 90 90" << "move right 5" << "confirm"; break;
-            case 4: actions << "white-red"; break;
-            case 5: actions << "size " + at(1, 4); break;
+            case 0:
+                actions << "fill " + at(45, 75) + " " + at(45, 75);
+                break;
+            case 1:
+                actions << "line " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " 3";
+                break;
+            case 2:
+                actions << "pen 2 " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200) + " " + at(30, 200);
+                break;
+            case 3:
+                actions << "select-rect 30 30 90 90"
+                        << "move right 5"
+                        << "confirm";
+                break;
+            case 4:
+                actions << "white-red";
+                break;
+            case 5:
+                actions << "size " + at(1, 4);
+                break;
             }
         }
         QStringList back, forward;

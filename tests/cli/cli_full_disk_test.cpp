@@ -18,8 +18,8 @@
 #include <sys/resource.h>
 
 using namespace koruvan;
-using koruvan::testing::testHome;
 using koruvan::testing::readAll;
+using koruvan::testing::testHome;
 using koruvan::testing::writeFile;
 
 namespace {
@@ -95,7 +95,7 @@ TEST(CliFullDisk, TheLetteringPictureIsNeverKeptEmpty)
     const QString out = testHome() + "seal.png";
     writeFile(out, "the old seal");
     const QStringList args{"compose", "--surname", QString::fromUtf8("山田"), "--size", "15", "--shop", shop.host(),
-                           "-o", out};
+                           "-o",      out};
     const LimitedRun run = runLimited(args, 200, shop.host());
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.status, 1) << run.err.toStdString();

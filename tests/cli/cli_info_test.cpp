@@ -16,7 +16,11 @@ using koruvan::testing::testHome;
 
 namespace {
 
-struct CliRun { int status; QString out, err; };
+struct CliRun
+{
+    int status;
+    QString out, err;
+};
 
 CliRun cli(const QStringList &args)
 {
@@ -130,5 +134,6 @@ TEST(CliInfo, OddInputsSayWhatTheyAreAndAFullOutputFails)
     full.start(QStringLiteral(KORUVAN_CLI), {"info", home + "seal.png"});
     ASSERT_TRUE(full.waitForFinished(30000));
     EXPECT_NE(full.exitCode(), 0);
-    EXPECT_TRUE(QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
+    EXPECT_TRUE(
+        QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
 }

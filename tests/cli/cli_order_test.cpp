@@ -63,11 +63,11 @@ TEST(CliOrder, ImportMakesADesignOfTheChosenSize)
 TEST(CliOrder, BadValuesExitWithTwo)
 {
     const QString out = testHome() + "x.png";
-    for (const QStringList &args : {QStringList{"import", picture(), "--size", "11", "-o", out},
-                                    QStringList{"import", picture(), "--size", "12", "--threshold", "70000", "-o", out},
-                                    QStringList{"import", testHome() + "none.png", "--size", "12", "-o", out},
-                                    QStringList{"materials", "--what"},
-                                    QStringList{"order", testHome() + "none.png", "-o", out}}) {
+    for (const QStringList &args :
+         {QStringList{"import", picture(), "--size", "11", "-o", out},
+          QStringList{"import", picture(), "--size", "12", "--threshold", "70000", "-o", out},
+          QStringList{"import", testHome() + "none.png", "--size", "12", "-o", out}, QStringList{"materials", "--what"},
+          QStringList{"order", testHome() + "none.png", "-o", out}}) {
         const CliResult result = run(args);
         EXPECT_EQ(result.status, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(result.err.isEmpty());

@@ -59,28 +59,58 @@ TEST(RightAngle, RebuildsTheStrokesCrossingTheBoxEdges)
     {
         const char *name;
         std::vector<Rect> strokes;
-        int x1, y1, x2, y2;        // the clicks
-        Rect box;                  // the box they give, cut to the canvas
-        std::vector<Rect> result;  // inside the box
+        int x1, y1, x2, y2;          // the clicks
+        Rect box;                    // the box they give, cut to the canvas
+        std::vector<Rect> result;    // inside the box
         std::vector<Rect> gaps = {}; // cleared from the strokes before shaping
     };
     const Case cases[] = {
-        {"straight through, stray blob erased", {{100, 0, 109, 199}, {120, 120, 122, 122}},
-         90, 90, 130, 130, {90, 90, 130, 130}, {{100, 90, 109, 130}}},
-        {"clicks in the other order", {{100, 0, 109, 199}}, 130, 130, 90, 90, {90, 90, 130, 130},
+        {"straight through, stray blob erased",
+         {{100, 0, 109, 199}, {120, 120, 122, 122}},
+         90,
+         90,
+         130,
+         130,
+         {90, 90, 130, 130},
          {{100, 90, 109, 130}}},
-        {"L-joint", {{100, 150, 109, 209}, {50, 200, 109, 209}}, 80, 180, 140, 240, {80, 180, 140, 240},
-         {{100, 180, 109, 199}, {80, 200, 109, 209}}, {{107, 207, 109, 209}}}, // notched joint comes out sharp
-        {"stroke ending in the box", {{100, 0, 109, 119}, {103, 120, 106, 120}}, 90, 90, 130, 130,
-         {90, 90, 130, 130}, {{100, 90, 109, 120}}},
+        {"clicks in the other order",
+         {{100, 0, 109, 199}},
+         130,
+         130,
+         90,
+         90,
+         {90, 90, 130, 130},
+         {{100, 90, 109, 130}}},
+        {"L-joint",
+         {{100, 150, 109, 209}, {50, 200, 109, 209}},
+         80,
+         180,
+         140,
+         240,
+         {80, 180, 140, 240},
+         {{100, 180, 109, 199}, {80, 200, 109, 209}},
+         {{107, 207, 109, 209}}}, // notched joint comes out sharp
+        {"stroke ending in the box",
+         {{100, 0, 109, 119}, {103, 120, 106, 120}},
+         90,
+         90,
+         130,
+         130,
+         {90, 90, 130, 130},
+         {{100, 90, 109, 120}}},
         {"strokes touching no edge", {{100, 100, 110, 110}}, 90, 90, 130, 130, {90, 90, 130, 130}, {}},
         {"run from column 1", {{1, 0, 5, 60}}, 1, 10, 21, 30, {1, 10, 21, 30}, {{1, 10, 5, 30}}},
         // A run starting at canvas column 0 gets no end: the edges read as solid from the corner.
         {"run from column 0", {{0, 0, 4, 60}}, 0, 10, 20, 30, {0, 10, 20, 30}, {{0, 10, 20, 30}}},
-        {"box past the canvas is cut", {{100, 200, 109, 249}, {100, 300, 109, 300}}, 90, 220, 130, 400,
-         {90, 220, 130, 249}, {{100, 220, 109, 249}}},
-        {"box left of the canvas is cut", {{0, 100, 30, 109}}, -50, 90, 20, 130, {0, 90, 20, 130},
-         {{0, 100, 20, 109}}},
+        {"box past the canvas is cut",
+         {{100, 200, 109, 249}, {100, 300, 109, 300}},
+         90,
+         220,
+         130,
+         400,
+         {90, 220, 130, 249},
+         {{100, 220, 109, 249}}},
+        {"box left of the canvas is cut", {{0, 100, 30, 109}}, -50, 90, 20, 130, {0, 90, 20, 130}, {{0, 100, 20, 109}}},
     };
     for (const Case &c : cases) {
         SealCanvas canvas = canvasWith(c.strokes);
@@ -113,10 +143,11 @@ TEST(RoundedCorner, ShapesEndsAndCornersAsEllipses)
         // The area meets the bottom edge at column 100 and the right edge at row 100.
         {"convex quarter disc", {{100, 100, 249, 249}}, {90, 90, 130, 130}, disc(130, 130, 30, 30)},
         {"stroke end", {{100, 0, 109, 120}}, {90, 90, 130, 130}, disc(105, 90, 5, 40)},
-        {"one-pixel stroke end clears the box", {{10, 0, 10, 30}}, {5, 20, 15, 40},
-         [](int, int) { return false; }},
+        {"one-pixel stroke end clears the box", {{10, 0, 10, 30}}, {5, 20, 15, 40}, [](int, int) { return false; }},
         {"strokes touching no edge", {{100, 100, 110, 110}}, {90, 90, 130, 130}, [](int, int) { return false; }},
-        {"stroke turning the corner", {{100, 0, 109, 109}, {0, 100, 109, 109}}, {80, 80, 130, 130},
+        {"stroke turning the corner",
+         {{100, 0, 109, 109}, {0, 100, 109, 109}},
+         {80, 80, 130, 130},
          [outer = disc(80, 80, 30, 30), inner = disc(80, 80, 20, 20)](int x, int y) {
              return outer(x, y) && !inner(x, y);
          }},
@@ -137,12 +168,13 @@ TEST(RoundedCorner, InnerCornerIsHollowedAndReportsItsAxes)
     const SealPlane before = canvas.planes.BMPARY1;
     const QStringList messages = KADOMARU(canvas, 80, 80, 50, 50);
     EXPECT_EQ(messages, QStringList({"ra2:10", "rb2:20"}));
-    expectShaped(canvas.planes.BMPARY1, before, {50, 50, 80, 80},
-                 [](int x, int y) {
-                     const double dx = (x - 49.5) / 10, dy = (y - 49.5) / 20;
-                     return dx * dx + dy * dy > 1.0;
-                 },
-                 "inner corner");
+    expectShaped(
+        canvas.planes.BMPARY1, before, {50, 50, 80, 80},
+        [](int x, int y) {
+            const double dx = (x - 49.5) / 10, dy = (y - 49.5) / 20;
+            return dx * dx + dy * dy > 1.0;
+        },
+        "inner corner");
 }
 
 TEST(RoundedCorner, BoxPastTheCanvasIsCut)
@@ -150,10 +182,11 @@ TEST(RoundedCorner, BoxPastTheCanvasIsCut)
     SealCanvas canvas = canvasWith({{100, 100, 249, 249}, {300, 300, 310, 310}});
     const SealPlane before = canvas.planes.BMPARY1;
     KADOMARU(canvas, 90, 90, 400, 400); // cut to (90, 90) - (249, 249): the convex case again
-    expectShaped(canvas.planes.BMPARY1, before, {90, 90, 249, 249},
-                 [](int x, int y) {
-                     const double dx = (x - 248.5) / 149, dy = (y - 248.5) / 149;
-                     return dx * dx + dy * dy <= 1.0;
-                 },
-                 "cut box");
+    expectShaped(
+        canvas.planes.BMPARY1, before, {90, 90, 249, 249},
+        [](int x, int y) {
+            const double dx = (x - 248.5) / 149, dy = (y - 248.5) / 149;
+            return dx * dx + dy * dy <= 1.0;
+        },
+        "cut box");
 }

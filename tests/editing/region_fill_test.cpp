@@ -82,9 +82,8 @@ void expectSameRegions(const SealPlane &barrier, int side, const std::string &wh
     EXPECT_TRUE(outsideUntouched) << what << ": wrote outside the canvas";
 }
 
-const pictures::Kind kAllKinds[] = {pictures::Kind::SparseNoise, pictures::Kind::DenseNoise,
-                                    pictures::Kind::Comb,        pictures::Kind::Spiral,
-                                    pictures::Kind::Diagonals,   pictures::Kind::EdgeRings,
+const pictures::Kind kAllKinds[] = {pictures::Kind::SparseNoise,  pictures::Kind::DenseNoise, pictures::Kind::Comb,
+                                    pictures::Kind::Spiral,       pictures::Kind::Diagonals,  pictures::Kind::EdgeRings,
                                     pictures::Kind::StaircaseComb};
 
 } // namespace
@@ -97,8 +96,8 @@ TEST(RegionLabelling, SpanFillGivesTheLiteralRegionsOnManyPictures)
             for (unsigned variant = 1; variant <= 3; ++variant) {
                 SealPlane picture;
                 pictures::draw(picture, side, kind, variant * 7919 + side);
-                const std::string what = pictures::kindName(kind) + " side " + std::to_string(side)
-                                         + " variant " + std::to_string(variant);
+                const std::string what =
+                    pictures::kindName(kind) + " side " + std::to_string(side) + " variant " + std::to_string(variant);
                 expectSameRegions(picture, side, what);
                 // The same picture inverted: the set pixels become the regions.
                 for (int y = 0; y < side; ++y)
@@ -110,8 +109,8 @@ TEST(RegionLabelling, SpanFillGivesTheLiteralRegionsOnManyPictures)
 
 TEST(RegionLabelling, SpanFillGivesTheLiteralRegionsAtFullCanvasSize)
 {
-    for (const pictures::Kind kind : {pictures::Kind::Comb, pictures::Kind::Spiral, pictures::Kind::DenseNoise,
-                                      pictures::Kind::StaircaseComb}) {
+    for (const pictures::Kind kind :
+         {pictures::Kind::Comb, pictures::Kind::Spiral, pictures::Kind::DenseNoise, pictures::Kind::StaircaseComb}) {
         SealPlane picture;
         pictures::draw(picture, 250, kind, 11);
         expectSameRegions(picture, 250, pictures::kindName(kind) + " 250");
@@ -163,8 +162,8 @@ TEST(RegionFill, OperationsMatchTheLiteralOnesFromRandomStartCells)
                             if (picture[x][y] && mask[x][y])
                                 x0 = x, y0 = y;
                 }
-                const std::string what = pictures::kindName(kind) + " side " + std::to_string(side) + " start "
-                                         + std::to_string(x0) + "," + std::to_string(y0);
+                const std::string what = pictures::kindName(kind) + " side " + std::to_string(side) + " start " +
+                                         std::to_string(x0) + "," + std::to_string(y0);
                 const bool clear = trial % 3 == 1;
                 SealPlanes &p = canvas.planes;
 
@@ -261,8 +260,8 @@ TEST(RegionFill, StartCellOutsideTheCanvasChangesNothing)
         EXPECT_FALSE(MYFLOODFILL2(canvas, start.x, start.y, true));
         EXPECT_FALSE(MYFLOODSENTAKU(canvas, start.x, start.y, false));
     }
-    EXPECT_TRUE(canvas.planes.BMPARY1 == before.BMPARY1 && canvas.planes.BMPARY3 == before.BMPARY3
-                && canvas.planes.BMPARY4 == before.BMPARY4);
+    EXPECT_TRUE(canvas.planes.BMPARY1 == before.BMPARY1 && canvas.planes.BMPARY3 == before.BMPARY3 &&
+                canvas.planes.BMPARY4 == before.BMPARY4);
     EXPECT_EQ(canvas.BMP1, bitmap);
 }
 

@@ -96,7 +96,7 @@ TEST(SelectionTransforms, ArrowsChangeTheParameterOfTheCheckedButton)
         {T::BendLeft, Arrow::Down, with([](auto &t) { t.WANY = 3; })},
         {T::BendRight, Arrow::Right, with([](auto &) {})}, // no effect: left/right bend sideways
         {T::BendLeft, Arrow::Left, with([](auto &) {})},
-        {T::BendTop, Arrow::Up, with([](auto &) {})},      // no effect: top/bottom bend up or down
+        {T::BendTop, Arrow::Up, with([](auto &) {})}, // no effect: top/bottom bend up or down
         {T::BendBottom, Arrow::Right, with([](auto &t) { t.WANX = 3; })},
         {T::Thicken, Arrow::Up, with([](auto &t) { t.FUTOY = 1; })}, // always one step
         {T::Thicken, Arrow::Down, with([](auto &t) { t.FUTOY = -1; })},
@@ -139,8 +139,7 @@ TEST(SelectionTransforms, MoveByFiveAndBackRestoresTheSelection)
     SelectionTransform t;
     press(*canvas, t, TransformTool::Move, Arrow::Right, 5);
     // Every pixel lands 5 to the right; those pushed past column 248 are dropped.
-    EXPECT_EQ(cellsOf(canvas->planes.BMPARY4),
-              shifted(runs({{1, 243, 1}, {40, 60, 100}, {100, 100, 248}}), 5, 0));
+    EXPECT_EQ(cellsOf(canvas->planes.BMPARY4), shifted(runs({{1, 243, 1}, {40, 60, 100}, {100, 100, 248}}), 5, 0));
     for (int i = 0; i < 5; ++i)
         press(*canvas, t, TransformTool::Move, Arrow::Left, 1);
     EXPECT_EQ(cellsOf(canvas->planes.BMPARY4), selection);
@@ -228,9 +227,9 @@ TEST(SelectionTransforms, BoxOfZeroExtentIsNotBent)
         Arrow arrow;
     };
     const Case cases[] = {
-        {runs({{100, 100, 50}, {100, 100, 60}}), TransformTool::BendLeft, Arrow::Down},   // one column
+        {runs({{100, 100, 50}, {100, 100, 60}}), TransformTool::BendLeft, Arrow::Down}, // one column
         {runs({{100, 100, 50}, {100, 100, 60}}), TransformTool::BendCenter, Arrow::Up},
-        {runs({{100, 110, 50}}), TransformTool::BendBottom, Arrow::Right},                // one row
+        {runs({{100, 110, 50}}), TransformTool::BendBottom, Arrow::Right}, // one row
         {runs({{100, 110, 50}}), TransformTool::BendCenter, Arrow::Left},
     };
     for (const Case &c : cases) {
@@ -256,7 +255,8 @@ TEST(SelectionTransforms, ThickeningAndThinning)
         {"right 2", {{Arrow::Right, 2}}, runs({{99, 103, 50}, {119, 121, 50}})},
         {"thin 1", {{Arrow::Left, 1}}, runs({{100, 101, 50}})},
         {"up 1", {{Arrow::Up, 1}}, runs({{100, 102, 49}, {100, 102, 50}, {120, 120, 49}, {120, 120, 50}})},
-        {"thin 1 while up 1", {{Arrow::Left, 1}, {Arrow::Up, 1}},
+        {"thin 1 while up 1",
+         {{Arrow::Left, 1}, {Arrow::Up, 1}},
          runs({{100, 102, 49}, {100, 102, 50}, {120, 120, 49}, {120, 120, 50}})},
         {"up 1 and back", {{Arrow::Up, 1}, {Arrow::Down, 1}}, selection},
     };
@@ -359,8 +359,8 @@ TEST(Duplicate, CopyShiftsTenPixelsRightOrUpToTheEdge)
         int from, to, shift;
     };
     // W = 250: a box ending before column 239 moves 10, otherwise up to the right edge.
-    for (const Case c : {Case{50, 80, 10}, Case{200, 238, 10}, Case{200, 239, 10}, Case{200, 240, 9},
-                         Case{200, 245, 4}, Case{220, 249, 0}}) {
+    for (const Case c : {Case{50, 80, 10}, Case{200, 238, 10}, Case{200, 239, 10}, Case{200, 240, 9}, Case{200, 245, 4},
+                         Case{220, 249, 0}}) {
         const Pixels selection = runs({{c.from, c.to, 30}, {c.from, c.from, 31}});
         auto canvas = lifted(selection);
         FUKUSEI(*canvas, false);

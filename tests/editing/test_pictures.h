@@ -14,13 +14,20 @@ enum class Kind { SparseNoise, DenseNoise, Comb, Spiral, Diagonals, EdgeRings, S
 inline std::string kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::SparseNoise: return "SparseNoise";
-    case Kind::DenseNoise: return "DenseNoise";
-    case Kind::Comb: return "Comb";
-    case Kind::Spiral: return "Spiral";
-    case Kind::Diagonals: return "Diagonals";
-    case Kind::EdgeRings: return "EdgeRings";
-    case Kind::StaircaseComb: return "StaircaseComb";
+    case Kind::SparseNoise:
+        return "SparseNoise";
+    case Kind::DenseNoise:
+        return "DenseNoise";
+    case Kind::Comb:
+        return "Comb";
+    case Kind::Spiral:
+        return "Spiral";
+    case Kind::Diagonals:
+        return "Diagonals";
+    case Kind::EdgeRings:
+        return "EdgeRings";
+    case Kind::StaircaseComb:
+        return "StaircaseComb";
     }
     return {};
 }
@@ -83,11 +90,21 @@ inline void draw(SealPlane &plane, int side, Kind kind, unsigned variant)
                 plane[x][y] = set(random);
     };
     switch (kind) {
-    case Kind::SparseNoise: noise(0.12); break;
-    case Kind::DenseNoise: noise(0.55); break; // near the percolation threshold: many regions
-    case Kind::Comb: comb(plane, side); break;
-    case Kind::Spiral: spiral(plane, side); break;
-    case Kind::StaircaseComb: staircaseComb(plane, side); break;
+    case Kind::SparseNoise:
+        noise(0.12);
+        break;
+    case Kind::DenseNoise:
+        noise(0.55);
+        break; // near the percolation threshold: many regions
+    case Kind::Comb:
+        comb(plane, side);
+        break;
+    case Kind::Spiral:
+        spiral(plane, side);
+        break;
+    case Kind::StaircaseComb:
+        staircaseComb(plane, side);
+        break;
     case Kind::Diagonals: { // lines both ways, a few gaps, so diagonal contact is everywhere
         const int step = 3 + static_cast<int>(variant % 4);
         std::bernoulli_distribution gap(0.03);

@@ -16,7 +16,7 @@ TEST(LetteringNames, TypefacesByCodeAndItem)
         const char *item;
         Typeface typeface;
     } table[] = {
-        {"t", "篆書", Typeface::Tensho}, {"i", "印相", Typeface::Inso},   {"ko", "古印", Typeface::Koin},
+        {"t", "篆書", Typeface::Tensho}, {"i", "印相", Typeface::Inso},    {"ko", "古印", Typeface::Koin},
         {"r", "隷書", Typeface::Reisho}, {"ka", "楷書", Typeface::Kaisho}, {"g", "行書", Typeface::Gyosho},
     };
     for (const auto &row : table) {
@@ -36,8 +36,8 @@ TEST(LetteringNames, DirectionsByCodeAndItem)
         const char *text;
         Direction direction;
     } table[] = {
-        {"tate", Direction::Tate},     {"縦", Direction::Tate},       {"上から下", Direction::Tate},
-        {"migi", Direction::Migi},     {"右から左", Direction::Migi}, {"hidari", Direction::Hidari},
+        {"tate", Direction::Tate},       {"縦", Direction::Tate},       {"上から下", Direction::Tate},
+        {"migi", Direction::Migi},       {"右から左", Direction::Migi}, {"hidari", Direction::Hidari},
         {"左から右", Direction::Hidari},
     };
     for (const auto &row : table)
@@ -110,7 +110,8 @@ TEST(LetteringLayout, LongLinesWrapIntoGroupsOfAtMostFour)
     {
         int count;
         std::vector<int> groups;
-    } table[] = {{0, {}}, {1, {1}}, {4, {4}}, {5, {3, 2}}, {7, {4, 3}}, {8, {4, 4}}, {9, {3, 3, 3}}, {10, {4, 3, 3}}, {13, {4, 3, 3, 3}}};
+    } table[] = {{0, {}},     {1, {1}},       {4, {4}},        {5, {3, 2}},       {7, {4, 3}},
+                 {8, {4, 4}}, {9, {3, 3, 3}}, {10, {4, 3, 3}}, {13, {4, 3, 3, 3}}};
     for (const auto &row : table)
         EXPECT_EQ(wrapGroups(row.count), row.groups) << row.count;
 }

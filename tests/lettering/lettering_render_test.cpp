@@ -125,9 +125,9 @@ int frameContacts(const Composed &c)
 // What the impression preview prints of a composed seal, read against the design.
 struct Impression
 {
-    int lost = 0;    // pieces of lettering of which nothing prints
-    int broken = 0;  // pieces of lettering that print as more than one piece
-    long thin = 0;   // printed lettering pixels neither in nor next to a printed disc of diameter 5
+    int lost = 0;   // pieces of lettering of which nothing prints
+    int broken = 0; // pieces of lettering that print as more than one piece
+    long thin = 0;  // printed lettering pixels neither in nor next to a printed disc of diameter 5
     double letteringWidth = 0, frameWidth = 0; // mean printed widths (twice area over edge)
 };
 
@@ -241,8 +241,7 @@ const std::array<std::array<const char *, 2>, 6> kNames = {{
 }};
 
 class LetteringSweep : public ::testing::TestWithParam<int>
-{
-};
+{};
 
 // Every size of the list, every direction, one to six characters and two-line names: the
 // lettering stays on the face, clear of the frame (印相 touches it at least four times), and
@@ -309,8 +308,9 @@ TEST(LetteringImpression, NoPieceTooSmallToPrintReachesTheDesign)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTypefaces, LetteringSweep, ::testing::Range(0, kTypefaceCount),
-                         [](const auto &info) { return typefaceCode(static_cast<Typeface>(info.param)).toStdString(); });
+INSTANTIATE_TEST_SUITE_P(AllTypefaces, LetteringSweep, ::testing::Range(0, kTypefaceCount), [](const auto &info) {
+    return typefaceCode(static_cast<Typeface>(info.param)).toStdString();
+});
 
 // Where a character lands, as a cell of the face: column col of cols from the left, row row of
 // rows from the top.
@@ -378,12 +378,12 @@ TEST(LetteringDirections, CharactersLandInTheirCells)
             for (int i = 0; i < static_cast<int>(test.cells.size()); ++i) {
                 const Cell &cell = test.cells[i];
                 const QPointF centre = markedCentre(test, i, typeface, sizeIndex);
-                const QRectF expected(double(cell.col) / cell.cols, double(cell.row) / cell.rows,
-                                      1.0 / cell.cols, 1.0 / cell.rows);
+                const QRectF expected(double(cell.col) / cell.cols, double(cell.row) / cell.rows, 1.0 / cell.cols,
+                                      1.0 / cell.rows);
                 EXPECT_TRUE(expected.contains(centre))
-                    << typefaceCode(typeface).toStdString() << " " << directionCode(test.direction).toStdString()
-                    << " " << test.surnameLength << "+" << test.givenLength << " character " << i << " at "
-                    << centre.x() << "," << centre.y();
+                    << typefaceCode(typeface).toStdString() << " " << directionCode(test.direction).toStdString() << " "
+                    << test.surnameLength << "+" << test.givenLength << " character " << i << " at " << centre.x()
+                    << "," << centre.y();
             }
         }
     }
@@ -600,12 +600,36 @@ QImage glyphPicture(const QString &font, char32_t character)
 TEST(LetteringCharacters, NameVariantsAreDrawnAsThemselves)
 {
     const std::pair<char32_t, char32_t> variants[] = {
-        {U'\U00009AD9', U'高'}, {U'\U0000FA11', U'崎'}, {U'\U00020BB7', U'吉'}, {U'邊', U'辺'}, {U'邉', U'辺'},
-        {U'齋', U'斎'}, {U'齊', U'斉'}, {U'德', U'徳'}, {U'濵', U'浜'}, {U'\U0000F9DC', U'\U00009686'},
-        {U'嶋', U'島'}, {U'澤', U'沢'}, {U'櫻', U'桜'}, {U'冨', U'富'}, {U'廣', U'広'},
-        {U'國', U'国'}, {U'惠', U'恵'}, {U'曻', U'昇'}, {U'\U0000FA10', U'\U0000585A'}, {U'槇', U'槙'},
-        {U'\U0000FA4F', U'\U00007950'}, {U'禮', U'礼'}, {U'邨', U'村'}, {U'舘', U'館'}, {U'嶌', U'島'},
-        {U'檜', U'桧'}, {U'彌', U'弥'}, {U'榮', U'栄'}, {U'眞', U'真'}, {U'藏', U'蔵'},
+        {U'\U00009AD9', U'高'},
+        {U'\U0000FA11', U'崎'},
+        {U'\U00020BB7', U'吉'},
+        {U'邊', U'辺'},
+        {U'邉', U'辺'},
+        {U'齋', U'斎'},
+        {U'齊', U'斉'},
+        {U'德', U'徳'},
+        {U'濵', U'浜'},
+        {U'\U0000F9DC', U'\U00009686'},
+        {U'嶋', U'島'},
+        {U'澤', U'沢'},
+        {U'櫻', U'桜'},
+        {U'冨', U'富'},
+        {U'廣', U'広'},
+        {U'國', U'国'},
+        {U'惠', U'恵'},
+        {U'曻', U'昇'},
+        {U'\U0000FA10', U'\U0000585A'},
+        {U'槇', U'槙'},
+        {U'\U0000FA4F', U'\U00007950'},
+        {U'禮', U'礼'},
+        {U'邨', U'村'},
+        {U'舘', U'館'},
+        {U'嶌', U'島'},
+        {U'檜', U'桧'},
+        {U'彌', U'弥'},
+        {U'榮', U'栄'},
+        {U'眞', U'真'},
+        {U'藏', U'蔵'},
     };
     for (int t = 0; t < kTypefaceCount; ++t) {
         for (const auto &[variant, everyday] : variants) {

@@ -49,8 +49,8 @@ QByteArray orderOf(int sizeIndex, const QByteArray &material)
     koruvan::SealCanvas canvas;
     koruvan::composeEmptySeal(canvas, sizeIndex);
     const QByteArray side = QByteArray::number(canvas.width());
-    return "sozai=" + material + "&machine=android&width=" + side + "&height=" + side + "&txt=" +
-           koruvan::BMPTOSTR(canvas.planes, canvas.width(), canvas.height()).replace("\n", "%0D%0A");
+    return "sozai=" + material + "&machine=android&width=" + side + "&height=" + side +
+           "&txt=" + koruvan::BMPTOSTR(canvas.planes, canvas.width(), canvas.height()).replace("\n", "%0D%0A");
 }
 
 // Every entry under folder (hidden ones too) with its size, for comparing a store before and after.
@@ -60,7 +60,8 @@ QStringList listing(const QString &folder)
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        entries << QDir(folder).relativeFilePath(it.filePath()) + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+        entries << QDir(folder).relativeFilePath(it.filePath()) + QLatin1Char(' ') +
+                       QString::number(it.fileInfo().size());
     }
     entries.sort();
     return entries;
@@ -68,7 +69,7 @@ QStringList listing(const QString &folder)
 
 int modeOf(const QString &path)
 {
-    struct stat status{};
+    struct stat status = {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
 }
 

@@ -140,14 +140,16 @@ TEST(OrderBook, BadPostsAreRefusedAndNothingIsStored)
     const QByteArray text = koruvan::BMPTOSTR(canvas.planes, 280, 280);
     QByteArray foreign = text;
     foreign[500] = 'x';
-    const struct {
+    const struct
+    {
         const char *what;
         QByteArray body;
     } cases[] = {
         {"unknown material", orderBody(canvas, "gold")},
         {"material not in this size", orderBody(designOf(0), "titan")},
         {"no material", formBody({{"width", "280"}, {"height", "280"}, {"txt", text}})},
-        {"width differs from height", formBody({{"sozai", "kuro"}, {"width", "280"}, {"height", "250"}, {"txt", text}})},
+        {"width differs from height",
+         formBody({{"sozai", "kuro"}, {"width", "280"}, {"height", "250"}, {"txt", text}})},
         {"not a design size", formBody({{"sozai", "kuro"}, {"width", "300"}, {"height", "300"}, {"txt", text}})},
         {"not a number", formBody({{"sozai", "kuro"}, {"width", "abc"}, {"height", "280"}, {"txt", text}})},
         {"foreign letter", formBody({{"sozai", "kuro"}, {"width", "280"}, {"height", "280"}, {"txt", foreign}})},
@@ -170,7 +172,7 @@ TEST(OrderBook, FieldsWithControlCharactersAreRefused)
     QTemporaryDir data;
     OrderBook book(data.path());
     const koruvan::SealCanvas canvas = designOf(11); // 15 mm square
-    const QByteArray controls[] = {"\n", "\r", QByteArray(1, '\0'), "\t", "\x7f", "\xc2\x85" /* NEL */,
+    const QByteArray controls[] = {"\n",          "\r", QByteArray(1, '\0'), "\t", "\x7f", "\xc2\x85" /* NEL */,
                                    "\xe2\x80\xa8" /* line separator */};
     const QByteArray fields[] = {"machine", "sozai", "width", "size", "note"};
     const auto fullForm = [&canvas] {
@@ -184,7 +186,8 @@ TEST(OrderBook, FieldsWithControlCharactersAreRefused)
                     value += control + "price=-999999";
             const PlaceResult result = book.place(formBody(form), Catalogue::builtIn());
             EXPECT_FALSE(result.stored()) << field.constData() << " " << control.toHex().constData();
-            EXPECT_TRUE(result.error.contains("control character")) << field.constData() << " " << result.error.toStdString();
+            EXPECT_TRUE(result.error.contains("control character"))
+                << field.constData() << " " << result.error.toStdString();
         }
     }
     EXPECT_TRUE(QDir(book.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

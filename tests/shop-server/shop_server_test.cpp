@@ -91,8 +91,8 @@ TEST(ShopServer, AnswersLetteringAsAGifOverHttpAndHttpsOnOnePort)
         EXPECT_EQ(secure.body, plain.body) << name;
     }
     // The square endpoint draws the square seal's image.
-    const FetchResult square = httpGet(QStringLiteral("http://%1/syotaiimagekaku2.php?sei=ABC&mei=&muki=migi&syotai=g&size=420")
-                                           .arg(server.host()));
+    const FetchResult square = httpGet(
+        QStringLiteral("http://%1/syotaiimagekaku2.php?sei=ABC&mei=&muki=migi&syotai=g&size=420").arg(server.host()));
     ASSERT_EQ(square.status, 200);
     EXPECT_EQ(QImage::fromData(square.body, "GIF").size(), QSize(460, 460));
 }
@@ -101,9 +101,11 @@ TEST(ShopServer, UnknownOrMissingCodesFallBackToTheFirstItem)
 {
     ShopServerProcess server;
     ASSERT_TRUE(server.running());
-    const QByteArray first = httpGet(roundLettering(server.host(), QStringLiteral("sei=KO&muki=tate&syotai=t&size=240"))).body;
+    const QByteArray first =
+        httpGet(roundLettering(server.host(), QStringLiteral("sei=KO&muki=tate&syotai=t&size=240"))).body;
     ASSERT_FALSE(first.isEmpty());
-    for (const char *query : {"sei=KO&muki=up&syotai=zz&size=240", "sei=KO&size=240", "sei=KO&muki=&syotai=&size=240"}) {
+    for (const char *query :
+         {"sei=KO&muki=up&syotai=zz&size=240", "sei=KO&size=240", "sei=KO&muki=&syotai=&size=240"}) {
         const FetchResult answer = httpGet(roundLettering(server.host(), QString::fromLatin1(query)));
         EXPECT_EQ(answer.status, 200) << query;
         EXPECT_EQ(answer.body, first) << query;
@@ -122,9 +124,12 @@ TEST(ShopServer, ASizeThatIsNotASealSizeIsRefusedWithOneLine)
         const char *path;
         const char *query;
     } cases[] = {
-        {"/syotaiimage2.php", "sei=A"},           {"/syotaiimage2.php", "sei=A&size=abc"},
-        {"/syotaiimage2.php", "sei=A&size=301"},  {"/syotaiimage2.php", "sei=A&size=420"},
-        {"/syotaiimage2.php", "sei=A&size=-200"}, {"/syotaiimagekaku2.php", "sei=A&size=200"},
+        {"/syotaiimage2.php", "sei=A"},
+        {"/syotaiimage2.php", "sei=A&size=abc"},
+        {"/syotaiimage2.php", "sei=A&size=301"},
+        {"/syotaiimage2.php", "sei=A&size=420"},
+        {"/syotaiimage2.php", "sei=A&size=-200"},
+        {"/syotaiimagekaku2.php", "sei=A&size=200"},
         {"/syotaiimagekaku2.php", "sei=A&size=99999999999"},
     };
     for (const auto &c : cases) {
@@ -183,7 +188,8 @@ TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
         QByteArray piece;
         int pieces;
     } cases[] = {
-        {"100 MB announced", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n", megabyte, 100},
+        {"100 MB announced", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n",
+         megabyte, 100},
         {"5 MB in chunks", "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n",
          "100000\r\n" + megabyte + "\r\n", 5},
     };
@@ -198,8 +204,7 @@ TEST(ShopServer, BodiesOver4MbAreRefusedWithoutBeingRead)
         QByteArray answer;
         for (int i = 0; i < c.pieces && socket.state() == QAbstractSocket::ConnectedState; ++i) {
             socket.write(c.piece);
-            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
-            }
+            while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {}
             answer += socket.readAll();
         }
         answer += readAnswer(socket);
@@ -225,7 +230,8 @@ TEST(ShopServer, AnUnfinishedHeaderIsCutOffAndAClosingRequestEndsItsConnection)
     QElapsedTimer sinceHeaderStarted;
     sinceHeaderStarted.start();
 
-    for (const char *request : {"GET /missing HTTP/1.0\r\n\r\n", "GET /missing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"}) {
+    for (const char *request :
+         {"GET /missing HTTP/1.0\r\n\r\n", "GET /missing HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"}) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, portOf(server));
         ASSERT_TRUE(socket.waitForConnected(10000));

@@ -34,7 +34,8 @@ TEST(LetteringAddress, AddressesOfTheWorkedExamples)
 
 TEST(LetteringAddress, TypefacesAndDirectionsByItemOrCode)
 {
-    const char *typefaces[][2] = {{"篆書", "t"}, {"印相", "i"}, {"古印", "ko"}, {"隷書", "r"}, {"楷書", "ka"}, {"行書", "g"}};
+    const char *typefaces[][2] = {{"篆書", "t"}, {"印相", "i"},  {"古印", "ko"},
+                                  {"隷書", "r"}, {"楷書", "ka"}, {"行書", "g"}};
     for (int i = 0; i < kTypefaceCount; ++i) {
         EXPECT_EQ(typefaceItems().at(i), QString::fromUtf8(typefaces[i][0]));
         EXPECT_EQ(typefaceCode(i), QString::fromUtf8(typefaces[i][1]));
@@ -42,7 +43,8 @@ TEST(LetteringAddress, TypefacesAndDirectionsByItemOrCode)
         EXPECT_EQ(typefaceIndexOf(QString::fromUtf8(typefaces[i][1])), i);
     }
     EXPECT_EQ(typefaceIndexOf(QStringLiteral("x")), -1);
-    EXPECT_EQ(directionItems(), (QStringList{QStringLiteral("縦"), QStringLiteral("右から左"), QStringLiteral("左から右")}));
+    EXPECT_EQ(directionItems(),
+              (QStringList{QStringLiteral("縦"), QStringLiteral("右から左"), QStringLiteral("左から右")}));
     EXPECT_EQ(nameEntryDirectionItems().at(0), QStringLiteral("上から下"));
     for (const char *d : {"縦", "上から下", "tate"})
         EXPECT_EQ(directionIndexOf(QString::fromUtf8(d)), 0) << d;

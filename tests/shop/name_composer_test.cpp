@@ -57,8 +57,8 @@ void expectStrokesInsideTheFaceAndClearOfTheFrame(const SealCanvas &canvas)
                     const int fx = x + dx, fy = y + dy;
                     if (dx * dx + dy * dy < kGap * kGap && fx >= 0 && fy >= 0 && fx < canvas.width() &&
                         fy < canvas.height()) {
-                        ASSERT_FALSE(canvas.planes.BMPARYWAKU[fx][fy]) << "stroke at " << x << "," << y
-                                                                       << " touches the frame";
+                        ASSERT_FALSE(canvas.planes.BMPARYWAKU[fx][fy])
+                            << "stroke at " << x << "," << y << " touches the frame";
                     }
                 }
             }
@@ -106,7 +106,8 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
 
     // The server saw exactly this request.
     const QString path = outcome.url.mid(outcome.url.indexOf(QLatin1Char('/'), 7));
-    EXPECT_TRUE(server.output().filter(path + QLatin1String(" 200 ")).size() == 1) << server.output().join('\n').toStdString();
+    EXPECT_TRUE(server.output().filter(path + QLatin1String(" 200 ")).size() == 1)
+        << server.output().join('\n').toStdString();
 }
 
 TEST_F(NameComposer, LetteringStaysOnTheFaceClearOfTheFrameAtTheSmallestAndLargestSizes)
@@ -141,11 +142,11 @@ TEST_F(NameComposer, EachDirectionPutsTheCharactersInTheirCells)
         const char *given;
         QRect heavy, light;
     } cases[] = {
-        {0, "轟一", "", top, bottom},   // one column, top to bottom
-        {1, "轟一", "", right, left},   // one row read right to left
-        {2, "轟一", "", left, right},   // one row read left to right
-        {0, "轟", "一", right, left},   // surname in the right column
-        {1, "轟", "一", top, bottom},   // surname in the upper row
+        {0, "轟一", "", top, bottom}, // one column, top to bottom
+        {1, "轟一", "", right, left}, // one row read right to left
+        {2, "轟一", "", left, right}, // one row read left to right
+        {0, "轟", "一", right, left}, // surname in the right column
+        {1, "轟", "一", top, bottom}, // surname in the upper row
     };
     for (const auto &c : cases) {
         SealCanvas canvas;
@@ -186,9 +187,8 @@ class FixedAnswerShop
 public:
     explicit FixedAnswerShop(QByteArray answer) : answer_(std::move(answer))
     {
-        server_.route(QStringLiteral("/syotaiimage2.php"), [this] {
-            return QHttpServerResponse(QByteArray("image/gif"), answer_);
-        });
+        server_.route(QStringLiteral("/syotaiimage2.php"),
+                      [this] { return QHttpServerResponse(QByteArray("image/gif"), answer_); });
         port_ = server_.listen(QHostAddress::LocalHost, 0);
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }

@@ -17,12 +17,13 @@ using namespace koruvan::testing;
 TEST(OrderPage, NineteenLinesEachEndedByALineBreak)
 {
     SealPlanes planes;
-    planes.BMPARYINZAI.at(0, 0) = planes.BMPARY1.at(0, 0) = 1; // g
+    planes.BMPARYINZAI.at(0, 0) = planes.BMPARY1.at(0, 0) = 1;    // g
     planes.BMPARYINZAI.at(1, 0) = planes.BMPARYWAKU.at(1, 0) = 1; // r
-    planes.BMPARY1.at(1, 1) = 1;                                 // l
+    planes.BMPARY1.at(1, 1) = 1;                                  // l
     const QByteArray text = BMPTOSTR(planes, 2, 2);
     EXPECT_EQ(text, "gr\nbl");
-    const QByteArray page = orderPage("https://127.0.0.1:8640/upload/strtoimg2.php", "<select name=\"sozai\">\n</select>", 2, 2, text);
+    const QByteArray page =
+        orderPage("https://127.0.0.1:8640/upload/strtoimg2.php", "<select name=\"sozai\">\n</select>", 2, 2, text);
     EXPECT_EQ(page, QByteArray("<HTML lang=\"ja\">\n"
                                "<head>\n"
                                "<meta charset=\"UTF-8\">\n"
@@ -101,17 +102,18 @@ TEST(OrderPage, DesignTextGoesBackToThePlanes)
 
 TEST(OrderPage, MalformedDesignTextsAreRefused)
 {
-    const struct {
+    const struct
+    {
         QByteArray text;
         int width, height;
     } cases[] = {
-        {"gk\nkx", 2, 2},      // foreign letter
-        {"gk\nk", 2, 2},       // short row
-        {"gkk\nkk", 2, 2},     // long row
-        {"gk\nkk\nkk", 2, 2},  // a row too many
-        {"gk", 2, 2},          // a row too few
-        {"gk\n\nkk", 2, 2},    // empty row
-        {"", 0, 0},            // no size
+        {"gk\nkx", 2, 2},               // foreign letter
+        {"gk\nk", 2, 2},                // short row
+        {"gkk\nkk", 2, 2},              // long row
+        {"gk\nkk\nkk", 2, 2},           // a row too many
+        {"gk", 2, 2},                   // a row too few
+        {"gk\n\nkk", 2, 2},             // empty row
+        {"", 0, 0},                     // no size
         {QByteArray(700, 'k'), 700, 1}, // wider than the planes
     };
     for (const auto &c : cases) {

@@ -80,7 +80,8 @@ TEST(PictureImport, ThresholdEndsKeepNothingOrEverythingButWhite)
     placed.setPixel(1, 0, qRgb(129, 129, 129)); // 33153 on the 16-bit scale
     placed.setPixel(2, 0, qRgb(255, 255, 254));
     placed.setPixel(3, 0, qRgb(255, 255, 255));
-    const struct {
+    const struct
+    {
         int threshold;
         QRgb expected[4];
     } cases[] = {
@@ -169,8 +170,8 @@ TEST(PictureImport, AnyReadableFormatImportsWhateverItsEndingSays)
     const struct
     {
         const char *name, *format;
-    } cases[] = {{"photo.jpg", "JPEG"}, {"PHOTO.JPEG", "JPEG"}, {"photo.png", "JPEG"}, {"scan.ppm", "PPM"},
-                 {"scan.BMP", "BMP"}};
+    } cases[] = {
+        {"photo.jpg", "JPEG"}, {"PHOTO.JPEG", "JPEG"}, {"photo.png", "JPEG"}, {"scan.ppm", "PPM"}, {"scan.BMP", "BMP"}};
     for (const auto &c : cases) {
         ASSERT_TRUE(photo.save(home + c.name, c.format)) << c.name;
         const LoadedPicture loaded = loadImportPicture(home + c.name);
@@ -186,7 +187,10 @@ TEST(PictureImport, AnyReadableFormatImportsWhateverItsEndingSays)
 
     // A header that announces more pixels than any import takes is refused before decoding.
     QByteArray bmp("BM");
-    auto put32 = [&bmp](quint32 v) { for (int i = 0; i < 4; ++i) bmp.append(char((v >> (8 * i)) & 0xff)); };
+    auto put32 = [&bmp](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xff));
+    };
     auto put16 = [&bmp](quint16 v) { bmp.append(char(v & 0xff)).append(char(v >> 8)); };
     put32(54), put32(0), put32(54), put32(40), put32(10000), put32(10000), put16(1), put16(24);
     put32(0), put32(0), put32(2835), put32(2835), put32(0), put32(0);

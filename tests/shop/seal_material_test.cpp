@@ -16,14 +16,15 @@ int indexOfLabel(const std::vector<MaterialEntry> &entries, const char *label)
 
 TEST(SealMaterial, SizeCodesFollowTheCanvasWidth)
 {
-    const struct {
+    const struct
+    {
         int width;
         bool square;
         const char *material, *order;
     } cases[] = {
-        {370, false, "16.5", "16.5"}, {400, true, "角18", "ka18"},   {240, false, "10.5", "10.5"},
+        {370, false, "16.5", "16.5"},    {400, true, "角18", "ka18"},     {240, false, "10.5", "10.5"},
         {220, true, "角10.5", "ka10.5"}, {250, true, "角10.5", "ka10.5"}, {280, false, "12", "12"},
-        {460, true, "角21", "ka21"},   {520, true, "角24", "ka24"},   {400, false, "18", "18"},
+        {460, true, "角21", "ka21"},     {520, true, "角24", "ka24"},     {400, false, "18", "18"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(sealSizeCode(c.width, c.square, QString::fromUtf8(kSquareSizePrefix)), QString::fromUtf8(c.material))
@@ -56,7 +57,8 @@ TEST(SealMaterial, ActivationKeepsTheChosenMaterial)
 
 TEST(SealMaterial, PriceListRecords)
 {
-    const struct {
+    const struct
+    {
         const char *text;
         std::vector<MaterialEntry> expected;
     } cases[] = {

@@ -42,9 +42,20 @@ TEST_F(ShopHost, AValueThatWouldChangeTheAddressIsPassedOver)
         const char *host;
         bool valid;
     } cases[] = {
-        {"127.0.0.1:8640", true}, {"shop.example.co.jp", true}, {"[::1]:8640", true}, {"localhost", true},
-        {"", false}, {"evil.example/x?y=", false}, {"a b", false}, {"user@host", false}, {"host:0", false},
-        {"host:70000", false}, {"host:", false}, {"http://host", false}, {"host#frag", false}, {"-host", false},
+        {"127.0.0.1:8640", true},
+        {"shop.example.co.jp", true},
+        {"[::1]:8640", true},
+        {"localhost", true},
+        {"", false},
+        {"evil.example/x?y=", false},
+        {"a b", false},
+        {"user@host", false},
+        {"host:0", false},
+        {"host:70000", false},
+        {"host:", false},
+        {"http://host", false},
+        {"host#frag", false},
+        {"-host", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(isValidShopHost(QString::fromUtf8(c.host)), c.valid) << c.host;

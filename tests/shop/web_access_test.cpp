@@ -14,9 +14,9 @@
 namespace koruvan {
 namespace {
 
+using testing::readAll;
 using testing::recorder;
 using testing::testHome;
-using testing::readAll;
 using testing::writeFile;
 
 struct StatusCase

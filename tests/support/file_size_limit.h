@@ -11,9 +11,9 @@ namespace koruvan::testing {
 
 struct LimitedRun
 {
-    bool exited = false;    // the child ended normally
-    bool result = false;    // what work returned
-    QStringList messages;   // the messages the child showed
+    bool exited = false;  // the child ended normally
+    bool result = false;  // what work returned
+    QStringList messages; // the messages the child showed
 };
 
 // Runs work in the child with the recording platform; the parent sees its result and messages.

@@ -21,10 +21,10 @@ ShopServerProcess::ShopServerProcess(const QStringList &extraArguments, qint64 f
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
-    process_.start(QStringLiteral(KORUVAN_SHOP_SERVER),
-                   QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"),
-                               data_.path()} +
-                       extraArguments);
+    process_.start(
+        QStringLiteral(KORUVAN_SHOP_SERVER),
+        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), data_.path()} +
+            extraArguments);
     // The first line names the port; a loaded machine may take a while to start it.
     const QDeadlineTimer deadline(30000);
     static const QRegularExpression announced(QStringLiteral("listening on (127\\.0\\.0\\.1:\\d+)"));

@@ -26,11 +26,12 @@ MachineOptions instant()
     return o;
 }
 
-class Rig {
+class Rig
+{
 public:
     explicit Rig(MachineOptions options = instant()) : m(options, 0.0), greeting(m.takeOutput())
     {
-        m.setLogSink([this](const std::string& record) { log.push_back(record); });
+        m.setLogSink([this](const std::string &record) { log.push_back(record); });
     }
 
     std::string send(std::string_view bytes)
@@ -48,7 +49,7 @@ public:
     std::vector<std::string> accepted() const
     {
         std::vector<std::string> out;
-        for (const auto& r : log)
+        for (const auto &r : log)
             if (!r.starts_with("# "))
                 out.push_back(r);
         return out;
@@ -60,7 +61,7 @@ public:
     double t = 0.0;
 };
 
-int count(const std::string& text, const std::string& what)
+int count(const std::string &text, const std::string &what)
 {
     int n = 0;
     for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
@@ -84,7 +85,8 @@ TEST(MachineModel, GreetsWithBanner)
 
 TEST(MachineModel, MoveTakesLengthOverFeedDividedBySpeed)
 {
-    struct Case {
+    struct Case
+    {
         std::string line;
         double speed;
         double seconds;
@@ -93,12 +95,12 @@ TEST(MachineModel, MoveTakesLengthOverFeedDividedBySpeed)
     const std::vector<Case> cases = {
         {"G1 X10 F600", 1, 1.0, "5.000,0.000,0.000"},
         {"G1 X10 F600", 4, 0.25, "5.000,0.000,0.000"},
-        {"G0 Z-5", 1, 0.3, "0.000,0.000,-2.500"},  // rapid rate 1000 mm/min
+        {"G0 Z-5", 1, 0.3, "0.000,0.000,-2.500"}, // rapid rate 1000 mm/min
         {"G1 X3 Y4 F300", 1, 1.0, "1.500,2.000,0.000"},
-        {"G20 G1 X1 F60", 1, 1.0, "12.700,0.000,0.000"},  // inches, feed in inch/min
-        {"G93 G1 X10 F30", 1, 2.0, "5.000,0.000,0.000"},  // inverse time: 1/30 min
+        {"G20 G1 X1 F60", 1, 1.0, "12.700,0.000,0.000"}, // inches, feed in inch/min
+        {"G93 G1 X10 F30", 1, 2.0, "5.000,0.000,0.000"}, // inverse time: 1/30 min
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.line + " at speed " + std::to_string(c.speed));
         Rig rig(withSpeed(c.speed));
         EXPECT_EQ(rig.send(c.line + "\r"), "ok\r\n");
@@ -113,9 +115,10 @@ TEST(MachineModel, MoveTakesLengthOverFeedDividedBySpeed)
 
 TEST(MachineModel, PositionFollowsDistanceModesAndOffsets)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> lines;
-        std::string expected;  // part of the final status report
+        std::string expected; // part of the final status report
     };
     const std::vector<Case> cases = {
         {{"G90 G0 X5 Y5", "G91 G0 X1 Y-2", "G0 Z1"}, "MPos:6.000,3.000,1.000"},
@@ -132,13 +135,13 @@ TEST(MachineModel, PositionFollowsDistanceModesAndOffsets)
         {{"G18 G2 X10 Z0 R5 F600"}, "MPos:10.000,0.000,0.000"},
         {{"G0 X5 Y5", "G28"}, "MPos:0.000,0.000,0.000"},
         {{"G0 X5", "G28.1", "G0 X9 Y2", "G28"}, "MPos:5.000,0.000,0.000"},
-        {{"G0 X3", "G91", "M2", "G0 X1"}, "MPos:1.000,0.000,0.000"},  // program end restores G90
+        {{"G0 X3", "G91", "M2", "G0 X1"}, "MPos:1.000,0.000,0.000"}, // program end restores G90
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.lines.back());
         Rig rig(withSpeed(1000));
         std::string out;
-        for (const auto& line : c.lines)
+        for (const auto &line : c.lines)
             out += rig.send(line + "\r");
         out += rig.at(1000.0);
         EXPECT_EQ(count(out, "ok\r\n"), static_cast<int>(c.lines.size())) << out;
@@ -154,7 +157,7 @@ TEST(MachineModel, AcknowledgesALineWhenItsBlockIsPlanned)
     Rig rig(o);
     std::string lines;
     for (int i = 1; i <= 6; ++i)
-        lines += "G1 X" + std::to_string(i) + " F60\r";  // 1 mm each: one second per block
+        lines += "G1 X" + std::to_string(i) + " F60\r"; // 1 mm each: one second per block
     EXPECT_EQ(count(rig.send(lines), "ok"), 4);
     EXPECT_EQ(rig.m.plannerFree(), 0u);
     // The fifth line waits for the planner and still occupies the receive buffer, as does the sixth.
@@ -176,7 +179,7 @@ TEST(MachineModel, FullReceiveBufferDropsAndCountsBytes)
     Rig rig(o);
     std::string lines;
     for (int i = 100; i < 110; ++i)
-        lines += "G1 X" + std::to_string(i) + " F1\r";  // 11 bytes each
+        lines += "G1 X" + std::to_string(i) + " F1\r"; // 11 bytes each
     EXPECT_EQ(rig.send(lines), "ok\r\n");
     // Line 1 is planned, line 2 waits holding 11 bytes, 21 more bytes fit.
     EXPECT_EQ(rig.m.droppedBytes(), 110u - 11u - 11u - 21u);
@@ -198,10 +201,9 @@ TEST(MachineModel, FullReceiveBufferDropsAndCountsBytes)
 TEST(MachineModel, LineEndings)
 {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"G0X1\r", 1},   {"G0X1\n", 1},     {"G0X1\r\n", 1},
-        {"G0X1\n\r", 2}, {"G0X1\r\r", 2},   {"G0X1\r\n\r\n", 2},
+        {"G0X1\r", 1}, {"G0X1\n", 1}, {"G0X1\r\n", 1}, {"G0X1\n\r", 2}, {"G0X1\r\r", 2}, {"G0X1\r\n\r\n", 2},
     };
-    for (const auto& [bytes, oks] : cases) {
+    for (const auto &[bytes, oks] : cases) {
         Rig rig;
         const std::string out = rig.send(bytes);
         EXPECT_EQ(count(out, "ok\r\n"), oks) << testing::PrintToString(bytes);
@@ -226,21 +228,21 @@ TEST(MachineModel, ErrorCodes)
         {"G1.5 X1", "error:23"},
         {"G17 G18", "error:21"},
         {"G0 X1 X2", "error:25"},
-        {"G1 X5", "error:22"},  // no feed rate yet
+        {"G1 X5", "error:22"}, // no feed rate yet
         {"G0 X", "error:2"},
         {"G0 X1..5", "error:1"},
         {"F-5", "error:4"},
         {"G4", "error:28"},
         {"G2 X5 Y5 R1 F100", "error:33"},
-        {"G0X" + std::string(76, '1'), "ok"},  // 79 significant characters fit the line buffer
+        {"G0X" + std::string(76, '1'), "ok"}, // 79 significant characters fit the line buffer
         {"G0X" + std::string(77, '1'), "error:11"},
-        {"G0 X1 (" + std::string(200, 'c') + ")", "ok"},  // comments do not count
+        {"G0 X1 (" + std::string(200, 'c') + ")", "ok"}, // comments do not count
         {"$100=abc", "error:2"},
         {"$999=1", "error:3"},
         {"$Q", "error:3"},
         {"$$$", "error:3"},
     };
-    for (const auto& [line, answer] : cases) {
+    for (const auto &[line, answer] : cases) {
         Rig rig;
         EXPECT_EQ(rig.send(line + "\r"), answer + "\r\n") << line;
         const bool accepted = answer == "ok";
@@ -281,7 +283,7 @@ TEST(MachineModel, SoftResetStopsMotionAndDiscardsUnreadInput)
         rig.at(0.5);
         EXPECT_EQ(rig.send("\x18"), "ALARM:3\r\n" + kBanner + "[MSG:'$H'|'$X' to unlock]\r\n");
         EXPECT_TRUE(rig.status().starts_with("<Alarm|MPos:5.000,"));
-        EXPECT_EQ(rig.send("\r"), "ok\r\n");  // the half line before the reset is gone
+        EXPECT_EQ(rig.send("\r"), "ok\r\n"); // the half line before the reset is gone
         EXPECT_EQ(rig.send("G0 X6\r"), "error:9\r\n");
         EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
         // The parser continues from where the machine stopped.
@@ -355,10 +357,10 @@ TEST(MachineModel, ArcOccupiesManyPlannerBlocks)
 TEST(MachineModel, Homing)
 {
     Rig rig;
-    EXPECT_EQ(rig.send("$H\r"), "error:5\r\n");  // homing is off by default ($22=0)
+    EXPECT_EQ(rig.send("$H\r"), "error:5\r\n"); // homing is off by default ($22=0)
     EXPECT_EQ(rig.send("$22=1\r"), "ok\r\n");
     EXPECT_EQ(rig.send("G0 X10\r"), "ok\r\n");
-    EXPECT_EQ(rig.send("$H\r"), "error:8\r\n");  // still moving
+    EXPECT_EQ(rig.send("$H\r"), "error:8\r\n"); // still moving
     rig.at(1.0);
     EXPECT_EQ(rig.send("$H\r"), "");
     rig.at(2.0);
@@ -436,7 +438,7 @@ TEST(MachineModel, ReportsAnEventOnlyWhileSomethingIsScheduled)
 }
 
 // The firmware's defaults: $110-$112 500 mm/min, $120-$122 10 mm/s², $11 0.010 mm.
-double idleTime(Rig& rig, double limit = 100.0)
+double idleTime(Rig &rig, double limit = 100.0)
 {
     while (rig.m.state() != Machine::State::Idle && rig.t < limit)
         rig.at(rig.m.nextEvent().value_or(rig.t + 0.001));
@@ -445,7 +447,8 @@ double idleTime(Rig& rig, double limit = 100.0)
 
 TEST(MachineModelWithAcceleration, SingleMovesFollowTheTrapezoid)
 {
-    struct Case {
+    struct Case
+    {
         std::string line;
         double seconds;
     };
@@ -458,7 +461,7 @@ TEST(MachineModelWithAcceleration, SingleMovesFollowTheTrapezoid)
         {"G1 X100 F2000", 12.833333333333334},
         {"G0 X100", 12.833333333333334},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         Rig rig(MachineOptions{});
         rig.send(c.line + "\r");
@@ -471,9 +474,8 @@ TEST(MachineModelWithAcceleration, ACornerIsTakenAtTheJunctionSpeed)
     // Two 10 mm moves at 5 mm/s with a right angle between them. With $11 = 0.010 the
     // corner is passed at sqrt(a·δ·sin(θ/2)/(1−sin(θ/2))) = 0.584 mm/s (a = 10/sin 45° along
     // the corner); with $11 = 0 the machine stops there, taking 2.5 s per move.
-    const std::vector<std::pair<std::string, double>> cases = {{"$11=0.010", 4.8899658828708565},
-                                                               {"$11=0", 5.0}};
-    for (const auto& [setting, seconds] : cases) {
+    const std::vector<std::pair<std::string, double>> cases = {{"$11=0.010", 4.8899658828708565}, {"$11=0", 5.0}};
+    for (const auto &[setting, seconds] : cases) {
         SCOPED_TRACE(setting);
         Rig rig(MachineOptions{});
         EXPECT_EQ(rig.send(setting + "\rG1 X10 F300\rG1 Y10\r"), "ok\r\nok\r\nok\r\n");
@@ -494,15 +496,16 @@ TEST(MachineModelWithAcceleration, StatusReportsTheSpeedAndPositionOnTheWay)
 
 TEST(MachineModelWithAcceleration, FirmwareAnswers)
 {
-    struct Case {
+    struct Case
+    {
         std::string input;
         std::string answer;
     };
     const std::vector<Case> cases = {
-        {"M7\r", "error:20\r\n"},   // mist coolant is not in the default build
+        {"M7\r", "error:20\r\n"}, // mist coolant is not in the default build
         {"M8\rM9\r", "ok\r\nok\r\n"},
-        {"$H\r", "error:5\r\n"},    // homing disabled
-        {"$X\r", "ok\r\n"},          // nothing to unlock
+        {"$H\r", "error:5\r\n"}, // homing disabled
+        {"$X\r", "ok\r\n"},      // nothing to unlock
         {"$RST=$\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
         {"$RST=#\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
         {"$RST=*\r", "[MSG:Restoring defaults]\r\nok\r\n" + kBanner},
@@ -510,7 +513,7 @@ TEST(MachineModelWithAcceleration, FirmwareAnswers)
         // Twenty digits are a number like any other.
         {"G0 X12345678901234567890\r", "ok\r\n"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.input);
         Rig rig(MachineOptions{});
         EXPECT_EQ(rig.send(c.input), c.answer);
@@ -541,4 +544,4 @@ TEST(MachineModelWithAcceleration, ActivePinsAreReportedInTheFirmwaresOrder)
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Pn:PXZH>\r\n");
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kBanner = "Grbl 1.1h ['$' for help]";
 
-std::string numbered(const char* format, int i)
+std::string numbered(const char *format, int i)
 {
     char buf[128];
     std::snprintf(buf, sizeof buf, format, i);
@@ -42,7 +42,8 @@ TEST(MachineSimProcess, AcknowledgesEachLineAndLogsItAsReceived)
     SimProcess sim({"--speed", "1000", "--log", log});
     SerialPort port(sim.device());
 
-    struct Case {
+    struct Case
+    {
         std::string line;
         std::string end;
     };
@@ -56,7 +57,7 @@ TEST(MachineSimProcess, AcknowledgesEachLineAndLogsItAsReceived)
         {"  G1  Z-0.1 ", "\r"},
         {"M5", "\r"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         port.write(c.line + c.end);
         EXPECT_EQ(port.readLine(), "ok") << c.line;
     }
@@ -65,7 +66,7 @@ TEST(MachineSimProcess, AcknowledgesEachLineAndLogsItAsReceived)
     EXPECT_EQ(port.readLine(), "ok");
 
     std::vector<std::string> expected;
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         expected.push_back(c.line);
     expected.push_back("G4 P0");
     EXPECT_EQ(simtest::acceptedLines(log), expected);
@@ -80,7 +81,7 @@ TEST(MachineSimProcess, SettingsDumpEndsWithOk)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "ok");
     EXPECT_EQ(lines.front(), "$0=10");
-    for (const char* expected : {"$22=0", "$32=0", "$100=250.000", "$132=200.000"})
+    for (const char *expected : {"$22=0", "$32=0", "$100=250.000", "$132=200.000"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].front(), '$') << lines[i];
@@ -94,13 +95,10 @@ TEST(MachineSimProcess, RejectedLinesGetErrorsAndAreNotLogged)
     SerialPort port(sim.device());
 
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"G99", "error:20"},
-        {"M99", "error:20"},
-        {"G1X" + std::string(96, '1'), "error:11"},
-        {"G0 X1..5", "error:1"},
-        {"G0 X", "error:2"},
+        {"G99", "error:20"},     {"M99", "error:20"}, {"G1X" + std::string(96, '1'), "error:11"},
+        {"G0 X1..5", "error:1"}, {"G0 X", "error:2"},
     };
-    for (const auto& [line, answer] : cases) {
+    for (const auto &[line, answer] : cases) {
         port.write(line + "\r");
         EXPECT_EQ(port.readLine(), answer) << line;
     }
@@ -136,11 +134,21 @@ TEST(MachineSimProcess, CharacterCountingStreamArrivesIntact)
     std::vector<std::string> lines = {"G21 G90", "M3 S10000"};
     for (int i = 0; i < 300; ++i) {
         switch (i % 5) {
-        case 0: lines.push_back(numbered("G1 X%d.25 Y3 F600", i % 10)); break;
-        case 1: lines.push_back(numbered("G1 Y%d.5", i % 7)); break;
-        case 2: lines.push_back(numbered("(stroke %d of the seal outline, kept long on purpose)", i)); break;
-        case 3: lines.push_back(numbered("G0 Z%d", i % 3)); break;
-        case 4: lines.push_back(numbered("G2 X%d Y3 R20", i % 10)); break;
+        case 0:
+            lines.push_back(numbered("G1 X%d.25 Y3 F600", i % 10));
+            break;
+        case 1:
+            lines.push_back(numbered("G1 Y%d.5", i % 7));
+            break;
+        case 2:
+            lines.push_back(numbered("(stroke %d of the seal outline, kept long on purpose)", i));
+            break;
+        case 3:
+            lines.push_back(numbered("G0 Z%d", i % 3));
+            break;
+        case 4:
+            lines.push_back(numbered("G2 X%d Y3 R20", i % 10));
+            break;
         }
     }
     lines.push_back("M5");
@@ -155,7 +163,7 @@ TEST(MachineSimProcess, CharacterCountingStreamArrivesIntact)
         answers.push_back(*answer);
         inFlight.pop_front();
     };
-    for (const auto& line : lines) {
+    for (const auto &line : lines) {
         const std::string wire = line + "\r";
         while (inFlightBytes() + wire.size() > kRx)
             ASSERT_NO_FATAL_FAILURE(collectOne());
@@ -242,10 +250,10 @@ TEST(MachineSimProcess, TerminationSignalsExitCleanly)
         const int status = sim.stop(signal);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        struct stat st{};
+        struct stat st = {};
         EXPECT_NE(lstat(link.c_str(), &st), 0) << "link left behind";
         EXPECT_EQ(simtest::readLines(log), (std::vector<std::string>{"G0 X1", "# dropped-bytes: 0"}));
     }
 }
 
-}  // namespace
+} // namespace

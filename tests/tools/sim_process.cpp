@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace simtest {
 
@@ -22,10 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string &what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 int remainingMs(Clock::time_point end)
 {
@@ -33,17 +30,17 @@ int remainingMs(Clock::time_point end)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-}  // namespace
+} // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& args)
+SimProcess::SimProcess(const std::vector<std::string> &args)
 {
     int out[2];
     if (pipe(out) != 0)
         fail("pipe");
     std::vector<std::string> argvStore{MACHINE_SIM_PATH};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStore)
+    std::vector<char *> argv;
+    for (auto &a : argvStore)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
@@ -113,7 +110,7 @@ int SimProcess::stop(int signal)
     return st;
 }
 
-SerialPort::SerialPort(const std::string& path)
+SerialPort::SerialPort(const std::string &path)
 {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
     if (fd_ < 0)
@@ -137,7 +134,7 @@ SerialPort::~SerialPort()
         ::close(fd_);
 }
 
-void SerialPort::write(const std::string& data)
+void SerialPort::write(const std::string &data)
 {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -176,7 +173,7 @@ std::optional<std::string> SerialPort::readLine(std::chrono::milliseconds deadli
     }
 }
 
-std::vector<std::string> SerialPort::readUntil(const std::string& last)
+std::vector<std::string> SerialPort::readUntil(const std::string &last)
 {
     std::vector<std::string> lines;
     while (auto line = readLine()) {
@@ -187,7 +184,7 @@ std::vector<std::string> SerialPort::readUntil(const std::string& last)
     return lines;
 }
 
-std::vector<std::string> readLines(const std::string& path)
+std::vector<std::string> readLines(const std::string &path)
 {
     std::vector<std::string> lines;
     std::ifstream in(path);
@@ -196,20 +193,20 @@ std::vector<std::string> readLines(const std::string& path)
     return lines;
 }
 
-std::vector<std::string> acceptedLines(const std::string& logPath)
+std::vector<std::string> acceptedLines(const std::string &logPath)
 {
     std::vector<std::string> out;
-    for (auto& line : readLines(logPath))
+    for (auto &line : readLines(logPath))
         if (!line.starts_with("# "))
             out.push_back(line);
     return out;
 }
 
-std::optional<unsigned long long> droppedBytes(const std::string& logPath)
+std::optional<unsigned long long> droppedBytes(const std::string &logPath)
 {
     static const std::string prefix = "# dropped-bytes: ";
     std::optional<unsigned long long> count;
-    for (auto& line : readLines(logPath))
+    for (auto &line : readLines(logPath))
         if (line.starts_with(prefix))
             count = std::stoull(line.substr(prefix.size()));
     return count;
@@ -229,4 +226,4 @@ TempDir::~TempDir()
     std::filesystem::remove_all(dir_, ec);
 }
 
-}  // namespace simtest
+} // namespace simtest

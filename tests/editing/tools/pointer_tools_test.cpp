@@ -9,7 +9,8 @@ namespace {
 constexpr auto L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
 }
 
-class PointerTools_ : public ToolFixture {};
+class PointerTools_ : public ToolFixture
+{};
 
 TEST_F(PointerTools_, PenStrokeCommitsOnRelease)
 {
@@ -112,9 +113,9 @@ TEST_F(PointerTools_, LineSnapAndShiftRules)
         QPoint end; // where the line ends after the rules
     };
     const Case cases[] = {
-        {{100, 100}, {109, 140}, Qt::NoModifier, {100, 140}}, // 9 right, 40 down: vertical
-        {{100, 100}, {109, 91}, Qt::NoModifier, {100, 100}},  // within 9 both ways: a point
-        {{100, 100}, {110, 140}, Qt::NoModifier, {110, 140}}, // 10 away: free
+        {{100, 100}, {109, 140}, Qt::NoModifier, {100, 140}},    // 9 right, 40 down: vertical
+        {{100, 100}, {109, 91}, Qt::NoModifier, {100, 100}},     // within 9 both ways: a point
+        {{100, 100}, {110, 140}, Qt::NoModifier, {110, 140}},    // 10 away: free
         {{100, 100}, {130, 130}, Qt::ShiftModifier, {100, 130}}, // a tie is vertical
         {{100, 100}, {140, 125}, Qt::ShiftModifier, {140, 100}},
     };
@@ -299,10 +300,29 @@ TEST_F(PointerTools_, ANewSelectionPutsTheLiftedOneDownFirst)
         std::function<void(koruvan::testing::ToolDesk &)> select;
     };
     const Moment moments[] = {
-        {"outline vertex", [](koruvan::testing::ToolDesk &f) { f.doc.setTool(Tool::Select); f.click({150, 150}); f.click({200, 150}); }},
-        {"rectangle", [](koruvan::testing::ToolDesk &f) { f.doc.setTool(Tool::Scroll); f.doc.setTool(Tool::RectSelect); f.click({150, 150}); f.click({200, 200}); }},
-        {"click on a stroke", [](koruvan::testing::ToolDesk &f) { f.doc.setTool(Tool::Select); f.click({180, 180}, Qt::LeftButton, Qt::ControlModifier); }},
-        {"click on the floating selection", [](koruvan::testing::ToolDesk &f) { f.doc.setTool(Tool::Select); f.click({55, 52}, Qt::LeftButton, Qt::ControlModifier); }},
+        {"outline vertex",
+         [](koruvan::testing::ToolDesk &f) {
+             f.doc.setTool(Tool::Select);
+             f.click({150, 150});
+             f.click({200, 150});
+         }},
+        {"rectangle",
+         [](koruvan::testing::ToolDesk &f) {
+             f.doc.setTool(Tool::Scroll);
+             f.doc.setTool(Tool::RectSelect);
+             f.click({150, 150});
+             f.click({200, 200});
+         }},
+        {"click on a stroke",
+         [](koruvan::testing::ToolDesk &f) {
+             f.doc.setTool(Tool::Select);
+             f.click({180, 180}, Qt::LeftButton, Qt::ControlModifier);
+         }},
+        {"click on the floating selection",
+         [](koruvan::testing::ToolDesk &f) {
+             f.doc.setTool(Tool::Select);
+             f.click({55, 52}, Qt::LeftButton, Qt::ControlModifier);
+         }},
         {"select all", [](koruvan::testing::ToolDesk &f) { f.doc.selectAll(); }},
         {"reselect", [](koruvan::testing::ToolDesk &f) { f.doc.reselect(); }},
     };

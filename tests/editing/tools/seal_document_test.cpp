@@ -5,7 +5,8 @@
 using namespace koruvan;
 using koruvan::testing::ToolFixture;
 
-class Document : public ToolFixture {};
+class Document : public ToolFixture
+{};
 
 TEST_F(Document, SelectionStateDecidesHowTheSelectionIsPictured)
 {
@@ -52,7 +53,7 @@ TEST_F(Document, ReselectAfterConfirmTakesTheStrokesUnderTheFootprint)
     EXPECT_FALSE(doc.selectionLifted());
     EXPECT_EQ(doc.tool(), Tool::Scroll);
     EXPECT_EQ(count(planes().BMPARY4), 121); // the footprint stays
-    strokes(45, 45, 45, 70); // drawn afterwards, partly under the footprint
+    strokes(45, 45, 45, 70);                 // drawn afterwards, partly under the footprint
     doc.reselect();
     EXPECT_TRUE(doc.selectionLifted());
     EXPECT_EQ(count(planes().BMPARY4), 121);

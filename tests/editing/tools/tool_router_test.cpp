@@ -23,21 +23,14 @@ TEST(ToolRouter, PressAndReleaseModes)
 {
     using P = PointerMode;
     const ModeCase cases[] = {
-        {Tool::Scroll, L, none, P::Drag, P::Drag},
-        {Tool::Scroll, R, none, P::Drag, P::Drag},
-        {Tool::Scroll, L, shift, P::Pen, P::Pen},
-        {Tool::Scroll, L, ctrl, P::Pen, P::Pen},
-        {Tool::Pen, L, none, P::Pen, P::Pen},
-        {Tool::Pen, M, none, P::Drag, P::Drag},
-        {Tool::Pen, M, shift, P::Drag, P::Drag},
-        {Tool::Fill, L, none, P::None, P::Fill},
+        {Tool::Scroll, L, none, P::Drag, P::Drag}, {Tool::Scroll, R, none, P::Drag, P::Drag},
+        {Tool::Scroll, L, shift, P::Pen, P::Pen},  {Tool::Scroll, L, ctrl, P::Pen, P::Pen},
+        {Tool::Pen, L, none, P::Pen, P::Pen},      {Tool::Pen, M, none, P::Drag, P::Drag},
+        {Tool::Pen, M, shift, P::Drag, P::Drag},   {Tool::Fill, L, none, P::None, P::Fill},
         {Tool::Line, L, alt, P::None, P::Fill}, // Alt fills with any tool
-        {Tool::Scroll, L, alt, P::Drag, P::Fill},
-        {Tool::Select, L, alt, P::None, P::Fill},
-        {Tool::None, L, alt, P::None, P::Fill},
-        {Tool::Line, L, none, P::None, P::None},
-        {Tool::Select, L, ctrl, P::None, P::None},
-        {Tool::RoundCorner, L, none, P::None, P::None},
+        {Tool::Scroll, L, alt, P::Drag, P::Fill},  {Tool::Select, L, alt, P::None, P::Fill},
+        {Tool::None, L, alt, P::None, P::Fill},    {Tool::Line, L, none, P::None, P::None},
+        {Tool::Select, L, ctrl, P::None, P::None}, {Tool::RoundCorner, L, none, P::None, P::None},
     };
     for (const ModeCase &c : cases) {
         const PointerEvent event{QPoint(5, 5), c.buttons, c.keys};
@@ -78,8 +71,8 @@ TEST(ToolRouter, MoveRoutes)
     };
     for (const Case &c : cases) {
         const MoveRoute r = moveRoute(c.tool, PointerEvent{QPoint(5, 5), c.buttons, c.keys}, c.ctrlBox);
-        EXPECT_EQ(r, c.route) << int(c.tool) << " buttons " << int(c.buttons) << " keys " << int(c.keys)
-                              << " box " << c.ctrlBox << " got " << r.pen << r.draw << r.erase << r.scroll;
+        EXPECT_EQ(r, c.route) << int(c.tool) << " buttons " << int(c.buttons) << " keys " << int(c.keys) << " box "
+                              << c.ctrlBox << " got " << r.pen << r.draw << r.erase << r.scroll;
     }
 }
 

@@ -70,6 +70,7 @@ struct ToolDesk
     PointerTools tools;
 };
 
-class ToolFixture : public ::testing::Test, public ToolDesk {};
+class ToolFixture : public ::testing::Test, public ToolDesk
+{};
 
 } // namespace koruvan::testing

@@ -9,13 +9,20 @@ namespace {
 const char *outcomeName(StreamOutcome outcome)
 {
     switch (outcome) {
-    case StreamOutcome::Finished: return "Finished";
-    case StreamOutcome::Stopped: return "Stopped";
-    case StreamOutcome::AlreadyRunning: return "AlreadyRunning";
-    case StreamOutcome::Refused: return "Refused";
-    case StreamOutcome::MachineError: return "MachineError";
-    case StreamOutcome::MachineSilent: return "MachineSilent";
-    case StreamOutcome::DeviceLost: return "DeviceLost";
+    case StreamOutcome::Finished:
+        return "Finished";
+    case StreamOutcome::Stopped:
+        return "Stopped";
+    case StreamOutcome::AlreadyRunning:
+        return "AlreadyRunning";
+    case StreamOutcome::Refused:
+        return "Refused";
+    case StreamOutcome::MachineError:
+        return "MachineError";
+    case StreamOutcome::MachineSilent:
+        return "MachineSilent";
+    case StreamOutcome::DeviceLost:
+        return "DeviceLost";
     }
     return "?";
 }
@@ -75,7 +82,8 @@ struct Conversation
                 text += QStringLiteral(" >") + (byte == 0x18 ? QStringLiteral("^X") : QString(QLatin1Char(byte)));
             } else if (byte == '\r') {
                 const qsizetype index = lines.indexOf(QString::fromLatin1(piece));
-                text += QStringLiteral(" >") + (index >= 0 ? QStringLiteral("#%1").arg(index) : QString::fromLatin1(piece));
+                text +=
+                    QStringLiteral(" >") + (index >= 0 ? QStringLiteral("#%1").arg(index) : QString::fromLatin1(piece));
                 piece.clear();
             } else {
                 piece += byte;
@@ -90,20 +98,40 @@ struct Conversation
         using Kind = ProtocolEvent::Kind;
         for (const ProtocolEvent &event : protocol.takeEvents()) {
             switch (event.kind) {
-            case Kind::Logged: log << event.text; break;
-            case Kind::LineStarted: case Kind::PausedChanged: break;
-            case Kind::LineDone: text += QStringLiteral(" done%1").arg(event.index); break;
-            case Kind::ErrorAnswer: text += QStringLiteral(" error%1").arg(event.code); break;
-            case Kind::Alarm: text += QStringLiteral(" alarm%1").arg(event.code); break;
-            case Kind::StatusReport: text += QStringLiteral(" status:") + event.status.state; break;
-            case Kind::Greeting: text += QStringLiteral(" greeting"); break;
-            case Kind::Setting: text += QStringLiteral(" $%1=%2").arg(event.code).arg(event.value); break;
-            case Kind::HomingUnavailable: text += QStringLiteral(" no-homing"); break;
-            case Kind::Connected: text += QStringLiteral(" connected"); break;
+            case Kind::Logged:
+                log << event.text;
+                break;
+            case Kind::LineStarted:
+            case Kind::PausedChanged:
+                break;
+            case Kind::LineDone:
+                text += QStringLiteral(" done%1").arg(event.index);
+                break;
+            case Kind::ErrorAnswer:
+                text += QStringLiteral(" error%1").arg(event.code);
+                break;
+            case Kind::Alarm:
+                text += QStringLiteral(" alarm%1").arg(event.code);
+                break;
+            case Kind::StatusReport:
+                text += QStringLiteral(" status:") + event.status.state;
+                break;
+            case Kind::Greeting:
+                text += QStringLiteral(" greeting");
+                break;
+            case Kind::Setting:
+                text += QStringLiteral(" $%1=%2").arg(event.code).arg(event.value);
+                break;
+            case Kind::HomingUnavailable:
+                text += QStringLiteral(" no-homing");
+                break;
+            case Kind::Connected:
+                text += QStringLiteral(" connected");
+                break;
             case Kind::JobEnded:
             case Kind::RequestEnded:
-                text += (event.kind == Kind::JobEnded ? QStringLiteral(" end:") : QStringLiteral(" request:"))
-                    + QLatin1String(outcomeName(event.outcome));
+                text += (event.kind == Kind::JobEnded ? QStringLiteral(" end:") : QStringLiteral(" request:")) +
+                        QLatin1String(outcomeName(event.outcome));
                 message = event.text;
                 break;
             }
@@ -126,8 +154,7 @@ struct Case
 };
 
 class Conversations : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(Conversations, GoAsWritten)
 {
@@ -141,60 +168,126 @@ TEST_P(Conversations, GoAsWritten)
     conversation.protocol.setLineCheck([](int, const QString &line) { return line != QLatin1String("REFUSE"); });
     conversation.protocol.setDeviceOpen(true, false, 0);
     EXPECT_EQ(conversation.play(c.steps), QString::fromUtf8(c.transcript));
-    EXPECT_TRUE(conversation.message.contains(QString::fromUtf8(c.messagePart)))
-        << qPrintable(conversation.message);
+    EXPECT_TRUE(conversation.message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(conversation.message);
 }
 
 const StreamMode ack = StreamMode::Acknowledged;
 const StreamMode fixed = StreamMode::FixedWait;
 
 const Case cases[] = {
-    {"ConnectingDropsWhatCameBeforeTheGreeting", ack, {"G0 X1"},
+    {"ConnectingDropsWhatCameBeforeTheGreeting",
+     ack,
+     {"G0 X1"},
      {"connect", "<ok", "<ALARM:3", "job", "<Grbl 1.1h ['$' for help]", "<[MSG:'$H'|'$X' to unlock]", "job"},
      "connect / <ok / <ALARM:3 / job / <Grbl 1.1h ['$' for help] greeting connected / <[MSG:'$H'|'$X' to unlock] / job >#0"},
-    {"AMachineThatDoesNotRestartIsWaitedForAWhile", ack, {}, {"connect", "req:$$", "@2499", "@2500", "req:$$"},
+    {"AMachineThatDoesNotRestartIsWaitedForAWhile",
+     ack,
+     {},
+     {"connect", "req:$$", "@2499", "@2500", "req:$$"},
      "connect / req:$$ / @2499 / @2500 connected / req:$$ >$$"},
-    {"AtMost128BytesAreUnanswered", ack, {wide('a'), wide('b'), wide('c')}, {"job", "<ok", "<ok", "<ok"},
+    {"AtMost128BytesAreUnanswered",
+     ack,
+     {wide('a'), wide('b'), wide('c')},
+     {"job", "<ok", "<ok", "<ok"},
      "job >#0 >#1 / <ok >#2 done0 / <ok done1 / <ok done2 end:Finished"},
-    {"ALineLongerThanTheBufferGoesAlone", ack, {QString(200, QLatin1Char('X')), "G0 X1"}, {"job", "<ok", "<ok"},
+    {"ALineLongerThanTheBufferGoesAlone",
+     ack,
+     {QString(200, QLatin1Char('X')), "G0 X1"},
+     {"job", "<ok", "<ok"},
      "job >#0 / <ok >#1 done0 / <ok done1 end:Finished"},
-    {"AnAnswerArrivingInPiecesCountsOnce", ack, {"G0 X1"}, {"job", "+o", "+k", "<"},
+    {"AnAnswerArrivingInPiecesCountsOnce",
+     ack,
+     {"G0 X1"},
+     {"job", "+o", "+k", "<"},
      "job >#0 / +o / +k / < done0 end:Finished"},
-    {"AnErrorStopsTheJobNamingItsLine", ack, {"G0 Z1", "G99", "G0 Z2"}, {"job", "<ok", "<error:20", "<ok"},
-     "job >#0 >#1 >#2 / <ok done0 / <error:20 >^X error20 end:MachineError / <ok", "2 行目: G99\nerror:20 Unsupported"},
-    {"ALockedMachineSaysHowToUnlock", ack, {"G0 Z1"}, {"job", "<error:9"},
-     "job >#0 / <error:9 >^X error9 end:MachineError", "unlock it"},
-    {"AnAlarmStopsTheJobNamingTheOldestUnansweredLine", ack, {"G0 Z1", "G1 X9 F10", "G0 Z2"},
-     {"job", "<ok", "<ALARM:1"}, "job >#0 >#1 >#2 / <ok done0 / <ALARM:1 >^X alarm1 end:MachineError", "2 行目: G1 X9 F10\nALARM:1"},
-    {"AMachineWithoutHomingGoesOn", ack, {"$H", "G0 X1"}, {"job", "<error:5", "<ok"},
+    {"AnErrorStopsTheJobNamingItsLine",
+     ack,
+     {"G0 Z1", "G99", "G0 Z2"},
+     {"job", "<ok", "<error:20", "<ok"},
+     "job >#0 >#1 >#2 / <ok done0 / <error:20 >^X error20 end:MachineError / <ok",
+     "2 行目: G99\nerror:20 Unsupported"},
+    {"ALockedMachineSaysHowToUnlock",
+     ack,
+     {"G0 Z1"},
+     {"job", "<error:9"},
+     "job >#0 / <error:9 >^X error9 end:MachineError",
+     "unlock it"},
+    {"AnAlarmStopsTheJobNamingTheOldestUnansweredLine",
+     ack,
+     {"G0 Z1", "G1 X9 F10", "G0 Z2"},
+     {"job", "<ok", "<ALARM:1"},
+     "job >#0 >#1 >#2 / <ok done0 / <ALARM:1 >^X alarm1 end:MachineError",
+     "2 行目: G1 X9 F10\nALARM:1"},
+    {"AMachineWithoutHomingGoesOn",
+     ack,
+     {"$H", "G0 X1"},
+     {"job", "<error:5", "<ok"},
      "job >#0 >#1 / <error:5 error5 no-homing done0 / <ok done1 end:Finished"},
-    {"AnswersAfterAStopAnswerNothingOfTheNextJob", ack, {"G0 X1", "G0 X2"},
+    {"AnswersAfterAStopAnswerNothingOfTheNextJob",
+     ack,
+     {"G0 X1", "G0 X2"},
      {"job", "stop", "job", "<ok", "<ALARM:3", "<Grbl 1.1h ['$' for help]", "<ok", "<ok"},
      "job >#0 >#1 / stop >^X end:Stopped / job / <ok / <ALARM:3 alarm3 / <Grbl 1.1h ['$' for help] >#0 >#1 greeting / "
      "<ok done0 / <ok done1 end:Finished"},
-    {"AMachineThatDoesNotGreetOnlyDelaysTheNextJob", ack, {"G0 X1"}, {"job", "stop", "@10", "job", "@1009", "@1010", "<ok"},
+    {"AMachineThatDoesNotGreetOnlyDelaysTheNextJob",
+     ack,
+     {"G0 X1"},
+     {"job", "stop", "@10", "job", "@1009", "@1010", "<ok"},
      "job >#0 / stop >^X end:Stopped / @10 / job / @1009 / @1010 >#0 / <ok done0 end:Finished"},
-    {"SilenceWhileLinesAreUnansweredStopsTheJob", ack, {"G0 X1", "G0 X2"}, {"job", "<ok", "@59999", "@60000"},
-     "job >#0 >#1 / <ok done0 / @59999 / @60000 >^X end:MachineSilent", "60 秒間応答がない"},
-    {"StatusReportsAndSettingsAnswerNoLine", ack, {"G0 X1"}, {"job", "?", "<<Run|MPos:1.000,0.000,0.000|FS:0,0>", "<$110=300.000", "<ok"},
+    {"SilenceWhileLinesAreUnansweredStopsTheJob",
+     ack,
+     {"G0 X1", "G0 X2"},
+     {"job", "<ok", "@59999", "@60000"},
+     "job >#0 >#1 / <ok done0 / @59999 / @60000 >^X end:MachineSilent",
+     "60 秒間応答がない"},
+    {"StatusReportsAndSettingsAnswerNoLine",
+     ack,
+     {"G0 X1"},
+     {"job", "?", "<<Run|MPos:1.000,0.000,0.000|FS:0,0>", "<$110=300.000", "<ok"},
      "job >#0 / ? >? / <<Run|MPos:1.000,0.000,0.000|FS:0,0> status:Run / <$110=300.000 $110=300 / <ok done0 end:Finished"},
-    {"APausedJobSendsNothingUntilResumed", ack, {wide('a'), wide('b'), wide('c')}, {"job", "pause", "<ok", "resume", "<ok", "<ok"},
+    {"APausedJobSendsNothingUntilResumed",
+     ack,
+     {wide('a'), wide('b'), wide('c')},
+     {"job", "pause", "<ok", "resume", "<ok", "<ok"},
      "job >#0 >#1 / pause >! / <ok done0 / resume >~ >#2 / <ok done1 / <ok done2 end:Finished"},
     {"ARefusedLineIsNotSent", ack, {"G0 X1", "REFUSE", "G0 X2"}, {"job", "<ok"}, "job >#0 end:Refused / <ok"},
     {"ADeviceLostEndsTheJob", ack, {"G0 X1"}, {"job", "lost"}, "job >#0 / lost end:DeviceLost"},
-    {"ARequestWaitsForItsAnswer", ack, {}, {"req:$X", "<[MSG:Caution: Unlocked]", "<ok"},
+    {"ARequestWaitsForItsAnswer",
+     ack,
+     {},
+     {"req:$X", "<[MSG:Caution: Unlocked]", "<ok"},
      "req:$X >$X / <[MSG:Caution: Unlocked] / <ok request:Finished"},
-    {"ARequestRefusedStopsAsAJobDoes", ack, {}, {"req:$X", "<error:3"}, "req:$X >$X / <error:3 >^X error3 request:MachineError",
+    {"ARequestRefusedStopsAsAJobDoes",
+     ack,
+     {},
+     {"req:$X", "<error:3"},
+     "req:$X >$X / <error:3 >^X error3 request:MachineError",
      "- 行目: $X\nerror:3"},
-    {"FixedWaitSendsALineEachWaitAndOnlyCountsAnswers", fixed, {"G0 X1", "G0 X2"}, {"job", "@50", "<ok", "@100", "<ok", "@200"},
+    {"FixedWaitSendsALineEachWaitAndOnlyCountsAnswers",
+     fixed,
+     {"G0 X1", "G0 X2"},
+     {"job", "@50", "<ok", "@100", "<ok", "@200"},
      "job >#0 / @50 / <ok / @100 >#1 done0 / <ok / @200 done1 end:Finished"},
-    {"FixedWaitStoppedFinishesTheLineItWaitsOn", fixed, {"G0 X1", "G0 X2"}, {"job", "stop", "@100", "@200"},
+    {"FixedWaitStoppedFinishesTheLineItWaitsOn",
+     fixed,
+     {"G0 X1", "G0 X2"},
+     {"job", "stop", "@100", "@200"},
      "job >#0 / stop >^X / @100 done0 end:Stopped / @200"},
-    {"FixedWaitNamesTheAnswerOfAnError", fixed, {"G0 X1", "G0 X2", "G0 X3"}, {"job", "<ok", "@100", "<error:20", "@200"},
-     "job >#0 / <ok / @100 >#1 done0 / <error:20 / @200 >^X error20 done1 end:MachineError", "2 番目の応答: error:20"},
-    {"FixedWaitStoppedWhilePausedSendsNoMore", fixed, {"G0 X1", "G0 X2"}, {"job", "pause", "@100", "stop"},
+    {"FixedWaitNamesTheAnswerOfAnError",
+     fixed,
+     {"G0 X1", "G0 X2", "G0 X3"},
+     {"job", "<ok", "@100", "<error:20", "@200"},
+     "job >#0 / <ok / @100 >#1 done0 / <error:20 / @200 >^X error20 done1 end:MachineError",
+     "2 番目の応答: error:20"},
+    {"FixedWaitStoppedWhilePausedSendsNoMore",
+     fixed,
+     {"G0 X1", "G0 X2"},
+     {"job", "pause", "@100", "stop"},
      "job >#0 / pause >! / @100 done0 / stop >^X end:Stopped"},
-    {"FixedWaitWithoutHomingGoesOn", fixed, {"$H", "G0 X1"}, {"job", "<error:5", "@100", "@200"},
+    {"FixedWaitWithoutHomingGoesOn",
+     fixed,
+     {"$H", "G0 X1"},
+     {"job", "<error:5", "@100", "@200"},
      "job >#0 / <error:5 / @100 >#1 error5 no-homing done0 / @200 done1 end:Finished"},
 };
 
@@ -216,7 +309,8 @@ TEST(GrblProtocol, TheLogHoldsSentLinesAndWholeAnswersOnly)
     conversation.lines = {"$X", "G0 X1"};
     conversation.protocol.setMode(ack);
     conversation.protocol.setDeviceOpen(true, false, 0);
-    conversation.play({"job", "<<Idle|MPos:0.000,0.000,0.000|FS:0,0>", "+[MSG:Caution: Unl", "+ocked]\r\nok\r\n", "<ok"});
+    conversation.play(
+        {"job", "<<Idle|MPos:0.000,0.000,0.000|FS:0,0>", "+[MSG:Caution: Unl", "+ocked]\r\nok\r\n", "<ok"});
     EXPECT_EQ(conversation.log, (QStringList{"$X", "G0 X1", ">>[MSG:Caution: Unlocked]"}));
 }
 

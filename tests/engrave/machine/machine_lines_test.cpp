@@ -59,7 +59,7 @@ TEST(ParseMachineLine, ReportsAValueThatIsNotANumber)
         const char *badText;
     };
     const Case cases[] = {
-        {"G01 X Y1", " "},       // empty value
+        {"G01 X Y1", " "},          // empty value
         {"(Fast cut)", "ast cut)"}, // a capital F inside free text
         {"G01 X1.5.2", "1.5.2"},
     };
@@ -98,10 +98,14 @@ TEST(TrackColour, IsSetByTheCommentLinesFirstTwoCharacters)
         std::optional<QColor> colour;
     };
     const Case cases[] = {
-        {"(1honbori-1)", QColor(0, 255, 0)},   {"(2honbori-2)", QColor(255, 255, 0)},
-        {"(3rinkaku-1)", QColor(0, 0, 255)},   {"(4rinkaku-2)", QColor(0, 255, 255)},
-        {"(5", QColor(255, 0, 255)},           {"(6x", QColor(0, 0, 255)},
-        {"(7x)", std::nullopt},                {"(", std::nullopt},
+        {"(1honbori-1)", QColor(0, 255, 0)},
+        {"(2honbori-2)", QColor(255, 255, 0)},
+        {"(3rinkaku-1)", QColor(0, 0, 255)},
+        {"(4rinkaku-2)", QColor(0, 255, 255)},
+        {"(5", QColor(255, 0, 255)},
+        {"(6x", QColor(0, 0, 255)},
+        {"(7x)", std::nullopt},
+        {"(", std::nullopt},
         {"G01 X1 (1)", std::nullopt},
     };
     for (const Case &c : cases)
@@ -128,8 +132,8 @@ TEST(PortChoices, AddsReportedDevicesAfterTheFixedOnesOnce)
     const QString d = QDir(dev.path()).absolutePath() + QLatin1Char('/');
     EXPECT_EQ(found, (QStringList{d + "ttyACM0", d + "ttyUSB0", d + "ttyUSB1"}));
 
-    const QStringList choices = portChoices({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0"),
-                                             QStringLiteral("/dev/ttyUSB0")});
+    const QStringList choices =
+        portChoices({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB0")});
     EXPECT_EQ(choices, (QStringList{"/dev/ttyS0", "COM1", "COM2", "COM3", "COM4", "COM5", "/dev/ttyUSB0"}));
 }
 

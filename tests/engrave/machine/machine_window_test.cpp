@@ -75,20 +75,32 @@ TEST_F(MachineWindow, HasTheControlsWithTheirInitialTexts)
 {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("彫刻"));
     const std::pair<const char *, const char *> buttons[] = {
-        {"Button3", "通信開始"}, {"Button9", "通信停止"},     {"Button5", "受信"},
-        {"Button7", "ウエイト時間計算"}, {"Button13", "原点"}, {"Button4", "印材取り付け"},
-        {"Button6", "彫刻"},     {"Button1", "彫刻"},         {"Button8", "停止"},
-        {"Button12", "完了"},    {"pauseButton", "一時停止"},
+        {"Button3", "通信開始"},     {"Button9", "通信停止"},
+        {"Button5", "受信"},         {"Button7", "ウエイト時間計算"},
+        {"Button13", "原点"},        {"Button4", "印材取り付け"},
+        {"Button6", "彫刻"},         {"Button1", "彫刻"},
+        {"Button8", "停止"},         {"Button12", "完了"},
+        {"pauseButton", "一時停止"},
     };
     for (const auto &[name, caption] : buttons) {
         ASSERT_NE(button(name), nullptr) << name;
         EXPECT_EQ(button(name)->text(), QString::fromUtf8(caption)) << name;
     }
     const std::pair<const char *, const char *> edits[] = {
-        {"soshin_wait", "100"}, {"soshin_wait0", ""}, {"Edit1", "20"}, {"Edit2", "20"},
-        {"Edit3", "1"},         {"kakudo", "0"},      {"inzai_size", "inzai_size"},
-        {"Soshin_gyobango", "0"}, {"Edit33", ""},   {"Edit36", "0"}, {"Edit37", "0"},
-        {"Edit38", "0"},        {"Edit39", "0"},      {"Edit40", "0"},
+        {"soshin_wait", "100"},
+        {"soshin_wait0", ""},
+        {"Edit1", "20"},
+        {"Edit2", "20"},
+        {"Edit3", "1"},
+        {"kakudo", "0"},
+        {"inzai_size", "inzai_size"},
+        {"Soshin_gyobango", "0"},
+        {"Edit33", ""},
+        {"Edit36", "0"},
+        {"Edit37", "0"},
+        {"Edit38", "0"},
+        {"Edit39", "0"},
+        {"Edit40", "0"},
     };
     for (const auto &[name, initial] : edits)
         EXPECT_EQ(text(name), QString::fromLatin1(initial)) << name;
@@ -164,7 +176,8 @@ TEST_F(MachineWindow, AFixedWaitJobNeedsACalibratedWaitCount)
     // Before any calibration: a message that says so, not a conversion error.
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("ウエイト時間計算"))) << qPrintable(recorder().messages.first());
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("ウエイト時間計算")))
+        << qPrintable(recorder().messages.first());
     setText("soshin_wait0", QStringLiteral("x"));
     QTest::mouseClick(button("Button1"), Qt::LeftButton);
     ASSERT_EQ(recorder().messages.size(), 2);

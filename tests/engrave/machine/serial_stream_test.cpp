@@ -63,12 +63,21 @@ StreamOutcome runJob(MachineSession &session)
 // A zigzag NC program of about `moves` lines: short moves, as the carving passes write them.
 QStringList zigzagProgram(int moves, const char *feed)
 {
-    QStringList lines{"S850", "F400", "G0 Z1", "M3", "(1honbori-1)", "G00 X-1.5 Y-1.5",
+    QStringList lines{"S850",
+                      "F400",
+                      "G0 Z1",
+                      "M3",
+                      "(1honbori-1)",
+                      "G00 X-1.5 Y-1.5",
                       QStringLiteral("G01 Z-0.65 F%1").arg(QLatin1String(feed))};
     for (int i = 0; i < moves; ++i)
         lines << QStringLiteral("G01 X%1 Y%2")
-                     .arg(QString::number(std::sin(i * 0.37) * 1.5, 'f', 3), QString::number((i % 7) * 0.05 - 1.5, 'f', 3));
-    lines << "G00 Z1.0 F1000" << "G0 Z1" << "G0 X0Y0" << "M5";
+                     .arg(QString::number(std::sin(i * 0.37) * 1.5, 'f', 3),
+                          QString::number((i % 7) * 0.05 - 1.5, 'f', 3));
+    lines << "G00 Z1.0 F1000"
+          << "G0 Z1"
+          << "G0 X0Y0"
+          << "M5";
     return lines;
 }
 
@@ -116,7 +125,8 @@ TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevic
         }
         ASSERT_EQ(queued, 4);
         QByteArray taken;
-        QMetaObject::invokeMethod(&link, [&] { taken = link.readAll(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &link, [&] { taken = link.readAll(); }, Qt::QueuedConnection);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(taken, QByteArray("ok\r\n"));
@@ -134,10 +144,7 @@ TEST(SerialLinkLines, AReadNotificationThatFindsTheBytesTakenIsNotAVanishedDevic
 
 struct Streaming : ::testing::Test
 {
-    void SetUp() override
-    {
-        SKIP_WITHOUT_SIM();
-    }
+    void SetUp() override { SKIP_WITHOUT_SIM(); }
     bool connect(const QStringList &options)
     {
         return sim.start(options) && link.open(sim.device()) && link.configure();
@@ -442,7 +449,8 @@ TEST_F(WindowStreaming, AJobCannotBeStartedTwice)
     EXPECT_EQ(accepted.count(program.first()), 1);
     EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("%1 / %1 行").arg(program.size())))
         << qPrintable(form.progressLabel->text());
-    EXPECT_TRUE(form.progressLabel->text().endsWith(QStringLiteral("残り 0:00"))) << qPrintable(form.progressLabel->text());
+    EXPECT_TRUE(form.progressLabel->text().endsWith(QStringLiteral("残り 0:00")))
+        << qPrintable(form.progressLabel->text());
 
     // One readable line per event: the lines sent, the refusal, no status reports and no
     // pieces of answers.
@@ -533,7 +541,8 @@ TEST_F(WindowStreaming, AMachineThatFallsSilentStopsTheJob)
     form.Button6Click();
     ASSERT_TRUE(settle());
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("応答がない"))) << qPrintable(recorder().messages.first());
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("応答がない")))
+        << qPrintable(recorder().messages.first());
 }
 
 // Waits on the event loop until `done` holds or `ms` have passed.
@@ -592,8 +601,10 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     form.Button6Click();
     ASSERT_TRUE(settle());
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("error:9"))) << qPrintable(recorder().messages.first());
-    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("「ロック解除」"))) << qPrintable(recorder().messages.first());
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("error:9")))
+        << qPrintable(recorder().messages.first());
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("「ロック解除」")))
+        << qPrintable(recorder().messages.first());
 
     form.unlockButton->click();
     ASSERT_TRUE(settle());
@@ -618,7 +629,8 @@ TEST_F(WindowStreaming, TheStatusLineFollowsTheMachine)
         << qPrintable(form.statusLine->text());
     ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Idle")); }))
         << qPrintable(form.statusLine->text());
-    EXPECT_TRUE(form.statusLine->text().contains(QStringLiteral("MPos X 10.000"))) << qPrintable(form.statusLine->text());
+    EXPECT_TRUE(form.statusLine->text().contains(QStringLiteral("MPos X 10.000")))
+        << qPrintable(form.statusLine->text());
     // Status reports are not logged.
     EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("<Idle")));
     form.Button9Click();

@@ -34,8 +34,7 @@ bool SimProcess::start(const QStringList &options)
 {
 #ifdef KORUVAN_MACHINE_SIM
     m_process.setProgram(QStringLiteral(KORUVAN_MACHINE_SIM));
-    m_process.setArguments(QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("sim.log"))}
-                           + options);
+    m_process.setArguments(QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("sim.log"))} + options);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(5000))

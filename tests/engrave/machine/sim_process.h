@@ -62,6 +62,6 @@ bool syncWith(SerialLink &link, int timeoutMs = 5000);
 
 } // namespace koruvan::testing
 
-#define SKIP_WITHOUT_SIM()                                                                    \
-    if (!::koruvan::testing::simAvailable())                                                  \
+#define SKIP_WITHOUT_SIM()                                                                                             \
+    if (!::koruvan::testing::simAvailable())                                                                           \
     GTEST_SKIP() << "machine-sim is not built"

@@ -27,13 +27,21 @@ double standInSeconds(const QStringList &lines)
 
 QStringList zigzag(int moves, double step, const char *feed)
 {
-    QStringList lines{"S850", "F400", "G0 Z1", "M3", "(1honbori-1)", "G00 X-2 Y-2",
+    QStringList lines{"S850",
+                      "F400",
+                      "G0 Z1",
+                      "M3",
+                      "(1honbori-1)",
+                      "G00 X-2 Y-2",
                       QStringLiteral("G01 Z-0.65 F%1").arg(QLatin1String(feed))};
     for (int i = 0; i < moves; ++i)
         lines << QStringLiteral("G01 X%1 Y%2")
                      .arg(QString::number(std::sin(i * 0.37) * 2.0, 'f', 3),
                           QString::number(-2.0 + std::fmod(i * step, 4.0), 'f', 3));
-    lines << "G00 Z1.0 F1000" << "G0 Z1" << "G0 X0Y0" << "M5";
+    lines << "G00 Z1.0 F1000"
+          << "G0 Z1"
+          << "G0 X0Y0"
+          << "M5";
     return lines;
 }
 

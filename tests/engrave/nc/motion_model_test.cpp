@@ -31,9 +31,9 @@ TEST(MotionModel, ProfileSecondsFollowTheTrapezoidFormulas)
         double length, entry, exit, nominal, acceleration, seconds;
     };
     const Case cases[] = {
-        {1, 0, 0, 10, 10, 2 * std::sqrt(10.0) / 10},   // too short: peak sqrt(a·L)
-        {100, 0, 0, 5, 10, 0.5 + 0.5 + 97.5 / 5},     // reaches 5 mm/s after 1.25 mm
-        {10, 5, 5, 5, 10, 2.0},                        // at the feed throughout
+        {1, 0, 0, 10, 10, 2 * std::sqrt(10.0) / 10},                          // too short: peak sqrt(a·L)
+        {100, 0, 0, 5, 10, 0.5 + 0.5 + 97.5 / 5},                             // reaches 5 mm/s after 1.25 mm
+        {10, 5, 5, 5, 10, 2.0},                                               // at the feed throughout
         {2, 4, 0, 10, 10, (std::sqrt(28.0) - 4) / 10 + std::sqrt(28.0) / 10}, // peak² = (2aL + v₀²)/2
     };
     for (const Case &c : cases)

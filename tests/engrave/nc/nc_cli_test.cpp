@@ -84,7 +84,7 @@ TEST(NcCli, OptionsAreTheTextsOfTheBoxes)
     texts.backAndForth = texts.flip = true;
     const NcProgram expected = generateNcProgram(canvas, texts);
     const CliRun run = runCli({design, "--diameter", "12", "--main-depth", "0.5", "--spindle", "1000", "--angle", "45",
-                            "--back-and-forth", "--flip"});
+                               "--back-and-forth", "--flip"});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(run.out, fileText(expected.lines));
     EXPECT_TRUE(run.out.contains("G01 Z-0.5 F250\n"));
@@ -113,10 +113,14 @@ TEST(NcCli, RefusedValuesNameTheOptionAndWriteNothing)
     SealCanvas canvas;
     const QString design = writeCrossDesign(canvas);
     const QString output = testHome() + "out.nc";
-    const char *const cases[][2] = {{"--spindle", "850 M30"}, {"--main-depth", "-1"}, {"--diameter", "1e308"},
-                                    {"--angle", "1e308"},     {"--outline-feed", "0"},
+    const char *const cases[][2] = {{"--spindle", "850 M30"},
+                                    {"--main-depth", "-1"},
+                                    {"--diameter", "1e308"},
+                                    {"--angle", "1e308"},
+                                    {"--outline-feed", "0"},
                                     // In range, but longer than the machine's lines allow.
-                                    {"--main-feed", "0000000000250"}, {"--main-depth", "0.65000000000"}};
+                                    {"--main-feed", "0000000000250"},
+                                    {"--main-depth", "0.65000000000"}};
     for (const auto &c : cases) {
         const CliRun run = runCli({design, c[0], c[1], "-o", output});
         EXPECT_EQ(run.exitCode, 1) << c[0];
@@ -142,7 +146,8 @@ TEST(NcCli, AFailedWriteOfTheOutputIsReported)
     full.start(QStringLiteral(KORUVAN_CLI), {QStringLiteral("nc"), design});
     ASSERT_TRUE(full.waitForFinished(60000));
     EXPECT_EQ(full.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
+    EXPECT_TRUE(
+        QString::fromUtf8(full.readAllStandardError()).contains(QString::fromUtf8("ディスクの空きが足りません")));
 
     const CliRun device = runCli({design, "-o", "/dev/full"});
     EXPECT_EQ(device.exitCode, 1);

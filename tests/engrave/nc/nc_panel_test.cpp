@@ -67,7 +67,12 @@ TEST(NcPanel, ControlsItemsAndInitialValues)
     EXPECT_TRUE(panel.isHidden());
 
     const QStringList feeds = {"50", "100", "150", "200", "250", "300", "400", "500"};
-    struct Box { const char *name; QStringList items; const char *initial; };
+    struct Box
+    {
+        const char *name;
+        QStringList items;
+        const char *initial;
+    };
     const Box boxes[] = {
         {"ComboBox6", {"0", "0.15", "0.2", "0.25", "0.3", "0.45", "0.6", "0.65", "0.7"}, "0.25"},
         {"ComboBox7", {"0", "0.25", "0.45", "0.6", "0.65", "0.7"}, "0.65"},
@@ -155,7 +160,11 @@ TEST(NcPanel, UnframedDesignKeepsTheTypedDiameter)
 
 TEST(NcPanel, FailureWritesNothingAndStaysInTheEditor)
 {
-    struct Case { const char *name; std::function<void(NcPanel &)> change; };
+    struct Case
+    {
+        const char *name;
+        std::function<void(NcPanel &)> change;
+    };
     const Case cases[] = {
         {"diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("1O")); }},
         {"no diameter", [](NcPanel &p) { p.Edit4->setText(QStringLiteral("0")); }},
@@ -190,7 +199,8 @@ TEST(NcPanel, MissingPassFeedStillSaves)
     QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
     f.panel->Button30Click();
     EXPECT_EQ(requested.size(), 1);
-    EXPECT_TRUE(readFile(testHome() + "tyokokudata.nc").endsWith("(3rinkaku-1)\nG00 X3.225 Y1.225\nG0 Z1\nG0 X0Y0\nM5\n"));
+    EXPECT_TRUE(
+        readFile(testHome() + "tyokokudata.nc").endsWith("(3rinkaku-1)\nG00 X3.225 Y1.225\nG0 Z1\nG0 X0Y0\nM5\n"));
 }
 
 TEST(NcPanel, UnwritableProgramStopsBeforeTheSetUpFile)

@@ -24,8 +24,8 @@ QStringList outlinePass(const QStringList &body)
     return outline < 0 ? QStringList() : body.mid(outline);
 }
 
-NcProgram generate(std::initializer_list<Pixels> pixels, const EngravingTexts &texts = texts105(),
-                   bool framed = true, int side = 250)
+NcProgram generate(std::initializer_list<Pixels> pixels, const EngravingTexts &texts = texts105(), bool framed = true,
+                   int side = 250)
 {
     auto canvas = designCutting(pixels, framed, side);
     return generateNcProgram(*canvas, texts);
@@ -35,7 +35,12 @@ NcProgram generate(std::initializer_list<Pixels> pixels, const EngravingTexts &t
 
 TEST(MachineTransform, PixelToMachineCoordinates)
 {
-    struct Case { double angle; bool flip; const char *x, *y; };
+    struct Case
+    {
+        double angle;
+        bool flip;
+        const char *x, *y;
+    };
     const Case cases[] = {
         {0, false, "3.225", "4.225"},
         {0, true, "-3.225", "4.225"},
@@ -52,9 +57,13 @@ TEST(MachineTransform, PixelToMachineCoordinates)
 
 TEST(MachineTransform, CoordinateTexts)
 {
-    struct Case { double value; const char *text; };
-    const Case cases[] = {{2, "2.0"}, {-1.5, "-1.5"}, {0, "0.0"}, {-0.0004, "0.0"},
-                          {3.225, "3.225"}, {-0.05, "-0.05"}, {12, "12.0"}, {0.0005, "0.0"}, {0.0015, "0.002"}};
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {{2, "2.0"},       {-1.5, "-1.5"}, {0, "0.0"},      {-0.0004, "0.0"}, {3.225, "3.225"},
+                          {-0.05, "-0.05"}, {12, "12.0"},   {0.0005, "0.0"}, {0.0015, "0.002"}};
     for (const Case &c : cases)
         EXPECT_EQ(coordinateTexts({c.value, c.value}).x, QString::fromLatin1(c.text)) << c.value;
 }
@@ -172,8 +181,7 @@ TEST(OutlinePass, IsolatedPixelsFirstAndLaterInThePass)
         texts.backAndForth = backAndForth;
         const QString expected = QString::fromLatin1(bar) + (backAndForth ? barBack : "") + isolated +
                                  (backAndForth ? isolatedBack : "") + "G00 Z1.0 F1000";
-        EXPECT_EQ(body(generate({{60, 64, 100, 100}, {70, 70, 100, 100}}, texts)),
-                  expected.split(QLatin1Char('\n')))
+        EXPECT_EQ(body(generate({{60, 64, 100, 100}, {70, 70, 100, 100}}, texts)), expected.split(QLatin1Char('\n')))
             << backAndForth;
     }
 }
@@ -283,7 +291,13 @@ TEST(MainPass, TwoRowSweep)
 
 TEST(NcProgram, FailuresStopTheRun)
 {
-    struct Case { const char *name; std::function<void(EngravingTexts &)> change; bool framed; const char *box; };
+    struct Case
+    {
+        const char *name;
+        std::function<void(EngravingTexts &)> change;
+        bool framed;
+        const char *box;
+    };
     const Case cases[] = {
         {"diameter, framed", [](EngravingTexts &t) { t.diameter = "abc"; }, true, "直径"},
         {"diameter, unframed", [](EngravingTexts &t) { t.diameter = ""; }, false, "直径"},
@@ -303,8 +317,8 @@ TEST(NcProgram, FailuresStopTheRun)
         const NcProgram program = generate({{60, 63, 100, 102}}, texts, c.framed);
         EXPECT_FALSE(program.ok()) << c.name;
         EXPECT_TRUE(program.lines.isEmpty()) << c.name;
-        EXPECT_TRUE(program.failure.contains(QString::fromUtf8(c.box))) << c.name << ": "
-                                                                         << program.failure.toStdString();
+        EXPECT_TRUE(program.failure.contains(QString::fromUtf8(c.box)))
+            << c.name << ": " << program.failure.toStdString();
     }
 }
 
@@ -386,25 +400,31 @@ TEST(NcProgram, OnlyPlainNumbersAnEngraverCanUseReachTheProgram)
     const Set headFeed = [](EngravingTexts &t, const QString &v) { t.returnFeed = v; };
     const Set diameter = [](EngravingTexts &t, const QString &v) { t.diameter = v; };
     const Set angle = [](EngravingTexts &t, const QString &v) { t.angle = v; };
-    struct Case { Set set; const char *value; EngravingValue field; const char *box; };
+    struct Case
+    {
+        Set set;
+        const char *value;
+        EngravingValue field;
+        const char *box;
+    };
     const Case refused[] = {
-        {spindle, "850 M30", EngravingValue::Spindle, "スピンドル"},    // a program end mid-job
-        {spindle, "850!", EngravingValue::Spindle, "スピンドル"},       // a feed hold
+        {spindle, "850 M30", EngravingValue::Spindle, "スピンドル"}, // a program end mid-job
+        {spindle, "850!", EngravingValue::Spindle, "スピンドル"},    // a feed hold
         {spindle, "30001", EngravingValue::Spindle, "スピンドル"},
         {mainDepth, "-1", EngravingValue::MainDepth, "彫り深さ（本彫り）"}, // "Z--1"
         {mainDepth, "1e2", EngravingValue::MainDepth, "彫り深さ（本彫り）"},
         {mainDepth, "100000", EngravingValue::MainDepth, "彫り深さ（本彫り）"},
         {outlineDepth, "5.01", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},
         {outlineDepth, "0.2.5", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},
-        {outlineDepth, " 0.25", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"},  // copied as typed
+        {outlineDepth, " 0.25", EngravingValue::OutlineDepth, "彫り深さ（輪郭）"}, // copied as typed
         {mainFeed, "0", EngravingValue::MainFeed, "彫刻速度（本彫り）"},
         {headFeed, "10001", EngravingValue::ReturnFeed, "彫刻速度（戻り）"},
         {headFeed, "+400", EngravingValue::ReturnFeed, "彫刻速度（戻り）"},
-        {diameter, "1e308", EngravingValue::Diameter, "直径"},          // "Xinf.0"
+        {diameter, "1e308", EngravingValue::Diameter, "直径"}, // "Xinf.0"
         {diameter, "0", EngravingValue::Diameter, "直径"},
         {diameter, "-10.5", EngravingValue::Diameter, "直径"},
         {diameter, "30.5", EngravingValue::Diameter, "直径"},
-        {angle, "1e308", EngravingValue::Angle, "彫刻角度"},            // "X-nan.0"
+        {angle, "1e308", EngravingValue::Angle, "彫刻角度"}, // "X-nan.0"
         {angle, "361", EngravingValue::Angle, "彫刻角度"},
         {angle, "--45", EngravingValue::Angle, "彫刻角度"},
     };
@@ -422,10 +442,19 @@ TEST(NcProgram, OnlyPlainNumbersAnEngraverCanUseReachTheProgram)
     }
 
     // The ends of every range pass, and are written as typed.
-    struct Accepted { Set set; const char *value; const char *line; };
+    struct Accepted
+    {
+        Set set;
+        const char *value;
+        const char *line;
+    };
     const Accepted accepted[] = {
-        {spindle, "0", "S0"},           {spindle, "30000", "S30000"}, {headFeed, "1", "F1"},
-        {headFeed, "10000", "F10000"},  {mainDepth, "5", "G01 Z-5 F250"}, {mainDepth, ".5", "G01 Z-.5 F250"},
+        {spindle, "0", "S0"},
+        {spindle, "30000", "S30000"},
+        {headFeed, "1", "F1"},
+        {headFeed, "10000", "F10000"},
+        {mainDepth, "5", "G01 Z-5 F250"},
+        {mainDepth, ".5", "G01 Z-.5 F250"},
         {mainFeed, "10000.", "G01 Z-0.65 F10000."},
     };
     for (const Accepted &c : accepted) {

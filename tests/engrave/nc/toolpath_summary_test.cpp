@@ -9,13 +9,29 @@ using namespace koruvan;
 
 TEST(ToolpathSummary, WholeProgramOfAFourByThreeBlock)
 {
-    const QStringList program = {"S850", "F400", "G0 Z1", "M3",
-                                 "(1honbori-1)", "G00 X3.175 Y1.175", "G01 Z-0.65 F250",
-                                 "G01 X3.175 Y1.175", "G01 X3.125 Y1.175", "G01 X3.175 Y1.175", "G00 Z1.0 F1000",
-                                 "(3rinkaku-1)", "G00 X3.225 Y1.225", "G01 Z-0.25 F150",
-                                 "G01 X3.225 Y1.225", "G01 X3.075 Y1.225", "G01 X3.075 Y1.125",
-                                 "G01 X3.225 Y1.125", "G01 X3.225 Y1.225", "G00 Z1.0 F1000",
-                                 "G0 Z1", "G0 X0Y0", "M5"};
+    const QStringList program = {"S850",
+                                 "F400",
+                                 "G0 Z1",
+                                 "M3",
+                                 "(1honbori-1)",
+                                 "G00 X3.175 Y1.175",
+                                 "G01 Z-0.65 F250",
+                                 "G01 X3.175 Y1.175",
+                                 "G01 X3.125 Y1.175",
+                                 "G01 X3.175 Y1.175",
+                                 "G00 Z1.0 F1000",
+                                 "(3rinkaku-1)",
+                                 "G00 X3.225 Y1.225",
+                                 "G01 Z-0.25 F150",
+                                 "G01 X3.225 Y1.225",
+                                 "G01 X3.075 Y1.225",
+                                 "G01 X3.075 Y1.125",
+                                 "G01 X3.225 Y1.125",
+                                 "G01 X3.225 Y1.225",
+                                 "G00 Z1.0 F1000",
+                                 "G0 Z1",
+                                 "G0 X0Y0",
+                                 "M5"};
     const ToolpathSummary s = summarizeToolpath(program);
     EXPECT_EQ(s.traces, 2);
     EXPECT_EQ(s.plunges, 2);
@@ -48,8 +64,8 @@ TEST(ToolpathSummary, SetUpProgramAndOddLines)
 TEST(ToolpathSummary, BrokenTraceCountsNoPlunge)
 {
     // A pass that ended at its first trace leaves a marker and a rapid move only.
-    const ToolpathSummary s = summarizeToolpath({"S850", "F400", "G0 Z1", "M3", "(3rinkaku-1)", "G00 X3 Y4",
-                                                 "G0 Z1", "G0 X0Y0", "M5"});
+    const ToolpathSummary s =
+        summarizeToolpath({"S850", "F400", "G0 Z1", "M3", "(3rinkaku-1)", "G00 X3 Y4", "G0 Z1", "G0 X0Y0", "M5"});
     EXPECT_EQ(s.traces, 1);
     EXPECT_EQ(s.plunges, 0);
     EXPECT_NEAR(s.rapidMm, 1 + 5 + 5, 1e-9);

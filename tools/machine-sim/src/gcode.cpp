@@ -5,7 +5,7 @@
 
 namespace machinesim {
 
-double distance(const Vec3& a, const Vec3& b)
+double distance(const Vec3 &a, const Vec3 &b)
 {
     const double dx = a[0] - b[0];
     const double dy = a[1] - b[1];
@@ -21,7 +21,7 @@ Vec3 Offsets::workOffset(int coordSystem) const
     return out;
 }
 
-bool readNumber(std::string_view text, std::size_t& pos, double& value)
+bool readNumber(std::string_view text, std::size_t &pos, double &value)
 {
     std::size_t i = pos;
     bool negative = false;
@@ -78,7 +78,18 @@ enum Group : unsigned {
     GroupCoolant,
 };
 
-enum class NonModal { None, Dwell, SetCoordData, GoHome28, SetHome28, GoHome30, SetHome30, AbsoluteOverride, SetOffset92, ResetOffset92 };
+enum class NonModal {
+    None,
+    Dwell,
+    SetCoordData,
+    GoHome28,
+    SetHome28,
+    GoHome30,
+    SetHome30,
+    AbsoluteOverride,
+    SetOffset92,
+    ResetOffset92
+};
 enum class AxisCommand { None, NonModal, Motion };
 enum class Stop { None, Pause, OptionalStop, End };
 enum class Coolant { Unchanged, Mist, Flood, Off };
@@ -86,7 +97,8 @@ enum class Coolant { Unchanged, Mist, Flood, Off };
 constexpr unsigned letterBit(char c) { return 1u << static_cast<unsigned>(c - 'A'); }
 constexpr unsigned kAxisLetters = letterBit('X') | letterBit('Y') | letterBit('Z');
 
-struct Block {
+struct Block
+{
     unsigned commands = 0;
     unsigned words = 0;
     std::array<double, 26> value{};
@@ -107,7 +119,7 @@ struct Block {
     double word(char c) const { return value[static_cast<std::size_t>(c - 'A')]; }
 };
 
-int parseGWord(int intValue, int mantissa, Block& b)
+int parseGWord(int intValue, int mantissa, Block &b)
 {
     Group group;
     switch (intValue) {
@@ -136,7 +148,9 @@ int parseGWord(int intValue, int mantissa, Block& b)
             else
                 b.nonModal = dotOne ? NonModal::ResetOffset92 : NonModal::SetOffset92;
         } else {
-            b.nonModal = intValue == 4 ? NonModal::Dwell : intValue == 10 ? NonModal::SetCoordData : NonModal::AbsoluteOverride;
+            b.nonModal = intValue == 4    ? NonModal::Dwell
+                         : intValue == 10 ? NonModal::SetCoordData
+                                          : NonModal::AbsoluteOverride;
         }
         break;
     case 0:
@@ -149,11 +163,11 @@ int parseGWord(int intValue, int mantissa, Block& b)
         [[fallthrough]];
     case 80:
         group = GroupMotion;
-        b.motion = intValue == 0 ? MotionMode::Seek
-            : intValue == 1      ? MotionMode::Linear
-            : intValue == 2      ? MotionMode::CwArc
-            : intValue == 3      ? MotionMode::CcwArc
-                                 : MotionMode::None;
+        b.motion = intValue == 0   ? MotionMode::Seek
+                   : intValue == 1 ? MotionMode::Linear
+                   : intValue == 2 ? MotionMode::CwArc
+                   : intValue == 3 ? MotionMode::CcwArc
+                                   : MotionMode::None;
         break;
     case 17:
     case 18:
@@ -215,7 +229,7 @@ int parseGWord(int intValue, int mantissa, Block& b)
     return status::Ok;
 }
 
-int parseMWord(int intValue, int mantissa, Block& b)
+int parseMWord(int intValue, int mantissa, Block &b)
 {
     if (mantissa > 0)
         return status::CommandValueNotInteger;
@@ -249,7 +263,7 @@ int parseMWord(int intValue, int mantissa, Block& b)
     return status::Ok;
 }
 
-int parseWords(std::string_view line, Block& b)
+int parseWords(std::string_view line, Block &b)
 {
     std::size_t pos = 0;
     while (pos < line.size()) {
@@ -271,8 +285,19 @@ int parseWords(std::string_view line, Block& b)
             continue;
         }
         switch (letter) {
-        case 'F': case 'I': case 'J': case 'K': case 'L': case 'N':
-        case 'P': case 'R': case 'S': case 'T': case 'X': case 'Y': case 'Z':
+        case 'F':
+        case 'I':
+        case 'J':
+        case 'K':
+        case 'L':
+        case 'N':
+        case 'P':
+        case 'R':
+        case 'S':
+        case 'T':
+        case 'X':
+        case 'Y':
+        case 'Z':
             break;
         default:
             return status::UnsupportedCommand;
@@ -289,7 +314,7 @@ int parseWords(std::string_view line, Block& b)
 
 // Axis words of the block as a target in machine coordinates; axes without a
 // word keep the current position.
-Vec3 blockTarget(const Block& b, const ParserState& state, bool inches, bool incremental, const Vec3& workOffset)
+Vec3 blockTarget(const Block &b, const ParserState &state, bool inches, bool incremental, const Vec3 &workOffset)
 {
     Vec3 target = state.position;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -304,8 +329,8 @@ Vec3 blockTarget(const Block& b, const ParserState& state, bool inches, bool inc
     return target;
 }
 
-int arcMoves(const Block& b, MotionMode motion, int plane, bool inches, const Vec3& start, const Vec3& end,
-             double arcTolerance, std::vector<Vec3>& points)
+int arcMoves(const Block &b, MotionMode motion, int plane, bool inches, const Vec3 &start, const Vec3 &end,
+             double arcTolerance, std::vector<Vec3> &points)
 {
     static constexpr std::size_t kPlaneAxes[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
     const std::size_t a0 = kPlaneAxes[plane][0];
@@ -370,8 +395,8 @@ int arcMoves(const Block& b, MotionMode motion, int plane, bool inches, const Ve
 
     // Same segment count as GRBL's mc_arc, so an arc fills the planner the way it does there.
     const double chordLimit = std::sqrt(arcTolerance * (2.0 * radius - arcTolerance));
-    const auto segments = static_cast<std::size_t>(
-        chordLimit > 0.0 ? std::floor(std::fabs(0.5 * travel * radius) / chordLimit) : 0.0);
+    const auto segments =
+        static_cast<std::size_t>(chordLimit > 0.0 ? std::floor(std::fabs(0.5 * travel * radius) / chordLimit) : 0.0);
     const double startAngle = std::atan2(r1, r0);
     for (std::size_t k = 1; k < segments; ++k) {
         const double f = static_cast<double>(k) / static_cast<double>(segments);
@@ -386,12 +411,12 @@ int arcMoves(const Block& b, MotionMode motion, int plane, bool inches, const Ve
     return status::Ok;
 }
 
-void appendMoves(const Vec3& from, const std::vector<Vec3>& points, double feed, bool inverseTime, bool rapid,
-                 LineProgram& program)
+void appendMoves(const Vec3 &from, const std::vector<Vec3> &points, double feed, bool inverseTime, bool rapid,
+                 LineProgram &program)
 {
     double total = 0.0;
     Vec3 prev = from;
-    for (const Vec3& p : points) {
+    for (const Vec3 &p : points) {
         total += distance(prev, p);
         prev = p;
     }
@@ -400,17 +425,17 @@ void appendMoves(const Vec3& from, const std::vector<Vec3>& points, double feed,
     // In inverse time mode F is "whole line per minute", spread over its segments.
     const double rate = inverseTime ? total * feed : feed;
     prev = from;
-    for (const Vec3& p : points) {
+    for (const Vec3 &p : points) {
         if (distance(prev, p) > 0.0)
             program.moves.push_back(Move{p, rate, rapid});
         prev = p;
     }
 }
 
-}  // namespace
+} // namespace
 
-int interpretLine(std::string_view line, const MachineLimits& limits, ParserState& state, Offsets& offsets,
-                  LineProgram& program)
+int interpretLine(std::string_view line, const MachineLimits &limits, ParserState &state, Offsets &offsets,
+                  LineProgram &program)
 {
     Block b;
     if (const int rc = parseWords(line, b); rc != status::Ok)
@@ -487,7 +512,7 @@ int interpretLine(std::string_view line, const MachineLimits& limits, ParserStat
             return status::UnsupportedCommand;
         if (p < 0 || p > 6)
             return status::UnsupportedCoordSys;
-        Vec3& data = nextOffsets.coordSystems[static_cast<std::size_t>(p == 0 ? next.coordSystem : p - 1)];
+        Vec3 &data = nextOffsets.coordSystems[static_cast<std::size_t>(p == 0 ? next.coordSystem : p - 1)];
         for (std::size_t i = 0; i < 3; ++i) {
             const char letter = static_cast<char>('X' + i);
             if (!b.hasWord(letter))
@@ -505,7 +530,8 @@ int interpretLine(std::string_view line, const MachineLimits& limits, ParserStat
             const char letter = static_cast<char>('X' + i);
             if (b.hasWord(letter)) {
                 const double v = b.word(letter) * (next.inches ? kMmPerInch : 1.0);
-                nextOffsets.g92[i] = state.position[i] - nextOffsets.coordSystems[static_cast<std::size_t>(next.coordSystem)][i] - v;
+                nextOffsets.g92[i] =
+                    state.position[i] - nextOffsets.coordSystems[static_cast<std::size_t>(next.coordSystem)][i] - v;
             }
         }
         break;
@@ -593,7 +619,7 @@ int interpretLine(std::string_view line, const MachineLimits& limits, ParserStat
     return status::Ok;
 }
 
-int interpretJog(std::string_view line, ParserState& state, const Offsets& offsets, LineProgram& program)
+int interpretJog(std::string_view line, ParserState &state, const Offsets &offsets, LineProgram &program)
 {
     Block b;
     if (const int rc = parseWords(line, b); rc != status::Ok)
@@ -626,4 +652,4 @@ int interpretJog(std::string_view line, ParserState& state, const Offsets& offse
     return status::Ok;
 }
 
-}  // namespace machinesim
+} // namespace machinesim

@@ -7,15 +7,16 @@
 
 namespace machinesim {
 
-struct Vec3 {
+struct Vec3
+{
     std::array<double, 3> v{0.0, 0.0, 0.0};
 
-    double& operator[](std::size_t i) { return v[i]; }
+    double &operator[](std::size_t i) { return v[i]; }
     double operator[](std::size_t i) const { return v[i]; }
-    friend bool operator==(const Vec3&, const Vec3&) = default;
+    friend bool operator==(const Vec3 &, const Vec3 &) = default;
 };
 
-double distance(const Vec3& a, const Vec3& b);
+double distance(const Vec3 &a, const Vec3 &b);
 
 // GRBL status codes the simulator reports as "error:N".
 namespace status {
@@ -40,21 +41,22 @@ inline constexpr int ValueWordMissing = 28;
 inline constexpr int UnsupportedCoordSys = 29;
 inline constexpr int AxisWordsExist = 31;
 inline constexpr int InvalidTarget = 33;
-}  // namespace status
+} // namespace status
 
 enum class MotionMode { Seek, Linear, CwArc, CcwArc, None };
 enum class SpindleMode { Off, Cw, Ccw };
 
 // Modal state of the G-code parser. It runs ahead of execution: position is
 // the end point of the last move handed to the planner, in machine coordinates.
-struct ParserState {
+struct ParserState
+{
     MotionMode motion = MotionMode::Seek;
-    int plane = 0;  // 0 = G17 (XY), 1 = G18 (ZX), 2 = G19 (YZ)
+    int plane = 0; // 0 = G17 (XY), 1 = G18 (ZX), 2 = G19 (YZ)
     bool inches = false;
     bool incremental = false;
     bool inverseTime = false;
-    int coordSystem = 0;  // 0..5 = G54..G59
-    double feed = 0.0;    // mm/min, or 1/min in inverse time mode
+    int coordSystem = 0; // 0..5 = G54..G59
+    double feed = 0.0;   // mm/min, or 1/min in inverse time mode
     double rpm = 0.0;
     SpindleMode spindle = SpindleMode::Off;
     bool mist = false;
@@ -65,7 +67,8 @@ struct ParserState {
 
 // Offsets GRBL keeps in EEPROM (work coordinate systems, G28/G30) and the
 // volatile G92 offset.
-struct Offsets {
+struct Offsets
+{
     std::array<Vec3, 6> coordSystems{};
     Vec3 g28;
     Vec3 g30;
@@ -74,20 +77,23 @@ struct Offsets {
     Vec3 workOffset(int coordSystem) const;
 };
 
-struct MachineLimits {
-    double rapidRate = 1000.0;     // mm/min used for G0 and G28/G30 moves
-    double arcTolerance = 0.002;   // $12, mm
+struct MachineLimits
+{
+    double rapidRate = 1000.0;   // mm/min used for G0 and G28/G30 moves
+    double arcTolerance = 0.002; // $12, mm
 };
 
-struct Move {
+struct Move
+{
     Vec3 target;
-    double feed = 0.0;  // mm/min
+    double feed = 0.0; // mm/min
     bool rapid = false;
 };
 
 // What one accepted line asks the machine to do, in execution order.
-struct LineProgram {
-    bool syncBefore = false;  // wait for the planner to drain first (spindle, coolant, dwell, EEPROM writes)
+struct LineProgram
+{
+    bool syncBefore = false; // wait for the planner to drain first (spindle, coolant, dwell, EEPROM writes)
     bool spindleChange = false;
     SpindleMode spindle = SpindleMode::Off;
     double rpm = 0.0;
@@ -100,15 +106,15 @@ struct LineProgram {
 // comments, upper case) and, when it is valid, updates parser state and offsets
 // and fills the program. Returns status::Ok or the GRBL error code; on error
 // nothing is changed.
-int interpretLine(std::string_view line, const MachineLimits& limits, ParserState& state,
-                  Offsets& offsets, LineProgram& program);
+int interpretLine(std::string_view line, const MachineLimits &limits, ParserState &state, Offsets &offsets,
+                  LineProgram &program);
 
 // Same for the body of a "$J=" jog line. Jog moves are linear at the given F
 // and leave the modal state alone apart from the position.
-int interpretJog(std::string_view line, ParserState& state, const Offsets& offsets, LineProgram& program);
+int interpretJog(std::string_view line, ParserState &state, const Offsets &offsets, LineProgram &program);
 
 // GRBL's number reader: optional sign, digits, at most one decimal point, no
 // exponent. Advances pos past the number.
-bool readNumber(std::string_view text, std::size_t& pos, double& value);
+bool readNumber(std::string_view text, std::size_t &pos, double &value);
 
-}  // namespace machinesim
+} // namespace machinesim

@@ -12,20 +12,20 @@ namespace {
 
 constexpr std::string_view kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 constexpr std::string_view kUnlockHint = "[MSG:'$H'|'$X' to unlock]\r\n";
-constexpr std::size_t kLineBufferSize = 80;  // GRBL's LINE_BUFFER_SIZE, terminator included
-constexpr std::size_t kRawLineLimit = 4096;  // only bounds what the log keeps of a runaway line
+constexpr std::size_t kLineBufferSize = 80; // GRBL's LINE_BUFFER_SIZE, terminator included
+constexpr std::size_t kRawLineLimit = 4096; // only bounds what the log keeps of a runaway line
 
 constexpr unsigned char kSoftReset = 0x18;
 constexpr unsigned char kJogCancel = 0x85;
 
-const std::map<int, double>& defaultSettings()
+const std::map<int, double> &defaultSettings()
 {
     static const std::map<int, double> defaults = {
-        {0, 10},      {1, 25},      {2, 0},       {3, 0},       {4, 0},       {5, 0},       {6, 0},
-        {10, 1},      {11, 0.010},  {12, 0.002},  {13, 0},      {20, 0},      {21, 0},      {22, 0},
-        {23, 0},      {24, 25.0},   {25, 500.0},  {26, 250},    {27, 1.0},    {30, 1000},   {31, 0},
-        {32, 0},      {100, 250.0}, {101, 250.0}, {102, 250.0}, {110, 500.0}, {111, 500.0}, {112, 500.0},
-        {120, 10.0},  {121, 10.0},  {122, 10.0},  {130, 200.0}, {131, 200.0}, {132, 200.0},
+        {0, 10},     {1, 25},      {2, 0},       {3, 0},       {4, 0},       {5, 0},       {6, 0},
+        {10, 1},     {11, 0.010},  {12, 0.002},  {13, 0},      {20, 0},      {21, 0},      {22, 0},
+        {23, 0},     {24, 25.0},   {25, 500.0},  {26, 250},    {27, 1.0},    {30, 1000},   {31, 0},
+        {32, 0},     {100, 250.0}, {101, 250.0}, {102, 250.0}, {110, 500.0}, {111, 500.0}, {112, 500.0},
+        {120, 10.0}, {121, 10.0},  {122, 10.0},  {130, 200.0}, {131, 200.0}, {132, 200.0},
     };
     return defaults;
 }
@@ -46,15 +46,12 @@ std::string fixed(double value, int decimals)
     return buf;
 }
 
-std::string triple(const Vec3& v)
-{
-    return fixed(v[0], 3) + "," + fixed(v[1], 3) + "," + fixed(v[2], 3);
-}
+std::string triple(const Vec3 &v) { return fixed(v[0], 3) + "," + fixed(v[1], 3) + "," + fixed(v[2], 3); }
 
-constexpr double kMinimumFeed = 1.0;  // mm/min, GRBL's slowest planned speed
+constexpr double kMinimumFeed = 1.0; // mm/min, GRBL's slowest planned speed
 
 // The largest value along `unit` that keeps every axis within its own limit.
-double limitAlong(const std::map<int, double>& settings, int first, const Vec3& unit)
+double limitAlong(const std::map<int, double> &settings, int first, const Vec3 &unit)
 {
     double limit = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < 3; ++i) {
@@ -64,35 +61,38 @@ double limitAlong(const std::map<int, double>& settings, int first, const Vec3& 
     return limit;
 }
 
-bool isRealtime(unsigned char c)
-{
-    return c == kSoftReset || c == '?' || c == '!' || c == '~' || c >= 0x80;
-}
+bool isRealtime(unsigned char c) { return c == kSoftReset || c == '?' || c == '!' || c == '~' || c >= 0x80; }
 
-}  // namespace
+} // namespace
 
-const char* stateName(Machine::State state)
+const char *stateName(Machine::State state)
 {
     switch (state) {
-    case Machine::State::Idle: return "Idle";
-    case Machine::State::Run: return "Run";
-    case Machine::State::Jog: return "Jog";
-    case Machine::State::Hold: return "Hold:0";
-    case Machine::State::Home: return "Home";
-    case Machine::State::Alarm: return "Alarm";
-    case Machine::State::Check: return "Check";
+    case Machine::State::Idle:
+        return "Idle";
+    case Machine::State::Run:
+        return "Run";
+    case Machine::State::Jog:
+        return "Jog";
+    case Machine::State::Hold:
+        return "Hold:0";
+    case Machine::State::Home:
+        return "Home";
+    case Machine::State::Alarm:
+        return "Alarm";
+    case Machine::State::Check:
+        return "Check";
     }
     return "Idle";
 }
 
-Machine::Machine(const MachineOptions& options, double now)
-    : options_(options), settings_(defaultSettings()), now_(now)
+Machine::Machine(const MachineOptions &options, double now) : options_(options), settings_(defaultSettings()), now_(now)
 {
     options_.rxBufferSize = std::max<std::size_t>(options_.rxBufferSize, 1);
     options_.plannerBlocks = std::max<std::size_t>(options_.plannerBlocks, 1);
     if (!(options_.speed > 0.0))
         options_.speed = 1.0;
-    for (const auto& [id, value] : options_.settings) {
+    for (const auto &[id, value] : options_.settings) {
         if (settings_.contains(id))
             settings_[id] = value;
     }
@@ -142,7 +142,7 @@ double Machine::headSpeed() const
     return head_.speedAt(headElapsed_ * options_.speed) * 60.0;
 }
 
-void Machine::pushBlock(const Move& move, bool jog)
+void Machine::pushBlock(const Move &move, bool jog)
 {
     Block b;
     b.from = planner_.empty() ? position_ : planner_.back().to;
@@ -175,7 +175,8 @@ void Machine::pushBlock(const Move& move, bool jog)
         } else if (cosTheta < -0.999999) {
             junctionSquared = std::numeric_limits<double>::infinity();
         } else {
-            const double norm = std::sqrt(junction[0] * junction[0] + junction[1] * junction[1] + junction[2] * junction[2]);
+            const double norm =
+                std::sqrt(junction[0] * junction[0] + junction[1] * junction[1] + junction[2] * junction[2]);
             for (std::size_t i = 0; i < 3; ++i)
                 junction[i] /= norm;
             const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
@@ -189,7 +190,7 @@ void Machine::pushBlock(const Move& move, bool jog)
     planner_.push_back(b);
     const bool fresh = planner_.size() == 1;
     if (fresh)
-        exitSpeed_ = 0.0;  // from rest
+        exitSpeed_ = 0.0; // from rest
     planHead(fresh);
 }
 
@@ -197,7 +198,7 @@ void Machine::planHead(bool fresh)
 {
     if (planner_.empty())
         return;
-    const Block& b = planner_.front();
+    const Block &b = planner_.front();
     // Where the head is now: a fresh block starts at the speed the last one ended with.
     double entry;
     double start;
@@ -212,7 +213,7 @@ void Machine::planHead(bool fresh)
     // Every block behind it must be able to stop by the end of the last one.
     double exitSquared = 0.0;
     for (std::size_t k = planner_.size() - 1; k >= 1; --k) {
-        const Block& later = planner_[k];
+        const Block &later = planner_[k];
         exitSquared = std::min(later.maxEntrySquared, exitSquared + 2.0 * later.acceleration * later.length);
     }
     const double length = std::max(0.0, b.length - start);
@@ -236,7 +237,8 @@ void Machine::planHead(bool fresh)
         p.peak = nominal;
         p.cruiseSeconds = (length - accelerating - braking) / nominal;
     } else {
-        p.peak = std::sqrt(std::max({(2.0 * a * length + entry * entry + exit * exit) / 2.0, entry * entry, exit * exit}));
+        p.peak =
+            std::sqrt(std::max({(2.0 * a * length + entry * entry + exit * exit) / 2.0, entry * entry, exit * exit}));
     }
     p.accelerateSeconds = (p.peak - entry) / a;
     p.brakeSeconds = (p.peak - exit) / a;
@@ -271,7 +273,7 @@ Vec3 Machine::machinePosition() const
     }
     if (planner_.empty())
         return position_;
-    const Block& b = planner_.front();
+    const Block &b = planner_.front();
     const double travelled = head_.startDistance + head_.distanceAt(headElapsed_ * options_.speed);
     const double f = b.length > 0.0 ? std::clamp(travelled / b.length, 0.0, 1.0) : 1.0;
     Vec3 p;
@@ -295,7 +297,7 @@ std::string Machine::takeOutput()
 
 void Machine::send(std::string_view text) { output_.append(text); }
 
-void Machine::writeLog(const std::string& record)
+void Machine::writeLog(const std::string &record)
 {
     if (log_)
         log_(record);
@@ -337,7 +339,9 @@ void Machine::advance(double now)
         if (busy)
             busyRemaining_ -= step;
         // What is left may be too small to move the clock: then it is over.
-        const auto over = [this, step](double remaining) { return step >= remaining || now_ + (remaining - step) <= now_; };
+        const auto over = [this, step](double remaining) {
+            return step >= remaining || now_ + (remaining - step) <= now_;
+        };
         bool changed = false;
         if (moving && over(toMotion)) {
             completeHeadBlock();
@@ -387,12 +391,23 @@ void Machine::syncParserPosition() { parser_.position = machinePosition(); }
 void Machine::handleRealtime(unsigned char c)
 {
     switch (c) {
-    case kSoftReset: softReset(); break;
-    case '?': send(statusReport()); break;
-    case '!': feedHold(); break;
-    case '~': cycleStart(); break;
-    case kJogCancel: jogCancel(); break;
-    default: break;  // overrides and the other extended commands are not modelled
+    case kSoftReset:
+        softReset();
+        break;
+    case '?':
+        send(statusReport());
+        break;
+    case '!':
+        feedHold();
+        break;
+    case '~':
+        cycleStart();
+        break;
+    case kJogCancel:
+        jogCancel();
+        break;
+    default:
+        break; // overrides and the other extended commands are not modelled
     }
 }
 
@@ -488,7 +503,7 @@ void Machine::consume(char c)
 
     // Stripping as GRBL's protocol loop does it: whitespace, control
     // characters, '/' and comments never reach the line buffer.
-    LineAssembly& l = line_;
+    LineAssembly &l = line_;
     if (l.raw.size() < kRawLineLimit)
         l.raw += c;
     if (l.overflow || l.inParenComment || l.inSemicolonComment) {
@@ -545,7 +560,7 @@ void Machine::finishLine()
         pending_->heldBytes = held;
 }
 
-void Machine::executeGcode(const std::string& raw, const std::string& clean)
+void Machine::executeGcode(const std::string &raw, const std::string &clean)
 {
     LineProgram program;
     const MachineLimits limits{options_.rapidRate, settings_[12]};
@@ -564,10 +579,10 @@ void Machine::executeGcode(const std::string& raw, const std::string& clean)
     pending_ = std::move(p);
 }
 
-bool Machine::progress(Pending& p)
+bool Machine::progress(Pending &p)
 {
     using Stage = Pending::Stage;
-    const LineProgram& prog = p.program;
+    const LineProgram &prog = p.program;
     if (p.stage == Stage::SyncBefore) {
         if ((prog.syncBefore || p.homing) && (!planner_.empty() || busyRemaining_ > 0.0))
             return false;
@@ -601,7 +616,7 @@ bool Machine::progress(Pending& p)
     if (prog.flow == LineProgram::Flow::None)
         return true;
     if (p.stage == Stage::Paused)
-        return !hold_;  // answered once resumed with "~"
+        return !hold_; // answered once resumed with "~"
     if (!planner_.empty() || busyRemaining_ > 0.0)
         return false;
     if (prog.flow == LineProgram::Flow::Pause) {
@@ -616,7 +631,7 @@ bool Machine::progress(Pending& p)
     return true;
 }
 
-void Machine::reply(int code, const std::string& raw)
+void Machine::reply(int code, const std::string &raw)
 {
     if (code == status::Ok) {
         acceptLine(raw);
@@ -626,7 +641,7 @@ void Machine::reply(int code, const std::string& raw)
     send("error:" + std::to_string(code) + "\r\n");
 }
 
-void Machine::acceptLine(const std::string& raw)
+void Machine::acceptLine(const std::string &raw)
 {
     writeLog(raw);
     send("ok\r\n");
@@ -638,7 +653,7 @@ bool Machine::isIdleForSystemCommand() const
     return s == State::Idle || s == State::Alarm;
 }
 
-void Machine::executeSystemCommand(const std::string& raw, std::string_view cmd)
+void Machine::executeSystemCommand(const std::string &raw, std::string_view cmd)
 {
     if (cmd.empty()) {
         send("[HLP:$$ $# $G $I $N $x=val $Nx=line $J=line $SLP $C $X $H ~ ! ? ctrl-x]\r\n");
@@ -810,15 +825,15 @@ std::string Machine::statusReport() const
 std::string Machine::settingsReport() const
 {
     std::string out;
-    for (const auto& [id, value] : settings_)
+    for (const auto &[id, value] : settings_)
         out += "$" + std::to_string(id) + "=" + fixed(value, isIntegerSetting(id) ? 0 : 3) + "\r\n";
     return out;
 }
 
 std::string Machine::parserStateReport() const
 {
-    static constexpr const char* kMotion[] = {"G0", "G1", "G2", "G3", "G80"};
-    const ParserState& p = parser_;
+    static constexpr const char *kMotion[] = {"G0", "G1", "G2", "G3", "G80"};
+    const ParserState &p = parser_;
     std::string out = "[GC:";
     out += kMotion[static_cast<int>(p.motion)];
     out += " G" + std::to_string(54 + p.coordSystem);
@@ -842,7 +857,8 @@ std::string Machine::parametersReport() const
 {
     std::string out;
     for (int i = 0; i < 6; ++i)
-        out += "[G" + std::to_string(54 + i) + ":" + triple(offsets_.coordSystems[static_cast<std::size_t>(i)]) + "]\r\n";
+        out +=
+            "[G" + std::to_string(54 + i) + ":" + triple(offsets_.coordSystems[static_cast<std::size_t>(i)]) + "]\r\n";
     out += "[G28:" + triple(offsets_.g28) + "]\r\n";
     out += "[G30:" + triple(offsets_.g30) + "]\r\n";
     out += "[G92:" + triple(offsets_.g92) + "]\r\n";
@@ -850,4 +866,4 @@ std::string Machine::parametersReport() const
     return out;
 }
 
-}  // namespace machinesim
+} // namespace machinesim

@@ -12,26 +12,28 @@
 
 namespace machinesim {
 
-struct MachineOptions {
+struct MachineOptions
+{
     std::size_t rxBufferSize = 128;
-    std::size_t plannerBlocks = 15;  // GRBL's 16-slot ring holds 15 blocks
-    double speed = 1.0;         // simulated seconds per real second
-    double rapidRate = 0.0;     // mm/min cap on G0 moves; 0 = the axes' maximum rates only
+    std::size_t plannerBlocks = 15; // GRBL's 16-slot ring holds 15 blocks
+    double speed = 1.0;             // simulated seconds per real second
+    double rapidRate = 0.0;         // mm/min cap on G0 moves; 0 = the axes' maximum rates only
     std::uint64_t errorOnLine = 0;  // 1-based; 0 = never
-    bool homing = false;        // $22=1 at power-up, which starts locked in alarm
-    double homingSeconds = 2.0; // simulated
-    std::string pins;           // input pins held active, reported as "|Pn:" (letters of PXYZDRHS)
-    std::map<int, double> settings;  // "$N=value" overrides of the firmware defaults
+    bool homing = false;            // $22=1 at power-up, which starts locked in alarm
+    double homingSeconds = 2.0;     // simulated
+    std::string pins;               // input pins held active, reported as "|Pn:" (letters of PXYZDRHS)
+    std::map<int, double> settings; // "$N=value" overrides of the firmware defaults
 };
 
 // A GRBL 1.1 controller without the serial port: bytes go in with a time
 // stamp, answers come out. Time is in seconds on any monotonic clock and must
 // not go backwards. Everything is single threaded.
-class Machine {
+class Machine
+{
 public:
     enum class State { Idle, Run, Jog, Hold, Home, Alarm, Check };
 
-    Machine(const MachineOptions& options, double now);
+    Machine(const MachineOptions &options, double now);
 
     // Feeds bytes received from the serial line at time now. Real-time bytes
     // act at once; the rest goes into the receive buffer or, when it is full,
@@ -50,7 +52,7 @@ public:
 
     // Called with each log record: an accepted line exactly as received, or
     // an annotation starting with "# ".
-    void setLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+    void setLogSink(std::function<void(const std::string &)> sink) { log_ = std::move(sink); }
 
     std::uint64_t droppedBytes() const { return dropped_; }
     std::uint64_t linesReceived() const { return lines_; }
@@ -62,7 +64,8 @@ public:
 
 private:
     // A planned move. Speeds are in mm per simulated second.
-    struct Block {
+    struct Block
+    {
         Vec3 from;
         Vec3 to;
         double length = 0.0;
@@ -74,14 +77,15 @@ private:
 
     // The speed profile of the rest of the head block: from `entry` up to at most
     // `nominal`, down to `exit`, over `length` mm starting `startDistance` mm into the block.
-    struct Profile {
+    struct Profile
+    {
         double startDistance = 0.0;
         double length = 0.0;
         double entry = 0.0;
         double peak = 0.0;
         double exit = 0.0;
         double acceleration = 0.0;
-        double accelerateSeconds = 0.0;  // simulated
+        double accelerateSeconds = 0.0; // simulated
         double cruiseSeconds = 0.0;
         double brakeSeconds = 0.0;
         double seconds() const { return accelerateSeconds + cruiseSeconds + brakeSeconds; }
@@ -89,7 +93,8 @@ private:
         double speedAt(double t) const;
     };
 
-    struct Pending {
+    struct Pending
+    {
         enum class Stage { SyncBefore, Busy, Moves, SyncAfter, Paused };
         LineProgram program;
         std::string raw;
@@ -100,7 +105,8 @@ private:
         bool homing = false;
     };
 
-    struct LineAssembly {
+    struct LineAssembly
+    {
         std::string raw;
         std::string clean;
         bool inParenComment = false;
@@ -116,20 +122,20 @@ private:
     void runProtocol();
     void consume(char c);
     void finishLine();
-    void executeSystemCommand(const std::string& raw, std::string_view cmd);
-    void executeGcode(const std::string& raw, const std::string& clean);
-    bool progress(Pending& p);
+    void executeSystemCommand(const std::string &raw, std::string_view cmd);
+    void executeGcode(const std::string &raw, const std::string &clean);
+    bool progress(Pending &p);
     void completeHeadBlock();
-    void pushBlock(const Move& move, bool jog);
+    void pushBlock(const Move &move, bool jog);
     // Plans the head block's exit speed over the blocks behind it, from where it is now.
     void planHead(bool fresh);
-    double headDuration() const;  // real seconds of the head's current profile
-    double headSpeed() const;     // mm/min
+    double headDuration() const; // real seconds of the head's current profile
+    double headSpeed() const;    // mm/min
     void finishBusy();
-    void reply(int code, const std::string& raw);
-    void acceptLine(const std::string& raw);
+    void reply(int code, const std::string &raw);
+    void acceptLine(const std::string &raw);
     void send(std::string_view text);
-    void writeLog(const std::string& record);
+    void writeLog(const std::string &record);
     void syncParserPosition();
     bool motionActive() const { return !planner_.empty() && !hold_; }
     bool isIdleForSystemCommand() const;
@@ -146,11 +152,11 @@ private:
     double now_ = 0.0;
     std::deque<Block> planner_;
     Profile head_;
-    double headElapsed_ = 0.0;  // real seconds into head_
-    double exitSpeed_ = 0.0;    // of the last finished block, mm/s
+    double headElapsed_ = 0.0; // real seconds into head_
+    double exitSpeed_ = 0.0;   // of the last finished block, mm/s
     Vec3 previousUnit_;
     double previousNominal_ = 0.0;
-    Vec3 position_;  // at the start of the head block, or where the machine rests
+    Vec3 position_; // at the start of the head block, or where the machine rests
     double busyRemaining_ = 0.0;
     Vec3 homingFrom_;
     bool hold_ = false;
@@ -167,9 +173,9 @@ private:
     std::uint64_t dropped_ = 0;
 
     std::string output_;
-    std::function<void(const std::string&)> log_;
+    std::function<void(const std::string &)> log_;
 };
 
-const char* stateName(Machine::State state);
+const char *stateName(Machine::State state);
 
-}  // namespace machinesim
+} // namespace machinesim

@@ -22,24 +22,24 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
-const char* const kUsage =
-    "usage: machine-sim [options]\n"
-    "Plays a GRBL 1.1 engraver on a pseudo-terminal. The first line on stdout is\n"
-    "the device path; runs until SIGTERM or SIGINT.\n"
-    "\n"
-    "  --rx N             receive buffer size in bytes (default 128)\n"
-    "  --planner N        planner size in blocks (default 15)\n"
-    "  --speed F          run simulated time F times faster than real time (default 1)\n"
-    "  --rapid F          cap G0 moves at F mm/min (default: only the axes' $110-$112)\n"
-    "  --log FILE         write accepted lines and annotations to FILE\n"
-    "  --link PATH        make PATH a symlink to the device while running\n"
-    "  --error-on-line K  answer error:20 to the K-th received line instead of running it\n"
-    "  --homing           enable homing ($22=1); the machine then starts locked in alarm\n"
-    "  --alarms           the same as --homing\n"
-    "  --pins LETTERS     input pins held active, reported as |Pn: (from PXYZDRHS)\n"
-    "  --help             show this text\n";
+const char *const kUsage = "usage: machine-sim [options]\n"
+                           "Plays a GRBL 1.1 engraver on a pseudo-terminal. The first line on stdout is\n"
+                           "the device path; runs until SIGTERM or SIGINT.\n"
+                           "\n"
+                           "  --rx N             receive buffer size in bytes (default 128)\n"
+                           "  --planner N        planner size in blocks (default 15)\n"
+                           "  --speed F          run simulated time F times faster than real time (default 1)\n"
+                           "  --rapid F          cap G0 moves at F mm/min (default: only the axes' $110-$112)\n"
+                           "  --log FILE         write accepted lines and annotations to FILE\n"
+                           "  --link PATH        make PATH a symlink to the device while running\n"
+                           "  --error-on-line K  answer error:20 to the K-th received line instead of running it\n"
+                           "  --homing           enable homing ($22=1); the machine then starts locked in alarm\n"
+                           "  --alarms           the same as --homing\n"
+                           "  --pins LETTERS     input pins held active, reported as |Pn: (from PXYZDRHS)\n"
+                           "  --help             show this text\n";
 
-struct Config {
+struct Config
+{
     machinesim::MachineOptions machine;
     std::string logPath;
     std::string linkPath;
@@ -52,15 +52,15 @@ double monotonicSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-[[noreturn]] void usageError(const std::string& message)
+[[noreturn]] void usageError(const std::string &message)
 {
     std::fprintf(stderr, "machine-sim: %s\n%s", message.c_str(), kUsage);
     std::exit(2);
 }
 
-double parseNumber(const std::string& option, const std::string& text, double min)
+double parseNumber(const std::string &option, const std::string &text, double min)
 {
-    char* end = nullptr;
+    char *end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v) || v < min)
@@ -68,7 +68,7 @@ double parseNumber(const std::string& option, const std::string& text, double mi
     return v;
 }
 
-std::size_t parseCount(const std::string& option, const std::string& text)
+std::size_t parseCount(const std::string &option, const std::string &text)
 {
     const double v = parseNumber(option, text, 1.0);
     if (v != std::floor(v))
@@ -76,7 +76,7 @@ std::size_t parseCount(const std::string& option, const std::string& text)
     return static_cast<std::size_t>(v);
 }
 
-Config parseArgs(int argc, char** argv)
+Config parseArgs(int argc, char **argv)
 {
     Config cfg;
     for (int i = 1; i < argc; ++i) {
@@ -125,9 +125,10 @@ Config parseArgs(int argc, char** argv)
     return cfg;
 }
 
-class LogFile {
+class LogFile
+{
 public:
-    explicit LogFile(const std::string& path)
+    explicit LogFile(const std::string &path)
     {
         if (path.empty())
             return;
@@ -142,11 +143,11 @@ public:
         if (file_)
             std::fclose(file_);
     }
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
+    LogFile(const LogFile &) = delete;
+    LogFile &operator=(const LogFile &) = delete;
 
     // Flushed per record so a test can read the file while the simulator runs.
-    void write(const std::string& record)
+    void write(const std::string &record)
     {
         if (!file_)
             return;
@@ -158,12 +159,12 @@ public:
     void droppedBytes(std::uint64_t count) { write("# dropped-bytes: " + std::to_string(count)); }
 
 private:
-    std::FILE* file_ = nullptr;
+    std::FILE *file_ = nullptr;
 };
 
-void makeLink(const std::string& linkPath, const std::string& target)
+void makeLink(const std::string &linkPath, const std::string &target)
 {
-    struct stat st{};
+    struct stat st = {};
     if (lstat(linkPath.c_str(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
             std::fprintf(stderr, "machine-sim: %s exists and is not a symlink\n", linkPath.c_str());
@@ -177,7 +178,7 @@ void makeLink(const std::string& linkPath, const std::string& target)
     }
 }
 
-void removeLink(const std::string& linkPath, const std::string& target)
+void removeLink(const std::string &linkPath, const std::string &target)
 {
     char buf[4096];
     const ssize_t n = readlink(linkPath.c_str(), buf, sizeof buf - 1);
@@ -186,7 +187,7 @@ void removeLink(const std::string& linkPath, const std::string& target)
 }
 
 // Writes as much queued output as the pty takes right now.
-void flushOutput(int fd, std::string& out)
+void flushOutput(int fd, std::string &out)
 {
     // Nobody reading for a long time: keep the newest answers only.
     constexpr std::size_t kMaxQueued = 1 << 20;
@@ -204,9 +205,9 @@ void flushOutput(int fd, std::string& out)
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const Config cfg = parseArgs(argc, argv);
 
@@ -221,7 +222,8 @@ int main(int argc, char** argv)
     sigdelset(&waitMask, SIGTERM);
     sigdelset(&waitMask, SIGINT);
     sigdelset(&waitMask, SIGHUP);
-    struct sigaction sa{};
+    struct sigaction sa
+    {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
@@ -233,7 +235,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "machine-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
-    const char* name = ptsname(master);
+    const char *name = ptsname(master);
     if (!name) {
         std::fprintf(stderr, "machine-sim: ptsname: %s\n", std::strerror(errno));
         return 1;
@@ -260,7 +262,7 @@ int main(int argc, char** argv)
 
     LogFile log(cfg.logPath);
     machinesim::Machine machine(cfg.machine, monotonicSeconds());
-    machine.setLogSink([&log](const std::string& record) { log.write(record); });
+    machine.setLogSink([&log](const std::string &record) { log.write(record); });
 
     // The banner goes into the device before anyone learns its name, so a
     // client that flushes after opening never sees it arrive late.
@@ -278,7 +280,7 @@ int main(int argc, char** argv)
 
         pollfd pfd{master, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
         timespec timeout{};
-        timespec* timeoutPtr = nullptr;
+        timespec *timeoutPtr = nullptr;
         if (const auto next = machine.nextEvent()) {
             // A move to a far-away coordinate may end in centuries: wake up hourly instead.
             double wait = std::max(0.0, *next - monotonicSeconds());

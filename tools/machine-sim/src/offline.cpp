@@ -5,7 +5,7 @@
 
 namespace machinesim {
 
-OfflineRun streamOffline(const std::vector<std::string>& lines, const MachineOptions& options)
+OfflineRun streamOffline(const std::vector<std::string> &lines, const MachineOptions &options)
 {
     OfflineRun run;
     Machine machine(options, 0.0);
@@ -47,7 +47,7 @@ OfflineRun streamOffline(const std::vector<std::string>& lines, const MachineOpt
         }
         const auto event = machine.nextEvent();
         if (!event && next == sentBefore) {
-            run.seconds = now;  // waiting for something no line brings (a hold, an alarm)
+            run.seconds = now; // waiting for something no line brings (a hold, an alarm)
             return run;
         }
         if (event) {
@@ -57,4 +57,4 @@ OfflineRun streamOffline(const std::vector<std::string>& lines, const MachineOpt
     }
 }
 
-}  // namespace machinesim
+} // namespace machinesim

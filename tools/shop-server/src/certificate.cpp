@@ -129,10 +129,9 @@ TlsIdentity loadOrCreateIdentity(const QString &dataFolder)
     QByteArray certificatePem, keyPem;
     if (!makeIdentity(certificatePem, keyPem))
         return failure(QStringLiteral("cannot make a certificate with OpenSSL"));
-    if (!QDir().mkpath(dataFolder) ||
-        !writeFile(keyPath, keyPem, QFile::ReadOwner | QFile::WriteOwner) ||
-        !writeFile(certificatePath, certificatePem, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                        QFile::ReadOther))
+    if (!QDir().mkpath(dataFolder) || !writeFile(keyPath, keyPem, QFile::ReadOwner | QFile::WriteOwner) ||
+        !writeFile(certificatePath, certificatePem,
+                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
         return failure(QStringLiteral("cannot write the certificate into %1").arg(dataFolder));
     return fromPem(certificatePem, keyPem);
 }

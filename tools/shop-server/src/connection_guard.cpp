@@ -20,8 +20,7 @@ constexpr qint64 kLingerReadBuffer = 64 * 1024;
 
 } // namespace
 
-ConnectionGuard::ConnectionGuard(QTcpSocket *socket)
-    : QObject(socket), socket_(socket), framer_(kLargestOrderBody)
+ConnectionGuard::ConnectionGuard(QTcpSocket *socket) : QObject(socket), socket_(socket), framer_(kLargestOrderBody)
 {
     socket_->setReadBufferSize(kReadBuffer);
     deadline_.setSingleShot(true);

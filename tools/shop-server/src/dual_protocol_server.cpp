@@ -94,7 +94,10 @@ void DualProtocolServer::startTls(qintptr descriptor)
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); socket->deleteLater(); });
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
     connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
         deadline->stop();
         handOver(socket);

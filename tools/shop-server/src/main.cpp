@@ -78,13 +78,15 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The Koruvan shop on this machine (http and https on one port)."));
     parser.addHelpOption();
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8640; port 0 picks a free one)."),
-                                    QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.1:8640"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"), QStringLiteral("Address and port (default 127.0.0.1:8640; port 0 picks a free one)."),
+        QStringLiteral("ADDR:PORT"), QStringLiteral("127.0.0.1:8640"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (certificate, shop files)."),
                                   QStringLiteral("DIR"), shop_server::defaultDataFolder());
-    const QCommandLineOption font(QStringLiteral("font"),
-                                  QStringLiteral("Font file for a typeface (t, i, ko, r, ka, g or its name); repeatable."),
-                                  QStringLiteral("CODE=FILE"));
+    const QCommandLineOption font(
+        QStringLiteral("font"),
+        QStringLiteral("Font file for a typeface (t, i, ko, r, ka, g or its name); repeatable."),
+        QStringLiteral("CODE=FILE"));
     parser.addOptions({listen, data, font});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
@@ -116,8 +118,8 @@ int main(int argc, char **argv)
     if (!server.start(&error))
         return fail(error);
     // The first line tells scripts and tests where the server is.
-    std::printf("shop-server listening on %s:%u (http and https), data in %s\n",
-                qPrintable(options.address.toString()), server.port(), qPrintable(options.dataFolder));
+    std::printf("shop-server listening on %s:%u (http and https), data in %s\n", qPrintable(options.address.toString()),
+                server.port(), qPrintable(options.dataFolder));
     std::fflush(stdout);
 
     const int status = QCoreApplication::exec();

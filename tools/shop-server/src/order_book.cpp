@@ -194,11 +194,11 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
     if (!orders.mkdir(incoming, kOwnerOnlyFolder))
         return notStored(QStringLiteral("cannot create a folder in %1").arg(folder()));
     const QString base = orders.filePath(incoming) + QLatin1Char('/');
-    const QByteArray fields = "material=" + recordValue(order.material.toUtf8()) + "\nmaterial_name=" +
-                              recordValue(order.materialName.toUtf8()) + "\nsize=" + recordValue(order.size.toUtf8()) +
-                              "\nprice=" + QByteArray::number(order.price) + "\ntime=" +
-                              order.time.toString(Qt::ISODateWithMs).toUtf8() + "\nmachine=" +
-                              recordValue(form.value("machine").left(100)) + "\n";
+    const QByteArray fields =
+        "material=" + recordValue(order.material.toUtf8()) +
+        "\nmaterial_name=" + recordValue(order.materialName.toUtf8()) + "\nsize=" + recordValue(order.size.toUtf8()) +
+        "\nprice=" + QByteArray::number(order.price) + "\ntime=" + order.time.toString(Qt::ISODateWithMs).toUtf8() +
+        "\nmachine=" + recordValue(form.value("machine").left(100)) + "\n";
     QString error = writeOwnerOnly(base + kDesignFile, pngBytes(order.design));
     if (error.isEmpty())
         error = writeOwnerOnly(base + kImpressionFile, pngBytes(order.impression));
@@ -231,7 +231,8 @@ QList<Order> OrderBook::orders(const Catalogue &catalogue) const
         for (const QByteArray &line : fieldsFile.readAll().split('\n')) {
             const qsizetype equals = line.indexOf('=');
             if (equals > 0 && !fields.contains(line.left(equals)))
-                fields.insert(line.left(equals), QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1))));
+                fields.insert(line.left(equals),
+                              QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1))));
         }
         // Names and prices come from the catalogue, never from the record.
         const Material *material = catalogue.material(fields.value("material"));

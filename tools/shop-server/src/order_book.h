@@ -24,13 +24,13 @@ QMap<QByteArray, QByteArray> parseFormBody(const QByteArray &body);
 struct Order
 {
     QString id;
-    QString material;     // code
+    QString material; // code
     QString materialName;
-    QString size;         // size code, e.g. "角15"
-    int price = 0;        // yen
-    QDateTime time;       // UTC
-    QImage design;        // canvas bitmap in the canvas colour code
-    QImage impression;    // the impression as printed
+    QString size;      // size code, e.g. "角15"
+    int price = 0;     // yen
+    QDateTime time;    // UTC
+    QImage design;     // canvas bitmap in the canvas colour code
+    QImage impression; // the impression as printed
 };
 
 struct PlaceResult

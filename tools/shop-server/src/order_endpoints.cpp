@@ -58,7 +58,8 @@ QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &reques
         return htmlPage(errorPage(title, QStringLiteral("the order form is sent with POST")), Code::BadRequest);
     const PlaceResult result = book.place(request.body(), Catalogue::builtIn());
     if (!result.stored())
-        return htmlPage(errorPage(title, result.error), result.storeFailed ? Code::InternalServerError : Code::BadRequest);
+        return htmlPage(errorPage(title, result.error),
+                        result.storeFailed ? Code::InternalServerError : Code::BadRequest);
     return htmlPage(confirmationPage(*result.order));
 }
 
@@ -67,12 +68,10 @@ QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &reques
 void addOrderRoutes(ShopServer &server)
 {
     auto book = std::make_shared<OrderBook>(server.options().dataFolder);
-    server.http().route(QLatin1String(kPriceList), [](const QHttpServerRequest &request) {
-        return priceListOrPage(request);
-    });
-    server.http().route(QLatin1String(kOrderPost), [book](const QHttpServerRequest &request) {
-        return placeOrder(*book, request);
-    });
+    server.http().route(QLatin1String(kPriceList),
+                        [](const QHttpServerRequest &request) { return priceListOrPage(request); });
+    server.http().route(QLatin1String(kOrderPost),
+                        [book](const QHttpServerRequest &request) { return placeOrder(*book, request); });
     server.http().route(QLatin1String(kLocalRead), [](const QHttpServerRequest &request) {
         return htmlPage(localReadPage(queryValue(request, kAddressKey)));
     });

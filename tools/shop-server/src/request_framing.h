@@ -24,8 +24,8 @@ public:
 
     struct Refusal
     {
-        int status = 0;     // 400, 413, 431, 501 or 505
-        QByteArray reason;  // one line of plain text, never a piece of the request
+        int status = 0;    // 400, 413, 431, 501 or 505
+        QByteArray reason; // one line of plain text, never a piece of the request
     };
 
     explicit RequestFramer(qsizetype largestBody);

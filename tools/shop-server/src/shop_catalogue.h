@@ -12,8 +12,8 @@ namespace shop_server {
 
 struct Material
 {
-    QString code;        // as in the order form, e.g. "kuro"
-    QString name;        // e.g. "黒水牛"
+    QString code; // as in the order form, e.g. "kuro"
+    QString name; // e.g. "黒水牛"
     QString description;
     QList<QPair<QString, int>> prices; // size code ("12", "角15") and price in yen, in file order
 

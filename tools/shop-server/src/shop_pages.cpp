@@ -34,11 +34,18 @@ QString impressionImage(const QImage &impression)
            QString::fromLatin1(png.toBase64()) + QStringLiteral("\">");
 }
 
-QString cartLink() { return QStringLiteral("<p><a href=\"%1\">ショッピングカートを見る</a></p>\n").arg(QLatin1String(koruvan::shop_paths::kCart)); }
+QString cartLink()
+{
+    return QStringLiteral("<p><a href=\"%1\">ショッピングカートを見る</a></p>\n")
+        .arg(QLatin1String(koruvan::shop_paths::kCart));
+}
 
 } // namespace
 
-QString htmlEscape(const QString &text) { return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;")); }
+QString htmlEscape(const QString &text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
 
 QString priceListText(const Catalogue &catalogue)
 {
@@ -86,11 +93,12 @@ QString unknownMaterialPage(const QString &code)
 
 QString localReadPage(const QString &address)
 {
-    return page(QStringLiteral("版下データの転送"),
-                QStringLiteral("<p>注文ページを保存しました。ブラウザはウェブページからパソコンの中のファイルを開けないため、"
-                               "次のアドレスをアドレス欄に貼り付けて開いてください"
-                               "(アドレスはクリップボードにもコピーされています)。</p>\n<p><code id=\"address\">") +
-                    htmlEscape(address) + QStringLiteral("</code></p>\n"));
+    return page(
+        QStringLiteral("版下データの転送"),
+        QStringLiteral("<p>注文ページを保存しました。ブラウザはウェブページからパソコンの中のファイルを開けないため、"
+                       "次のアドレスをアドレス欄に貼り付けて開いてください"
+                       "(アドレスはクリップボードにもコピーされています)。</p>\n<p><code id=\"address\">") +
+            htmlEscape(address) + QStringLiteral("</code></p>\n"));
 }
 
 QString confirmationPage(const Order &order)
@@ -117,10 +125,10 @@ QString cartPage(const QList<Order> &orders)
                     .arg(htmlEscape(order.id), impressionImage(order.impression), htmlEscape(order.materialName),
                          htmlEscape(sizeText(order.size)), yen(order.price));
     }
-    return page(QStringLiteral("ショッピングカート"),
-                QStringLiteral("<table>\n<tr><th>印影</th><th>印材</th><th>大きさ</th><th>価格</th></tr>\n") + rows +
-                    QStringLiteral("<tr><th colspan=\"3\">合計</th><td id=\"total\">%1</td></tr>\n</table>\n")
-                        .arg(yen(total)));
+    return page(
+        QStringLiteral("ショッピングカート"),
+        QStringLiteral("<table>\n<tr><th>印影</th><th>印材</th><th>大きさ</th><th>価格</th></tr>\n") + rows +
+            QStringLiteral("<tr><th colspan=\"3\">合計</th><td id=\"total\">%1</td></tr>\n</table>\n").arg(yen(total)));
 }
 
 QString errorPage(const QString &title, const QString &reason)

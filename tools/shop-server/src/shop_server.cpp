@@ -68,9 +68,9 @@ quint16 ShopServer::port() const { return port_; }
 
 void ShopServer::logRequest(const QHttpServerRequest &request, int status, qsizetype bytes)
 {
-    const QByteArray method = QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(
-                                             static_cast<int>(request.method())))
-                                  .toUpper();
+    const QByteArray method =
+        QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())))
+            .toUpper();
     logRequestLine(request.remoteAddress(), method,
                    request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded).toUtf8(),
                    status, bytes);

@@ -17,8 +17,8 @@ namespace shop_server {
 struct ServerOptions
 {
     QHostAddress address = QHostAddress::LocalHost;
-    quint16 port = 8640; // 0 picks a free port
-    QString dataFolder;  // certificate and the shop's own files
+    quint16 port = 8640;                 // 0 picks a free port
+    QString dataFolder;                  // certificate and the shop's own files
     koruvan::lettering::FontFiles fonts; // --font CODE=FILE overrides
 };
 
