@@ -77,20 +77,21 @@ public:
     void dropPendingPoint() { pointer_.PREX = pointer_.PREY = -1; }
 
     // --- whole-design operations ---------------------------------------------------------
-    // Each is one undo step and ends with changed(). A new design drops a lifted selection,
-    // the pending points and the outline in progress, and checks the scroll tool.
+    // Each is one undo step and ends with changed(); a lifted selection is put down first,
+    // never thrown away.
 
     // Open ("開く"): the design file at path replaces this one (an empty path: the dialog was
-    // cancelled). A file that is no design changes nothing; the result says why.
+    // cancelled), the pending point and the outline in progress forgotten. A file that is no
+    // design changes nothing; the result says why.
     FileReadResult replaceDesign(const QString &path);
     // A design read elsewhere (the command line's input file) replaces this one and starts a
-    // fresh history.
+    // fresh history; no selection is lifted, the scroll tool is checked.
     void replaceDesign(SealCanvas design);
     // The start-up load: the autosave, or, without one, the sample seal that composeSample
     // letters into the canvas. Starts a fresh history; the messages are for the user.
     StartupLoad loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages);
     // A composed name: the lettering picture (null: none, the frame only) placed as the new
-    // design of the size list item.
+    // design of the size list item; the scroll tool is checked.
     void placeLettering(const QImage &lettering, int sizeIndex);
     // The strokes of an imported picture (thresholded, the canvas's size) replace the design's.
     void takeImportedStrokes(const QImage &strokes);
