@@ -24,15 +24,6 @@ namespace {
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
-bool hasStrokes(const SealCanvas &canvas)
-{
-    for (int y = 0; y < std::min(canvas.height(), kPlaneSide); ++y)
-        for (int x = 0; x < std::min(canvas.width(), kPlaneSide); ++x)
-            if (canvas.planes.BMPARY1[x][y])
-                return true;
-    return false;
-}
-
 // "15mm", or "角15mm" / "丸15mm" when the change also changes the shape.
 QString sizeInMm(int sizeIndex, bool withShape)
 {
@@ -51,7 +42,7 @@ void AppSession::compose(const NameSealInputs &inputs)
 {
     if (fetch_)
         return; // one composition at a time
-    replacesWork_ = hasStrokes(document_.canvas());
+    replacesWork_ = document_.canvas().hasStrokes();
     // The window waits behind a small one that says what for; the program stays responsive,
     // and "キャンセル" goes on with the built-in lettering at once.
     fetch_ = new HttpFetch(this);

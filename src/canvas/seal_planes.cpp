@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include <algorithm>
+
 namespace koruvan {
 
 QImage makeCanvasImage(int width, int height)
@@ -180,6 +182,15 @@ void SealCanvas::rereadRenderSnapshot(ReadBack readBack, SelectionDisplay displa
         snapshotAfterEdit();
     else if (snapshots == Snapshots::NewDesign)
         snapshotNewDesign();
+}
+
+bool SealCanvas::hasStrokes() const
+{
+    for (int y = 0; y < std::min(height(), kPlaneSide); ++y)
+        for (int x = 0; x < std::min(width(), kPlaneSide); ++x)
+            if (planes.BMPARY1.at(x, y))
+                return true;
+    return false;
 }
 
 } // namespace koruvan

@@ -121,6 +121,8 @@ public:
     void MARUWAKU(double SIZE1, double SIZE2, double WAKUATU);
     bool KAKUMARU_HANBETSU() const;
     bool WAKU_HANBETSU() const;
+    // Whether the design has any stroke at all.
+    bool hasStrokes() const;
 
     SealPlanes planes;
     int sizeIndex = 0; // item of the size list (the editor's ComboBox2)

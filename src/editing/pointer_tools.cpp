@@ -85,7 +85,7 @@ void ScrollTool::move(ToolEnvironment &env, const PointerEvent &event, ToolResul
     if (!dragging_ || !hasPending(v) || event.buttons == Qt::NoButton)
         return;
     result.dragging = true;
-    result.scrollBy = (event.pixel - pending(v)) * env.zoom();
+    result.scrollBy = (event.pixel - pending(v)) * env.zoom;
 }
 
 void ScrollTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
@@ -94,7 +94,7 @@ void ScrollTool::release(ToolEnvironment &env, const PointerEvent &event, ToolRe
     dragging_ = false;
     if (!hasPending(v))
         return;
-    result.scrollBy = (event.pixel - pending(v)) * env.zoom();
+    result.scrollBy = (event.pixel - pending(v)) * env.zoom;
     v.PREX = v.PREY = -1;
 }
 

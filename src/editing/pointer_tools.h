@@ -59,10 +59,9 @@ struct ToolResult
 struct ToolEnvironment
 {
     SealDocument &document;
-    int surfaceZoom = 1;
+    int zoom = 1; // screen pixels per canvas pixel
     SealCanvas &canvas() { return document.canvas_; }
     PointerState &state() { return document.pointer(); }
-    int zoom() const { return surfaceZoom; }
     bool ctrlBox() const { return document.ctrlBox(); }
     int penWidth() const { return document.penWidth; }
 };
@@ -159,7 +158,7 @@ public:
 
     SealDocument &document() { return env_.document; }
     // The zoom of the surface the events come from (screen pixels per canvas pixel).
-    void setZoom(int zoom) { env_.surfaceZoom = zoom; }
+    void setZoom(int zoom) { env_.zoom = zoom; }
 
 private:
     ToolEnvironment env_;

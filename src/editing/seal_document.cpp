@@ -220,25 +220,19 @@ bool SealDocument::undo()
     } else {
         back = history_.undo(DesignState::of(canvas_, faceStyle_));
     }
-    if (back)
-        restore(*back);
-    setTool(Tool::Scroll);
-    if (back)
-        emit changed();
-    return back.has_value();
+    return stepTo(back);
 }
 
-bool SealDocument::redo()
+bool SealDocument::redo() { return !lifted_ && stepTo(history_.redo()); }
+
+bool SealDocument::stepTo(const std::optional<DesignState> &design)
 {
-    if (lifted_)
-        return false;
-    const std::optional<DesignState> ahead = history_.redo();
-    if (ahead)
-        restore(*ahead);
+    if (design)
+        restore(*design);
     setTool(Tool::Scroll);
-    if (ahead)
+    if (design)
         emit changed();
-    return ahead.has_value();
+    return design.has_value();
 }
 
 void SealDocument::restore(const DesignState &design)
@@ -257,7 +251,7 @@ void SealDocument::restore(const DesignState &design)
 
 void SealDocument::toggleFrame()
 {
-    faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display());
+    changeWhole([&] { faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display()); });
     emit changed();
 }
 
@@ -302,9 +296,7 @@ void SealDocument::replaceDesign(SealCanvas design)
 {
     canvas_ = std::move(design);
     faceStyle_ = faceStyleOf(canvas_);
-    history_.clear();
-    showNewDesign();
-    emit changed();
+    startHistory();
 }
 
 StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages)
@@ -312,11 +304,17 @@ StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> 
     FileReadResult result;
     const StartupLoad load = startupLoad(
         canvas_, [&] { composeSample(canvas_); }, &result, messages);
-    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : faceStyleOf(canvas_);
+    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : FaceStyle::Framed;
+    startHistory();
+    return load;
+}
+
+void SealDocument::startHistory()
+{
     history_.clear();
     showNewDesign();
+    recordStep();
     emit changed();
-    return load;
 }
 
 void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)

@@ -186,6 +186,10 @@ private:
     // A whole-design change done and recorded as one step; the view of a new design is set up.
     void changeWhole(const std::function<void()> &change);
     void showNewDesign();
+    // A design from outside: a fresh history that starts with it, the views told.
+    void startHistory();
+    // Undo and redo: the design state to go to (none: nothing to go to); the scroll tool.
+    bool stepTo(const std::optional<DesignState> &design);
     // After the floating selection was stamped: tool bar back, re-rendered, last-edit
     // snapshot := canvas.
     void showPutDown();

@@ -77,12 +77,9 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
     for (QComboBox *list : findChildren<QComboBox *>())
         list->view()->window()->installEventFilter(this);
 
-    // FormCreate: the document starts cleared, then the first design.
+    // FormCreate: the design the session loaded, and every whole change of it from now on.
     connect(&document_, &SealDocument::changed, this, &TForm1::showReplacedDesign);
-    syncSizeList();
-    repaintSurface();
-    document_.setTool(Tool::Scroll);
-    showDocument();
+    showReplacedDesign();
 }
 
 TForm1::~TForm1() = default;
@@ -283,18 +280,18 @@ void TForm1::setZoom(int bai)
 void TForm1::Button12Click() { zoomAround(PaintBox1->view().BAI + 1, viewCentre()); }
 void TForm1::Button11Click() { zoomAround(PaintBox1->view().BAI - 1, viewCentre()); }
 
+// A step back or forward is shown through the document's changed(); nothing to step to still
+// checks the scroll tool.
 void TForm1::Button9Click()
 {
-    document_.undo();
-    syncSizeList();
-    repaintSurface();
+    if (!document_.undo())
+        repaintSurface();
 }
 
 void TForm1::RedoButtonClick()
 {
-    document_.redo();
-    syncSizeList();
-    repaintSurface();
+    if (!document_.redo())
+        repaintSurface();
 }
 
 void TForm1::keyPressEvent(QKeyEvent *event)
@@ -327,7 +324,6 @@ void TForm1::Button29Click()
 
 void TForm1::showReplacedDesign()
 {
-    Panel6->hide();
     syncSizeList();
     repaintSurface();
 }

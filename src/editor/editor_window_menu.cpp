@@ -145,8 +145,7 @@ void TForm1::Button24Click()
 void TForm1::Button38Click()
 {
     hideMenu();
-    document_.toggleFrame();
-    repaintSurface();
+    document_.toggleFrame(); // shown through the document's changed()
 }
 
 void TForm1::Button2Click()

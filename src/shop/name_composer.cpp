@@ -184,8 +184,9 @@ void orBuiltIn(const NameSealInputs &inputs, ComposedLettering &composed)
 
 CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
 {
-    QFile::remove(letteringPicturePath());
-    return composeFetchedNameSeal(canvas, inputs, httpGet(letteringUrl(inputs)), display);
+    const ComposedLettering composed = fetchedLettering(inputs, httpGet(letteringUrl(inputs)));
+    placeLettering(canvas, composed.picture, inputs.sizeIndex, display);
+    return composed.outcome;
 }
 
 ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched)
@@ -216,14 +217,6 @@ ComposedLettering offlineLettering(const NameSealInputs &inputs)
     if (composed.outcome.lettering == CompositionOutcome::Lettering::BuiltIn)
         composed.outcome.lettering = CompositionOutcome::Lettering::Offline;
     return composed;
-}
-
-CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
-                                          SelectionDisplay display)
-{
-    const ComposedLettering composed = fetchedLettering(inputs, fetched);
-    placeLettering(canvas, composed.picture, inputs.sizeIndex, display);
-    return composed.outcome;
 }
 
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)

@@ -63,11 +63,6 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 // snapshots hold it, the scratch bitmap is cleared at the new size.
 CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
 
-// The same with the shop's answer already fetched (see HttpFetch): the answer is kept as
-// "koruvan.gif", and the built-in engine stands in when it is not usable.
-CompositionOutcome composeFetchedNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const FetchResult &fetched,
-                                          SelectionDisplay display = {});
-
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
                                           SelectionDisplay display = {});
