@@ -137,6 +137,22 @@ StreamOutcome MachineSession::request(const QString &command)
     return outcome;
 }
 
+StreamOutcome MachineSession::requestWithoutReset(const QString &command)
+{
+    if (!m_protocol.isBusy())
+        takeWaiting();
+    const StreamOutcome outcome = inProtocol([&] { return m_protocol.requestWithoutReset(command, now()); });
+    flush();
+    return outcome;
+}
+
+void MachineSession::cancelJog()
+{
+    followTransport();
+    m_protocol.cancelJog();
+    flush();
+}
+
 void MachineSession::stop()
 {
     clearSendList();
@@ -203,8 +219,14 @@ void MachineSession::flush()
             emit pausedChanged(event.paused);
             break;
         case Kind::ErrorAnswer:
+            emit errorAnswered(event.index, event.code);
+            break;
         case Kind::Alarm:
-            break; // the log and the job's end say it
+            emit alarmRaised(event.code);
+            break;
+        case Kind::Parameter:
+            emit parameterReported(event.parameter);
+            break;
         case Kind::JobEnded:
         case Kind::RequestEnded:
             if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {
