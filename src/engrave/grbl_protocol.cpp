@@ -256,7 +256,8 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
 bool GrblProtocol::noteReport(const QByteArray &answer)
 {
     if (answer.startsWith('<')) {
-        if (const auto status = parseStatusReport(answer)) {
+        if (const auto status = parseStatusReport(answer, m_workOffset)) {
+            m_workOffset = status->workOffset;
             ProtocolEvent report{ProtocolEvent::Kind::StatusReport};
             report.status = *status;
             m_events.push_back(std::move(report));

@@ -202,6 +202,8 @@ private:
     qint64 m_lastHeard = 0;
     int m_lastSentIndex = -1;
     QString m_lastSentLine;
+    // The machine reports its work offset only now and then; the positions in between use this.
+    std::optional<AxisValues> m_workOffset;
 
     QByteArray m_output;
     std::vector<ProtocolEvent> m_events;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -545,3 +546,104 @@ TEST(MachineModelWithAcceleration, ActivePinsAreReportedInTheFirmwaresOrder)
 }
 
 } // namespace
+
+TEST(MachineModel, ProbesAgainstThePlate)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<double> plateZ;
+        std::vector<std::string> lines;
+        std::string answers;    // of the last line
+        std::string finalState; // start of the status report afterwards
+        std::string prb;        // the probe line of "$#" (its last successful or failed probe)
+    };
+    const std::vector<Case> cases = {
+        {"contact",
+         -3.25,
+         {"G0 Z1", "G91 G38.2 Z-10 F100"},
+         "[PRB:0.000,0.000,-3.250:1]\r\nok\r\n",
+         "<Idle|MPos:0.000,0.000,-3.250|FS:0,0|Pn:P>",
+         "[PRB:0.000,0.000,-3.250:1]"},
+        {"no contact",
+         -30.0,
+         {"G91 G38.2 Z-10 F100"},
+         "ALARM:5\r\n[PRB:0.000,0.000,-10.000:0]\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,-10.000",
+         "[PRB:0.000,0.000,-10.000:0]"},
+        {"no plate",
+         std::nullopt,
+         {"G38.2 Z-2 F100"},
+         "ALARM:5\r\n[PRB:0.000,0.000,-2.000:0]\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,-2.000",
+         "[PRB:0.000,0.000,-2.000:0]"},
+        {"no contact, no error",
+         -30.0,
+         {"G38.3 Z-10 F100"},
+         "[PRB:0.000,0.000,-10.000:0]\r\nok\r\n",
+         "<Idle|MPos:0.000,0.000,-10.000",
+         "[PRB:0.000,0.000,-10.000:0]"},
+        {"already touching",
+         0.0,
+         {"G38.2 Z-5 F100"},
+         "ALARM:4\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,0.000",
+         "[PRB:0.000,0.000,0.000:0]"},
+        {"slanted",
+         -2.0,
+         {"G38.2 X4 Z-4 F100"},
+         "[PRB:2.000,0.000,-2.000:1]\r\nok\r\n",
+         "<Idle|MPos:2.000,0.000,-2.000",
+         "[PRB:2.000,0.000,-2.000:1]"},
+        {"no feed", -2.0, {"G38.2 Z-4"}, "error:22\r\n", "<Idle|MPos:0.000,0.000,0.000", "[PRB:0.000,0.000,0.000:0]"},
+        {"no target",
+         -2.0,
+         {"G38.2 Z0 F100"},
+         "error:33\r\n",
+         "<Idle|MPos:0.000,0.000,0.000",
+         "[PRB:0.000,0.000,0.000:0]"},
+        {"away", -2.0, {"G38.4 Z-4 F100"}, "error:20\r\n", "<Idle|MPos:0.000,0.000,0.000", "[PRB:0.000,0.000,0.000:0]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineOptions options = withSpeed(1000);
+        options.plateZ = c.plateZ;
+        Rig rig(options);
+        std::string out;
+        for (const auto &line : c.lines) {
+            out = rig.send(line + "\r");
+            out += rig.at(rig.t + 100.0);
+        }
+        EXPECT_EQ(out, c.answers);
+        EXPECT_TRUE(rig.status().starts_with(c.finalState)) << rig.status();
+        EXPECT_NE(rig.send("$#\r").find(c.prb), std::string::npos);
+    }
+}
+
+TEST(MachineModel, AProbeAlarmLocksUntilUnlockedAndTheZeroIsSetFromTheContact)
+{
+    MachineOptions options = withSpeed(1000);
+    options.plateZ = -4.0;
+    Rig rig(options);
+    rig.send("G38.2 Z-3 F100\r");
+    rig.at(100);
+    EXPECT_EQ(rig.send("G0 Z0\r"), "error:9\r\n");
+    EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
+    rig.send("G38.2 Z-10 F100\r");
+    rig.at(200);
+    // Zero at a 1.5 mm plate: the blank's surface is 1.5 below the contact.
+    EXPECT_EQ(rig.send("G10 L20 P1 Z1.5\r"), "ok\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:0.000,0.000,-4.000|FS:0,0|Pn:P|WCO:0.000,0.000,-5.500>"))
+        << rig.status();
+}
+
+TEST(MachineModel, AWorkOffsetBackToZeroIsReportedOnce)
+{
+    Rig rig;
+    rig.send("G0 X3\rG92 X0\r");
+    rig.at(10);
+    EXPECT_NE(rig.status().find("|WCO:3.000,0.000,0.000>"), std::string::npos);
+    rig.send("G92.1\r");
+    EXPECT_NE(rig.status().find("|WCO:0.000,0.000,0.000>"), std::string::npos);
+    EXPECT_EQ(rig.status().find("WCO"), std::string::npos);
+}

@@ -590,6 +590,8 @@ bool Machine::progress(Pending &p)
             spindleOn_ = prog.spindle != SpindleMode::Off;
             spindleRpm_ = prog.rpm;
         }
+        if (prog.probe)
+            startProbe(p);
         if (prog.dwellSeconds > 0.0)
             busyRemaining_ = prog.dwellSeconds / options_.speed;
         if (p.homing) {
@@ -613,6 +615,12 @@ bool Machine::progress(Pending &p)
         }
         p.stage = Stage::SyncAfter;
     }
+    if (prog.probe) {
+        if (!planner_.empty())
+            return false;
+        finishProbe(p);
+        return true;
+    }
     if (prog.flow == LineProgram::Flow::None)
         return true;
     if (p.stage == Stage::Paused)
@@ -629,6 +637,49 @@ bool Machine::progress(Pending &p)
         send("[MSG:Pgm End]\r\n");
     }
     return true;
+}
+
+bool Machine::probeTouching(const Vec3 &position) const
+{
+    return options_.plateZ && position[2] <= *options_.plateZ + 1e-9;
+}
+
+void Machine::startProbe(Pending &p)
+{
+    p.probeStarted = true;
+    if (probeTouching(position_)) {
+        p.probeFailedInit = true;
+        p.program.moves.clear();
+        alarm_ = true;
+        send("ALARM:4\r\n");
+        return;
+    }
+    Move &move = p.program.moves.front();
+    const double from = position_[2];
+    const double to = move.target[2];
+    if (options_.plateZ && to <= *options_.plateZ && from > to) {
+        // Stops where it touches; a real machine overshoots by its deceleration and
+        // reports the point of contact, which is where this one stops.
+        const double t = (from - *options_.plateZ) / (from - to);
+        for (std::size_t i = 0; i < 3; ++i)
+            move.target[i] = position_[i] + (move.target[i] - position_[i]) * t;
+        move.target[2] = *options_.plateZ;
+        p.probeTouches = true;
+    }
+}
+
+void Machine::finishProbe(const Pending &p)
+{
+    syncParserPosition();
+    if (p.probeFailedInit)
+        return;
+    probePosition_ = position_;
+    probeSucceeded_ = p.probeTouches;
+    if (!p.probeTouches && !p.program.probeNoError) {
+        alarm_ = true;
+        send("ALARM:5\r\n");
+    }
+    send("[PRB:" + triple(probePosition_) + ":" + (probeSucceeded_ ? "1" : "0") + "]\r\n");
 }
 
 void Machine::reply(int code, const std::string &raw)
@@ -811,13 +862,15 @@ std::string Machine::statusReport() const
     // Active input pins in the firmware's order: probe, limits, then the control inputs.
     std::string pins;
     for (const char pin : std::string_view("PXYZDRHS")) {
-        if (options_.pins.find(pin) != std::string::npos)
+        if (options_.pins.find(pin) != std::string::npos || (pin == 'P' && probeTouching(machinePosition())))
             pins += pin;
     }
     if (!pins.empty())
         out += "|Pn:" + pins;
-    if (wco != Vec3{})
+    // A zero offset is reported once after it changed, so a client does not keep the old one.
+    if (wco != Vec3{} || wco != lastReportedWco_)
         out += "|WCO:" + triple(wco);
+    lastReportedWco_ = wco;
     out += ">\r\n";
     return out;
 }
@@ -832,7 +885,7 @@ std::string Machine::settingsReport() const
 
 std::string Machine::parserStateReport() const
 {
-    static constexpr const char *kMotion[] = {"G0", "G1", "G2", "G3", "G80"};
+    static constexpr const char *kMotion[] = {"G0", "G1", "G2", "G3", "G80", "G38.2", "G38.3"};
     const ParserState &p = parser_;
     std::string out = "[GC:";
     out += kMotion[static_cast<int>(p.motion)];
@@ -862,7 +915,7 @@ std::string Machine::parametersReport() const
     out += "[G28:" + triple(offsets_.g28) + "]\r\n";
     out += "[G30:" + triple(offsets_.g30) + "]\r\n";
     out += "[G92:" + triple(offsets_.g92) + "]\r\n";
-    out += "[TLO:0.000]\r\n[PRB:0.000,0.000,0.000:0]\r\n";
+    out += "[TLO:0.000]\r\n[PRB:" + triple(probePosition_) + ":" + (probeSucceeded_ ? "1" : "0") + "]\r\n";
     return out;
 }
 

@@ -23,6 +23,8 @@ struct MachineOptions
     double homingSeconds = 2.0;     // simulated
     std::string pins;               // input pins held active, reported as "|Pn:" (letters of PXYZDRHS)
     std::map<int, double> settings; // "$N=value" overrides of the firmware defaults
+    // Machine Z of a touch plate's top under the whole table; the probe touches at or below it.
+    std::optional<double> plateZ;
 };
 
 // A GRBL 1.1 controller without the serial port: bytes go in with a time
@@ -103,6 +105,9 @@ private:
         std::size_t nextMove = 0;
         bool jog = false;
         bool homing = false;
+        bool probeStarted = false;
+        bool probeTouches = false;    // the probing move ends at the plate
+        bool probeFailedInit = false; // touching before it started (ALARM:4)
     };
 
     struct LineAssembly
@@ -132,6 +137,11 @@ private:
     double headDuration() const; // real seconds of the head's current profile
     double headSpeed() const;    // mm/min
     void finishBusy();
+    // Starts a probing line once the planner is empty: ALARM:4 when already touching,
+    // otherwise its move is cut short where it meets the plate.
+    void startProbe(Pending &p);
+    void finishProbe(const Pending &p);
+    bool probeTouching(const Vec3 &position) const;
     void reply(int code, const std::string &raw);
     void acceptLine(const std::string &raw);
     void send(std::string_view text);
@@ -164,6 +174,9 @@ private:
     bool checkMode_ = false;
     bool spindleOn_ = false;
     double spindleRpm_ = 0.0;
+    Vec3 probePosition_;
+    bool probeSucceeded_ = false;
+    mutable Vec3 lastReportedWco_;
 
     std::deque<char> rx_;
     LineAssembly line_;
