@@ -231,6 +231,10 @@ void MachineSession::flush()
             emit lineDone(event.index);
             break;
         case Kind::StatusReport:
+            if (event.status.overrides && *event.status.overrides != m_overrides) {
+                m_overrides = *event.status.overrides;
+                emit overridesChanged(m_overrides);
+            }
             emit statusReported(event.status);
             break;
         case Kind::Setting:

@@ -33,14 +33,6 @@ namespace koruvan {
 
 class MachineTransport;
 
-struct MachineOverrides
-{
-    int feed = 100;
-    int rapid = 100;
-    int spindle = 100;
-    bool operator==(const MachineOverrides &) const = default;
-};
-
 // The steps of a sequence, in this order; each is left out unless asked for.
 struct SequenceSteps
 {
@@ -134,7 +126,7 @@ public:
     // The machine's motion settings from its "$$" answer; GRBL's defaults until then.
     const MotionSettings &machineSettings() const { return m_settings; }
     // The overrides in force, in percent: as last sent, or as the machine last reported them.
-    const MachineOverrides &overrides() const { return m_overrides; }
+    const OverrideValues &overrides() const { return m_overrides; }
 
 signals:
     void sendListChanged();
@@ -148,7 +140,7 @@ signals:
     // "$H" was answered "error:5": the machine has no homing cycle. Not a failure.
     void homingUnavailable();
     void statusReported(const koruvan::MachineStatus &status);
-    void overridesChanged(const koruvan::MachineOverrides &overrides);
+    void overridesChanged(const koruvan::OverrideValues &overrides);
     // A "$N=value" line of the machine's settings.
     void machineSetting(int id, double value);
     void greeted(const QString &greeting);
@@ -177,7 +169,7 @@ private:
     GrblProtocol m_protocol;
     QStringList m_sendList;
     MotionSettings m_settings;
-    MachineOverrides m_overrides;
+    OverrideValues m_overrides;
     QTimer *m_timer;
     QElapsedTimer m_clock;
     bool m_wasBusy = false;
