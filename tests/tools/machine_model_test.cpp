@@ -647,3 +647,65 @@ TEST(MachineModel, AWorkOffsetBackToZeroIsReportedOnce)
     EXPECT_NE(rig.status().find("|WCO:0.000,0.000,0.000>"), std::string::npos);
     EXPECT_EQ(rig.status().find("WCO"), std::string::npos);
 }
+
+namespace {
+
+// The real-time override bytes: how long a move takes, what the status report says, and the
+// reset that brings every override back to 100 %.
+TEST(MachineModel, OverridesScaleTheMotionAndAreReported)
+{
+    struct Case
+    {
+        std::string line;
+        std::string bytes;
+        double seconds;
+        std::string ov;
+    };
+    const std::vector<Case> cases = {
+        {"G1 X10 F600", "\x90\x92\x92\x92\x92\x92", 2.0, "|Ov:50,100,100"},                      // 100 - 5 x 10
+        {"G1 X10 F600", "\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91", 0.5, "|Ov:200,100,100"}, // capped at 200
+        {"G1 X10 F600", "\x94\x94\x94\x94\x94\x93", 1.0 / 0.96, "|Ov:96,100,100"},
+        {"G1 X10 F600", "\x96", 1.0, "|Ov:100,50,100"},            // a feed move ignores the rapid override
+        {"G0 X10", "\x97", 2.4, "|Ov:100,25,100"},                 // 1000 mm/min at 25 %
+        {"G0 X10", "\x92\x92\x92\x92\x92", 0.6, "|Ov:50,100,100"}, // a rapid ignores the feed override
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line + " " + c.ov);
+        Rig rig;
+        EXPECT_EQ(rig.send(c.bytes), "");
+        EXPECT_EQ(rig.send(c.line + "\r"), "ok\r\n");
+        rig.at(c.seconds * (1 - 1e-6));
+        const std::string running = rig.status();
+        EXPECT_TRUE(running.starts_with("<Run|")) << running;
+        EXPECT_NE(running.find(c.ov + ">"), std::string::npos) << running;
+        rig.at(c.seconds * (1 + 1e-6));
+        EXPECT_TRUE(rig.status().starts_with("<Idle|"));
+    }
+}
+
+TEST(MachineModel, AFeedOverrideDuringAMoveChangesTheRestOfIt)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G1 X10 F600\r"), "ok\r\n"); // 1 s at 100 %
+    rig.at(0.5);
+    rig.send("\x92\x92\x92\x92\x92"); // the other 5 mm at 300 mm/min: 1 s more
+    rig.at(1.0);
+    EXPECT_TRUE(rig.status().starts_with("<Run|MPos:7.500,0.000,0.000|FS:300,0|Ov:50,100,100>"));
+    rig.at(1.5 * (1 - 1e-6));
+    EXPECT_TRUE(rig.status().starts_with("<Run|"));
+    rig.at(1.5 * (1 + 1e-6));
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:10.000"));
+}
+
+TEST(MachineModel, ASpindleOverrideScalesTheReportedSpeedAndAResetEndsEveryOverride)
+{
+    Rig rig;
+    rig.send("M3 S1000\r");
+    rig.send("\x9B\x9B\x9D"); // 100 - 10 - 10 - 1
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,790|Ov:100,100,79>\r\n");
+    rig.send("\x18");
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100>\r\n"); // once more
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+}
+
+} // namespace

@@ -23,6 +23,8 @@ const char *outcomeName(StreamOutcome outcome)
         return "MachineSilent";
     case StreamOutcome::DeviceLost:
         return "DeviceLost";
+    case StreamOutcome::IdleTimeout:
+        return "IdleTimeout";
     }
     return "?";
 }

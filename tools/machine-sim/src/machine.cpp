@@ -158,7 +158,10 @@ void Machine::pushBlock(const Move &move, bool jog)
     double nominal = move.rapid ? rapidRate : std::min(move.feed, rapidRate);
     if (move.rapid && options_.rapidRate > 0.0)
         nominal = std::min(nominal, options_.rapidRate);
-    b.nominal = std::max(nominal, kMinimumFeed) / 60.0;
+    b.rapid = move.rapid;
+    b.programmed = std::max(nominal, kMinimumFeed) / 60.0;
+    b.limit = rapidRate / 60.0;
+    b.nominal = overriddenNominal(b);
     b.acceleration = limitAlong(settings_, 120, unit);
     b.jog = jog;
     if (!planner_.empty()) {
@@ -183,6 +186,7 @@ void Machine::pushBlock(const Move &move, bool jog)
             junctionSquared = limitAlong(settings_, 120, junction) * settings_[11] * sinHalf / (1.0 - sinHalf);
         }
         const double slower = std::min(b.nominal, previousNominal_);
+        b.junctionSquared = junctionSquared;
         b.maxEntrySquared = std::min(junctionSquared, slower * slower);
     }
     previousUnit_ = unit;
@@ -192,6 +196,81 @@ void Machine::pushBlock(const Move &move, bool jog)
     if (fresh)
         exitSpeed_ = 0.0; // from rest
     planHead(fresh);
+}
+
+double Machine::overriddenNominal(const Block &b) const
+{
+    if (b.jog)
+        return b.programmed; // jogging is not overridden
+    if (b.rapid)
+        return std::max(b.programmed * rapidOverride_ / 100.0, kMinimumFeed / 60.0);
+    return std::max(std::min(b.programmed * feedOverride_ / 100.0, b.limit), kMinimumFeed / 60.0);
+}
+
+void Machine::applyOverrides()
+{
+    overridesReportDue_ = true;
+    for (std::size_t k = 0; k < planner_.size(); ++k) {
+        Block &b = planner_[k];
+        b.nominal = overriddenNominal(b);
+        if (k > 0) {
+            const double slower = std::min(b.nominal, planner_[k - 1].nominal);
+            b.maxEntrySquared = std::min(b.junctionSquared, slower * slower);
+        }
+    }
+    if (!planner_.empty()) {
+        previousNominal_ = planner_.back().nominal;
+        planHead(false);
+    }
+}
+
+void Machine::overrideRealtime(unsigned char c)
+{
+    const auto step = [](int value, int delta) { return std::clamp(value + delta, 10, 200); };
+    switch (c) {
+    case 0x90:
+        feedOverride_ = 100;
+        break;
+    case 0x91:
+        feedOverride_ = step(feedOverride_, 10);
+        break;
+    case 0x92:
+        feedOverride_ = step(feedOverride_, -10);
+        break;
+    case 0x93:
+        feedOverride_ = step(feedOverride_, 1);
+        break;
+    case 0x94:
+        feedOverride_ = step(feedOverride_, -1);
+        break;
+    case 0x95:
+        rapidOverride_ = 100;
+        break;
+    case 0x96:
+        rapidOverride_ = 50;
+        break;
+    case 0x97:
+        rapidOverride_ = 25;
+        break;
+    case 0x99:
+        spindleOverride_ = 100;
+        break;
+    case 0x9A:
+        spindleOverride_ = step(spindleOverride_, 10);
+        break;
+    case 0x9B:
+        spindleOverride_ = step(spindleOverride_, -10);
+        break;
+    case 0x9C:
+        spindleOverride_ = step(spindleOverride_, 1);
+        break;
+    case 0x9D:
+        spindleOverride_ = step(spindleOverride_, -1);
+        break;
+    default:
+        return; // the other extended commands are not modelled
+    }
+    applyOverrides();
 }
 
 void Machine::planHead(bool fresh)
@@ -407,7 +486,8 @@ void Machine::handleRealtime(unsigned char c)
         jogCancel();
         break;
     default:
-        break; // overrides and the other extended commands are not modelled
+        overrideRealtime(c);
+        break;
     }
 }
 
@@ -435,6 +515,10 @@ void Machine::softReset()
     parser_ = ParserState{};
     parser_.position = position_;
     offsets_.g92 = Vec3{};
+    // A reset brings the overrides back to 100 %, as the firmware's start does.
+    if (feedOverride_ != 100 || rapidOverride_ != 100 || spindleOverride_ != 100)
+        overridesReportDue_ = true;
+    feedOverride_ = rapidOverride_ = spindleOverride_ = 100;
     writeLog("# reset");
     if (moving) {
         alarm_ = true;
@@ -858,7 +942,7 @@ std::string Machine::statusReport() const
     if (mask & 2)
         out += "|Bf:" + std::to_string(plannerFree()) + "," + std::to_string(rxFree());
     const double feed = (s == State::Run || s == State::Jog) ? headSpeed() : 0.0;
-    out += "|FS:" + fixed(feed, 0) + "," + fixed(spindleOn_ ? spindleRpm_ : 0.0, 0);
+    out += "|FS:" + fixed(feed, 0) + "," + fixed(spindleOn_ ? spindleRpm_ * spindleOverride_ / 100.0 : 0.0, 0);
     // Active input pins in the firmware's order: probe, limits, then the control inputs.
     std::string pins;
     for (const char pin : std::string_view("PXYZDRHS")) {
@@ -871,6 +955,11 @@ std::string Machine::statusReport() const
     if (wco != Vec3{} || wco != lastReportedWco_)
         out += "|WCO:" + triple(wco);
     lastReportedWco_ = wco;
+    // Overrides away from 100 % in every report, and once more after they came back.
+    if (overridesReportDue_ || feedOverride_ != 100 || rapidOverride_ != 100 || spindleOverride_ != 100)
+        out += "|Ov:" + std::to_string(feedOverride_) + "," + std::to_string(rapidOverride_) + "," +
+               std::to_string(spindleOverride_);
+    overridesReportDue_ = false;
     out += ">\r\n";
     return out;
 }

@@ -75,6 +75,12 @@ private:
         double acceleration = 0.0;
         double maxEntrySquared = 0.0;
         bool jog = false;
+        // Before the overrides: the programmed speed, the rate limit along the move and the
+        // junction limit with the block before (mm/s, (mm/s)²).
+        bool rapid = false;
+        double programmed = 0.0;
+        double limit = 0.0;
+        double junctionSquared = 0.0;
     };
 
     // The speed profile of the rest of the head block: from `entry` up to at most
@@ -132,6 +138,11 @@ private:
     bool progress(Pending &p);
     void completeHeadBlock();
     void pushBlock(const Move &move, bool jog);
+    // The block's speed at the overrides in force.
+    double overriddenNominal(const Block &b) const;
+    // An override changed: every planned block takes its new speed, the head from where it is.
+    void applyOverrides();
+    void overrideRealtime(unsigned char c);
     // Plans the head block's exit speed over the blocks behind it, from where it is now.
     void planHead(bool fresh);
     double headDuration() const; // real seconds of the head's current profile
@@ -166,6 +177,10 @@ private:
     double exitSpeed_ = 0.0;   // of the last finished block, mm/s
     Vec3 previousUnit_;
     double previousNominal_ = 0.0;
+    int feedOverride_ = 100;    // percent, 10-200
+    int rapidOverride_ = 100;   // 25, 50 or 100
+    int spindleOverride_ = 100; // percent, 10-200
+    mutable bool overridesReportDue_ = false;
     Vec3 position_; // at the start of the head block, or where the machine rests
     double busyRemaining_ = 0.0;
     Vec3 homingFrom_;
