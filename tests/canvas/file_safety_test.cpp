@@ -143,6 +143,46 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
     EXPECT_TRUE(QFileInfo::exists(home + others));
 }
 
+TEST(AtomicWrites, NamesUpToTheSystemLimitAreWrittenAndTheirLeftoversStillGo)
+{
+    const QString home = testHome();
+    const auto repeated = [](const char *utf8, int times) { return QString::fromUtf8(utf8).repeated(times); };
+    // Pairs of names that begin alike: each cleans up its own leftovers and not the other's.
+    const struct
+    {
+        const char *label;
+        QString name;
+        QString sibling;
+    } cases[] = {
+        {"ascii 255", repeated("a", 251) + ".png", repeated("a", 251) + ".bmp"},
+        {"ascii 237", repeated("b", 233) + ".png", repeated("b", 233) + ".bmp"},
+        {"short", QStringLiteral("koruvan.png"), QStringLiteral("koruvan.png.bak")},
+        {"japanese 255", repeated("印", 85), repeated("印", 84) + "abc"},
+        {"japanese 79", repeated("印", 79), repeated("印", 78) + "abc"},
+        {"astral 255", repeated("𠮟", 63) + "abc", repeated("𠮟", 63) + "xyz"},
+    };
+    for (const auto &c : cases) {
+        for (const QString &name : {c.name, c.sibling}) {
+            ASSERT_LE(QFile::encodeName(name).size(), 255) << c.label;
+            EXPECT_LE(QFile::encodeName(temporaryNamePrefix(name)).size() + 6, 255) << c.label;
+            EXPECT_FALSE(temporaryNamePrefix(name).contains(QChar::ReplacementCharacter)) << c.label;
+        }
+        ASSERT_NE(temporaryNamePrefix(c.name), temporaryNamePrefix(c.sibling)) << c.label;
+        const QString ownLeftover = temporaryNamePrefix(c.name) + "AbC123";
+        const QString siblingLeftover = temporaryNamePrefix(c.sibling) + "AbC123";
+        for (const QString &leftover : {ownLeftover, siblingLeftover})
+            ASSERT_TRUE(shown(writeFileAtomically(home + leftover, "half")).ok) << c.label;
+
+        ASSERT_TRUE(shown(writeFileAtomically(home + c.name, "whole")).ok) << c.label;
+        EXPECT_EQ(readAll(home + c.name), QByteArray("whole")) << c.label;
+        EXPECT_FALSE(QFileInfo::exists(home + ownLeftover)) << c.label;
+        EXPECT_TRUE(QFileInfo::exists(home + siblingLeftover)) << c.label;
+        QFile::remove(home + siblingLeftover);
+        QFile::remove(home + c.name);
+        EXPECT_EQ(temporariesIn(home), QStringList()) << c.label;
+    }
+}
+
 TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
 {
     const QString home = testHome();
