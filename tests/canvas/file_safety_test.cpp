@@ -58,6 +58,43 @@ QStringList temporariesIn(const QString &directory)
     return QDir(directory).entryList({QStringLiteral("*") + kTemporarySuffix + "*"}, QDir::Files | QDir::Hidden);
 }
 
+// The picture as a run-length coded bitmap (RLE8, or RLE4 for up to 16 colours): runs of at
+// most 255 pixels, an end-of-row code after each row, bottom row first, an end-of-picture code.
+// edit, when given, changes the coded data before the header is made to match it.
+QByteArray runLengthBitmap(const QImage &picture, int bits, const std::function<QByteArray(QByteArray)> &edit = {})
+{
+    QList<QRgb> palette;
+    QByteArray data;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width();) {
+            const QRgb colour = picture.pixel(x, y);
+            int run = 1;
+            while (x + run < picture.width() && run < 255 && picture.pixel(x + run, y) == colour)
+                ++run;
+            if (!palette.contains(colour))
+                palette.append(colour);
+            const int index = int(palette.indexOf(colour));
+            data += char(run);
+            data += char(bits == 8 ? index : index << 4 | index);
+            x += run;
+        }
+        data += QByteArray("\0\0", 2);
+    }
+    data += QByteArray("\0\1", 2);
+    if (edit)
+        data = edit(data);
+    QByteArray colours;
+    for (const QRgb c : palette)
+        colours += char(qBlue(c)), colours += char(qGreen(c)), colours += char(qRed(c)), colours += char(0);
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    const quint32 offset = 14 + 40 + quint32(colours.size());
+    return "BM" + le32(offset + quint32(data.size())) + le32(0) + le32(offset) + le32(40) +
+           le32(quint32(picture.width())) + le32(quint32(picture.height())) + le16(1) + le16(quint16(bits)) +
+           le32(bits == 8 ? 1 : 2) + le32(quint32(data.size())) + le32(2835) + le32(2835) +
+           le32(quint32(palette.size())) + le32(quint32(palette.size())) + colours + data;
+}
+
 } // namespace
 
 TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
@@ -364,4 +401,61 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     huge.replace(18, 4, QByteArray(reinterpret_cast<const char *>(&side), 4));
     huge.replace(22, 4, QByteArray(reinterpret_cast<const char *>(&negative), 4));
     EXPECT_EQ(checkDesignFileBytes(huge).size, QSize(16000, 16000));
+}
+
+TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
+{
+    const auto original = design(4, 300);
+    const int side = original->width();
+    ASSERT_LT(side, 254 * 2) << "the garbage case needs runs of 254 to overrun a row";
+    // The end-of-picture code replaced by other codes.
+    const auto endingWith = [](QByteArray codes) { return [=](QByteArray data) { return data.chopped(2) + codes; }; };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason; // nullptr: opens as the design it holds
+    } cases[] = {
+        {"whole RLE8", runLengthBitmap(original->BMP1, 8), nullptr},
+        {"whole RLE4", runLengthBitmap(original->BMP1, 4), nullptr},
+        {"RLE8 cut at half, sizes made to match",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }), texts::kCutShort},
+        {"RLE8 without its end code", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.chopped(2); }),
+         texts::kCutShort},
+        {"RLE8 literal cut inside",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }), texts::kCutShort},
+        {"RLE8 a run past the row's end",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray("\xff\0\xff\0", 4) + d; }),
+         texts::kDamagedFile},
+        {"RLE8 a row after the last", runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\x01\0\0\1", 4))),
+         texts::kDamagedFile},
+        {"RLE8 a jump out of the picture",
+         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))), texts::kDamagedFile},
+        {"RLE8 garbage", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray(d.size(), '\xfe'); }),
+         texts::kDamagedFile},
+        {"RLE8 data marked as 4 bits",
+         [&] {
+             QByteArray b = runLengthBitmap(original->BMP1, 8);
+             b[28] = 4;
+             return b;
+         }(),
+         texts::kDamagedFile},
+    };
+    for (const auto &c : cases) {
+        const QString path = testHome() + "rle.bmp";
+        writeFile(path, c.bytes);
+        recorder().messages.clear();
+        SealCanvas canvas;
+        recorder().openFileNames << path;
+        const bool opened = openDesign(canvas).accepted;
+        if (!c.reason) {
+            EXPECT_TRUE(opened) << c.name;
+            EXPECT_EQ(canvas.planes.BMPARY1, original->planes.BMPARY1) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(opened) << c.name;
+        ASSERT_EQ(recorder().messages.size(), 1) << c.name;
+        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+            << c.name << ": " << recorder().messages[0].toStdString();
+    }
 }
