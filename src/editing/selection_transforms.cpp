@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace koruvan {
@@ -232,6 +233,39 @@ void rebuildFloatingSelection(SealCanvas &canvas, const SelectionTransform &t)
     WANKYOKUT(canvas, t);
     WANKYOKUY(canvas, t);
     SENFUTOY(canvas, t);
+}
+
+void rotateFloatingSelection(SealCanvas &canvas, SelectionTransform &t, double degrees)
+{
+    SealPlanes &planes = canvas.planes;
+    const int w = canvas.width();
+    const int h = canvas.height();
+    const PlaneBox box = boundingBox(planes.BMPARY4, w, h);
+    SealPlane turned;
+    if (!box.empty()) {
+        const int cx = (box.xMin + box.xMax) / 2, cy = (box.yMin + box.yMax) / 2;
+        // Quarter turns exactly; other angles by nearest-neighbour sampling backwards.
+        const double turns = std::remainder(degrees, 360.0) / 90.0;
+        double c = std::cos(degrees * std::numbers::pi / 180.0), sn = std::sin(degrees * std::numbers::pi / 180.0);
+        if (turns == std::nearbyint(turns)) {
+            const int q = static_cast<int>(std::nearbyint(turns)) & 3;
+            constexpr int kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+            c = kCos[q];
+            sn = kSin[q];
+        }
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                const double dx = x - cx, dy = y - cy;
+                const long sx = roundHalfEven(cx + c * dx + sn * dy);
+                const long sy = roundHalfEven(cy - sn * dx + c * dy);
+                if (sx >= 0 && sy >= 0 && sx < w && sy < h && planes.BMPARY4.at(int(sx), int(sy)))
+                    turned.at(x, y) = 1;
+            }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            planes.BMPARY3.at(x, y) = planes.BMPARY4.at(x, y) = turned.at(x, y);
+    t.OFFX = t.OFFY = t.ZMX = t.ZMY = t.WANX = t.WANY = t.FUTOX = t.FUTOY = 0;
 }
 
 void KAKUTYO2(SealCanvas &canvas, const SelectionTransform &t, int X1, int Y1, int X2, int Y2)
