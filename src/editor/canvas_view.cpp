@@ -185,9 +185,10 @@ void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
     case Feedback::Shape::Rubber:
         painter.drawLine(a, b);
         break;
-    case Feedback::Shape::RubberBox:
-        painter.drawRect(QRect(a, b).normalized());
-        break;
+    case Feedback::Shape::RubberBox: {
+        const QPoint corners[] = {a, QPoint(b.x(), a.y()), b, QPoint(a.x(), b.y()), a};
+        painter.drawPolyline(corners, 5);
+    } break;
     case Feedback::Shape::PenSegment:
         painter.setPen(QPen(f.colour, std::max(1.0, f.width * s), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(a + QPoint(1, 1), b + QPoint(1, 1));
