@@ -73,7 +73,7 @@ inline constexpr char kLockedHintCli[] =
 inline constexpr char kNoHoming[] = "この機械には原点復帰がありません ($H に error:5)。\n"
                                     "位置は電源を入れた所、またはロック解除した所から数えます。";
 inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
-inline constexpr char kCheckRefused[] = "確認実行: 機械が %1 行目を受け付けませんでした: %2\nerror:%3 %4";
+inline constexpr char kCheckRefused[] = "確認実行: 機械が受け付けない行がありました。\n%1 行目: %2\nerror:%3 %4";
 inline constexpr char kAlarmAfterJob[] = "全行の送信後、機械がアラームを出しました。\nALARM:%1 %2";
 inline constexpr char kIdleTimeout[] =
     "全行を送信しましたが、機械が待機状態に戻りません (状態: %1、%2 秒待ちました)。機械をリセットしました。";
