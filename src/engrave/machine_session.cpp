@@ -151,6 +151,22 @@ StreamOutcome MachineSession::request(const QString &command)
     return outcome;
 }
 
+StreamOutcome MachineSession::requestWithoutReset(const QString &command)
+{
+    if (!m_protocol.isBusy())
+        takeWaiting();
+    const StreamOutcome outcome = inProtocol([&] { return m_protocol.requestWithoutReset(command, now()); });
+    flush();
+    return outcome;
+}
+
+void MachineSession::cancelJog()
+{
+    followTransport();
+    m_protocol.cancelJog();
+    flush();
+}
+
 void MachineSession::stop()
 {
     if (m_sequence.active)
@@ -257,6 +273,7 @@ void MachineSession::flush()
             emit pausedChanged(event.paused);
             break;
         case Kind::ErrorAnswer:
+            emit errorAnswered(event.index, event.code);
             if (m_sequence.active && m_sequence.steps.checkMode && m_sequence.stage == Stage::Job && event.index >= 0 &&
                 event.index < m_sendList.size())
                 m_sequence.checkMessage = QString::fromUtf8(texts::kCheckRefused)
@@ -266,9 +283,13 @@ void MachineSession::flush()
                                               .arg(grblErrorText(event.code));
             break; // otherwise the log and the job's end say it
         case Kind::Alarm:
+            emit alarmRaised(event.code);
             if (m_sequence.active && m_sequence.stage == Stage::Idle)
                 onIdleAlarm(event.code);
             break; // otherwise the log and the job's end say it
+        case Kind::Parameter:
+            emit parameterReported(event.parameter);
+            break;
         case Kind::JobEnded:
         case Kind::RequestEnded:
             if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {

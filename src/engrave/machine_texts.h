@@ -56,6 +56,7 @@ inline constexpr char kLineEnd = '\r';
 inline constexpr char kResetByte = 0x18;
 inline constexpr char kFeedHold = '!';
 inline constexpr char kCycleResume = '~';
+inline constexpr char kJogCancel = static_cast<char>(0x85);
 
 // Messages.
 inline constexpr char kCannotOpenDevice[] = "デバイス %1 を開けませんでした: %2";
