@@ -250,7 +250,7 @@ void MachineSession::flush()
             emit lineDone(event.index);
             break;
         case Kind::StatusReport:
-            if (event.status.overrides && *event.status.overrides != m_overrides) {
+            if (event.status.overrides) {
                 m_overrides = *event.status.overrides;
                 emit overridesChanged(m_overrides);
             }
@@ -407,7 +407,8 @@ void MachineSession::sequenceStep(Stage from)
             return startStage(Stage::Job);
         return endSequence(StreamOutcome::Finished);
     case Stage::Job:
-        if (steps.checkMode && m_sequence.checkOutcome == StreamOutcome::Finished)
+        // A refusal by the machine reset it, which left check mode too; anything else did not.
+        if (steps.checkMode && m_sequence.checkOutcome != StreamOutcome::MachineError)
             return startStage(Stage::CheckOff);
         [[fallthrough]];
     case Stage::CheckOff:
@@ -436,7 +437,8 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
         m_sequence.checkMessage.clear();
         return sequenceStep(Stage::Job);
     }
-    if (!m_sequence.steps.checkMode || outcome != StreamOutcome::MachineError)
+    const bool refused = outcome == StreamOutcome::MachineError || outcome == StreamOutcome::Refused;
+    if (!m_sequence.steps.checkMode || !refused)
         return endSequence(outcome, m_failureMessage);
     // A refused line: the reset that ended the job has left check mode too (no alarm, as
     // nothing moved); the machine is waited for until it is idle again.
@@ -444,7 +446,7 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
     if (m_sequence.checkMessage.isEmpty())
         m_sequence.checkMessage = m_failureMessage;
     m_failureMessage = m_sequence.checkMessage;
-    sequenceStep(Stage::CheckOff);
+    sequenceStep(Stage::Job);
 }
 
 void MachineSession::startIdleWait()
