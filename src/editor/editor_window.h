@@ -33,6 +33,10 @@ namespace koruvan {
 
 class NcPanel;
 
+// The editor's title: "Koruvan" for a new design without changes, otherwise the file's name
+// (or "新しいデザイン") before it, marked "*" while changes are unsaved.
+QString editorTitle(const QString &filePath, bool modified);
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -91,6 +95,8 @@ public:
     void showReplacedDesign();
     // The name being composed, shown in the (hidden) composition inputs.
     void showCompositionInputs(const NameSealInputs &inputs);
+    // The title from the design's file and whether it has unsaved changes.
+    void showTitle();
 
     // Top bar
     QFrame *Panel1;
