@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QProgressDialog>
 
+#include <cstdio>
 #include <exception>
 
 namespace koruvan {
@@ -161,11 +162,18 @@ void AppSession::saveDesign()
         platform().showMessage(saved.message);
 }
 
-bool AppSession::autosave()
+bool AppSession::autosave() { return keepAutosave(true); }
+
+bool AppSession::autosaveQuietly() { return keepAutosave(false); }
+
+bool AppSession::keepAutosave(bool showFailure)
 {
     const FileOutcome saved = writeAutosave(document_.canvas());
     if (!saved) {
-        platform().showMessage(saved.message);
+        if (showFailure)
+            platform().showMessage(saved.message);
+        else
+            std::fprintf(stderr, "koruvan: %s\n", qPrintable(saved.message));
         return false;
     }
     // Kept for good: nothing to recover any more.

@@ -42,9 +42,12 @@ public:
     // The strokes of an imported picture become the design as one undo step.
     void importStrokes(const QImage &strokes);
 
-    void openDesign();        // the open dialog; the chosen design replaces this one
-    void saveDesign();        // the save dialog
-    bool autosave();          // ~/koruvan.png; false (after saying why) when it failed
+    void openDesign(); // the open dialog; the chosen design replaces this one
+    void saveDesign(); // the save dialog
+    bool autosave();   // ~/koruvan.png; false (after saying why) when it failed
+    // The same while the program is being ended from outside: a failure goes to stderr, as
+    // nobody may be there to answer a message.
+    bool autosaveQuietly();
     void writeImpression();   // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
     // The start-up load: the autosave, or the sample name seal lettered without the network;
@@ -65,6 +68,7 @@ signals:
 
 private:
     void writeRecoveryFile();
+    bool keepAutosave(bool showFailure);
     // The design now stands in `path` (or in no file).
     void keptIn(const QString &path);
     void finishComposition(const NameSealInputs &inputs, const FetchResult &fetched);

@@ -122,4 +122,11 @@ void AppWindows::wire()
 
 void AppWindows::start() { Form5->show(); }
 
+void AppWindows::keepWorkBeforeEnd()
+{
+    Form6->stopBeforeEnd();
+    document_->putDownSelection();
+    session_->autosaveQuietly();
+}
+
 } // namespace koruvan

@@ -406,6 +406,15 @@ bool TForm6::mayLeaveJob()
     return true;
 }
 
+void TForm6::stopBeforeEnd()
+{
+    if (!m_link.isOpen())
+        return;
+    constexpr int kWriteTimeoutMs = 2000;
+    Button8Click();
+    m_link.finishWriting(kWriteTimeoutMs);
+}
+
 void TForm6::closeEvent(QCloseEvent *event)
 {
     if (!mayLeaveJob()) {

@@ -67,6 +67,9 @@ public:
     void Button12Click(); // "完了"
     void pauseClick();    // "一時停止" / "再開"
     void unlockClick();   // "ロック解除"
+    // The program is ending: with the port open the machine gets the stop (the reset, as
+    // "停止" sends it), written out before this returns. Asks nothing.
+    void stopBeforeEnd();
 
 signals:
     // "完了" or the close box: the editor takes over again.
