@@ -6,6 +6,7 @@
 
 #include "canvas_view.h"
 #include "editor_menu.h"
+#include "machine_job.h"
 #include "name_composer.h"
 #include "editing/seal_document.h"
 #include "transform_panel.h"
@@ -151,7 +152,7 @@ signals:
     // The file menu's "文字入れ": the name entry window is to be shown beside the editor.
     void nameEntryRequested();
     // The engraving parameter panel finished writing the NC program.
-    void machineWindowRequested(const QString &inzaiSize);
+    void machineWindowRequested(const koruvan::MachineJob &job);
     // The order button of the order preview.
     void orderRequested();
     // The file menu's "開く" and "保存": the session runs the dialogs and the file work.
