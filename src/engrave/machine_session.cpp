@@ -180,6 +180,7 @@ void MachineSession::resume()
 
 void MachineSession::setFeedOverride(int percent)
 {
+    followTransport();
     m_protocol.sendRealtime(feedOverrideBytes(percent));
     m_overrides.feed = clampOverride(percent);
     flush();
@@ -188,6 +189,7 @@ void MachineSession::setFeedOverride(int percent)
 
 void MachineSession::setSpindleOverride(int percent)
 {
+    followTransport();
     m_protocol.sendRealtime(spindleOverrideBytes(percent));
     m_overrides.spindle = clampOverride(percent);
     flush();
@@ -199,6 +201,7 @@ void MachineSession::setRapidOverride(int percent)
     const auto byte = rapidOverrideByte(percent);
     if (!byte)
         return;
+    followTransport();
     m_protocol.sendRealtime(QByteArray(1, *byte));
     m_overrides.rapid = percent;
     flush();
@@ -427,12 +430,11 @@ void MachineSession::startIdleWait()
 {
     // The machine is still running what its planner holds: as long as the motion model says
     // that takes, at the feed override in force, and a margin.
-    const ToolpathSummary summary = summarizeToolpath(m_lastJobLines, m_settings);
+    const ToolpathSummary summary = summarizeToolpath(m_lastJobLines, m_settings, m_overrides.feed);
     double left = 0.0;
     if (!summary.answeredAt.empty())
         left = std::max(0.0, summary.seconds - summary.answeredAt.back());
-    const double feedFactor = std::max(10, m_overrides.feed) / 100.0;
-    m_idleLimitMs = static_cast<qint64>(left * 1000.0 / feedFactor) + m_idleMarginMs;
+    m_idleLimitMs = static_cast<qint64>(left * 1000.0) + m_idleMarginMs;
     m_idleReported = false;
     m_idleClock.start();
     connect(this, &MachineSession::statusReported, this, &MachineSession::onIdleStatus, Qt::UniqueConnection);
