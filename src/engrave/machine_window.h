@@ -98,6 +98,8 @@ private:
     void startProgress();
     void updateProgress(bool force);
     void finishProgress(StreamOutcome outcome);
+    // The send list streamed as it is (the "彫刻" buttons, set-up and homing).
+    void streamSendList();
     // Readouts, track and progress set for the send list; false (after the message) when the
     // job cannot start.
     bool prepareJob();
@@ -124,6 +126,8 @@ private:
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
     bool m_programLoaded = false; // a job was handed over, or the saved program was read
+    bool m_engraving = false;      // the job is the engraving (a "彫刻" button), not set-up or homing
+    bool m_connectHoming = false;  // the job is the homing that ends the connect sequence
     bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
     bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
@@ -167,6 +171,7 @@ public:
     QPushButton *pauseButton = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *progressLabel = nullptr;
+    QLabel *jobEndLabel = nullptr; // "彫刻が終わりました（12:41）" after an engraving ran to its end
     QPushButton *unlockButton = nullptr;
     QLabel *statusLine = nullptr; // the machine's state and position, polled
 };
