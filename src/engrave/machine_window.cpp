@@ -526,8 +526,8 @@ void TForm6::finishProgress(StreamOutcome outcome)
         return;
     }
     if (m_engraving) {
-        const QString done =
-            utf8(texts::kEngravingFinished).arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
         jobEndLabel->setText(done);
         log(done);
     }

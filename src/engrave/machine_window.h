@@ -126,8 +126,8 @@ private:
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
     bool m_programLoaded = false; // a job was handed over, or the saved program was read
-    bool m_engraving = false;      // the job is the engraving (a "彫刻" button), not set-up or homing
-    bool m_connectHoming = false;  // the job is the homing that ends the connect sequence
+    bool m_engraving = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
+    bool m_connectHoming = false; // the job is the homing that ends the connect sequence
     bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
     bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
