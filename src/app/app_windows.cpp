@@ -94,6 +94,8 @@ void AppWindows::wire()
         session->importStrokes(strokes);
     });
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // However the program ends, a machine still connected gets the stop first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form6.get(), &TForm6::stopBeforeEnd);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);
     QObject::connect(Form1.get(), &TForm1::nameEntryRequested, Form4.get(), &QWidget::show);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <csignal>
 #include <unistd.h>
@@ -32,6 +33,42 @@ QStringList longProgram()
     return lines;
 }
 
+// The program started, connected to the stand-in, and in the middle of an engraving.
+::testing::AssertionResult engraving(SimProcess &sim, AppWindows &windows)
+{
+    if (!sim.start({"--speed", "1"}))
+        return ::testing::AssertionFailure() << "machine-sim did not start";
+    TForm6 &machine = windows.machine();
+    MachineTimings timings;
+    timings.greetingWaitMs = 200;
+    timings.calibrationMs = 30;
+    machine.setTimings(timings);
+    machine.setInzaiSize(QStringLiteral("10"));
+    machine.ackModeCheckBox->setChecked(true);
+    machine.ComboBox1->setCurrentText(sim.device());
+    machine.Button3Click();
+    if (!QTest::qWaitFor([&] { return !machine.session().isBusy() && machine.link().isOpen(); }, 10000))
+        return ::testing::AssertionFailure() << "not connected";
+    machine.Memo1->setPlainText(longProgram().join(QLatin1Char('\n')));
+    machine.Button6Click();
+    if (!QTest::qWaitFor([&] { return sim.acceptedLines().contains(QStringLiteral("M3")); }, 10000))
+        return ::testing::AssertionFailure() << "the job did not start";
+    return ::testing::AssertionSuccess();
+}
+
+// The stand-in got the reset and no line after it, also a while later.
+void expectResetLast(SimProcess &sim, SerialLink &link)
+{
+    QTest::qWait(300);
+    ASSERT_TRUE(syncWith(link));
+    const QStringList records = sim.records();
+    const qsizetype reset = records.lastIndexOf(QStringLiteral("# reset"));
+    ASSERT_GE(reset, 0);
+    for (qsizetype i = reset + 1; i < records.size(); ++i)
+        EXPECT_TRUE(records[i].startsWith(QLatin1String("# "))) << qPrintable(records[i]);
+    EXPECT_LT(sim.acceptedLines().size(), longProgram().size());
+}
+
 } // namespace
 
 TEST(SafeEnd, ASignalMidJobResetsTheMachineWritesTheAutosaveAndEnds)
@@ -41,40 +78,30 @@ TEST(SafeEnd, ASignalMidJobResetsTheMachineWritesTheAutosaveAndEnds)
         SCOPED_TRACE(strsignal(signal));
         QFile::remove(testHome() + "koruvan.png");
         SimProcess sim;
-        ASSERT_TRUE(sim.start({"--speed", "1"}));
         auto windows = startProgram();
         std::optional<int> exitCode;
         SafeEnd safeEnd([&] { windows->keepWorkBeforeEnd(); }, [&](int code) { exitCode = code; });
         ASSERT_TRUE(safeEnd.installed());
-
-        TForm6 &machine = windows->machine();
-        MachineTimings timings;
-        timings.greetingWaitMs = 200;
-        timings.calibrationMs = 30;
-        machine.setTimings(timings);
-        machine.setInzaiSize(QStringLiteral("10"));
-        machine.ackModeCheckBox->setChecked(true);
-        machine.ComboBox1->setCurrentText(sim.device());
-        machine.Button3Click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.session().isBusy() && machine.link().isOpen(); }, 10000));
-        machine.Memo1->setPlainText(longProgram().join(QLatin1Char('\n')));
-        machine.Button6Click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.acceptedLines().contains(QStringLiteral("M3")); }, 10000));
+        ASSERT_TRUE(engraving(sim, *windows));
 
         ASSERT_EQ(::kill(::getpid(), signal), 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return exitCode.has_value(); }, 5000));
         EXPECT_EQ(*exitCode, 0);
-        // The reset came, and no line after it, also a while later.
-        QTest::qWait(300);
-        ASSERT_TRUE(syncWith(machine.link()));
-        const QStringList records = sim.records();
-        const qsizetype reset = records.lastIndexOf(QStringLiteral("# reset"));
-        ASSERT_GE(reset, 0);
-        for (qsizetype i = reset + 1; i < records.size(); ++i)
-            EXPECT_TRUE(records[i].startsWith(QLatin1String("# "))) << qPrintable(records[i]);
-        EXPECT_LT(sim.acceptedLines().size(), longProgram().size() + 2);
+        expectResetLast(sim, windows->machine().link());
         // The design was kept, without a question.
         EXPECT_TRUE(QFileInfo::exists(testHome() + "koruvan.png"));
         EXPECT_TRUE(recorder().questions.isEmpty());
     }
+}
+
+TEST(SafeEnd, TheQuitButtonMidJobResetsTheMachineToo)
+{
+    SKIP_WITHOUT_SIM();
+    SimProcess sim;
+    auto windows = startProgram();
+    ASSERT_TRUE(engraving(sim, *windows));
+    QTimer::singleShot(0, &windows->launcher(), [&] { click(windows->launcher(), "Button10"); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    expectResetLast(sim, windows->machine().link());
+    EXPECT_TRUE(QFileInfo::exists(testHome() + "koruvan.png"));
 }
