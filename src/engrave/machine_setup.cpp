@@ -82,6 +82,10 @@ void MachineSetup::next()
         }
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
+        if (m_session.isRunning()) {
+            fail(utf8(texts::kSetupDuringJob)); // a job started between two steps
+            return;
+        }
         switch (step.kind) {
         case Step::Kind::Request:
             send(step.command);
