@@ -1,5 +1,5 @@
-// The machine window's steering of a job: the overrides, resuming the program from a line
-// and the dry run through the machine's check mode.
+// The machine window's steering of a job: the overrides, resuming the program from a line,
+// the dry run through the machine's check mode, and the progress line.
 #include "machine_window.h"
 
 #include "job_steering.h"
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
@@ -149,6 +150,34 @@ void TForm6::checkClick()
     SequenceSteps steps;
     steps.checkMode = true;
     startJob(steps);
+}
+
+void TForm6::startProgress()
+{
+    m_progress.start(m_session.sendList(), m_session.mode(), m_session.lineWaitMs(), m_link.isOpen(),
+                     m_session.machineSettings());
+    m_progressShown.invalidate();
+    progressBar->setRange(0, std::max(1, m_progress.total()));
+    updateProgress(true);
+}
+
+void TForm6::updateProgress(bool force)
+{
+    progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
+    if (m_session.isPaused() && m_progress.sending())
+        return;
+    // The estimate reads the program again; a few times a second is enough.
+    if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
+        return;
+    m_progressShown.start();
+    progressLabel->setText(m_progress.text());
+}
+
+void TForm6::finishProgress(StreamOutcome outcome)
+{
+    updateProgress(true);
+    if (m_progress.sending() && outcome != StreamOutcome::Finished)
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
 }
 
 } // namespace koruvan
