@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 
 #include <algorithm>
 
@@ -175,9 +176,32 @@ void TForm6::updateProgress(bool force)
 
 void TForm6::finishProgress(StreamOutcome outcome)
 {
+    const bool connectHoming = std::exchange(m_connectHoming, false);
     updateProgress(true);
-    if (m_progress.sending() && outcome != StreamOutcome::Finished)
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
+    if (!m_progress.sending())
+        return;
+    if (connectHoming) {
+        // Part of connecting, not a job of the user's: the bar stays at 0 %.
+        progressBar->setRange(0, 1);
+        progressBar->setValue(0);
+        progressLabel->clear();
+        return;
+    }
+    if (outcome != StreamOutcome::Finished) {
+        // Stopped: how far it went, and no time left.
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(texts::kProgressLinesDone)
+                                   .arg(m_progress.done())
+                                   .arg(m_progress.total())
+                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+        return;
+    }
+    if (m_engraving) {
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        jobEndLabel->setText(done);
+        log(done);
+    }
 }
 
 } // namespace koruvan
