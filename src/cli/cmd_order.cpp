@@ -77,7 +77,8 @@ int runOrder(const QStringList &arguments)
     // A page without the shop's material choice cannot order: the shop refuses its post.
     const OrderPageBuild build = buildOrderPage(*canvas);
     if (!build.refusal.isEmpty()) {
-        complain(build.refusal);
+        complain(
+            QStringLiteral("the shop's material choice holds %1; the order page was not written").arg(build.refusal));
         return 1;
     }
     if (!build.fetchError.isEmpty()) {

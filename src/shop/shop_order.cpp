@@ -17,6 +17,10 @@ namespace koruvan {
 
 namespace {
 
+// The order page's message when the shop's material choice holds more than harmless markup.
+constexpr char kFragmentRefused[] =
+    "ショップから届いた印材の選択肢に使えない記述（%1）があるため、注文ページを作りませんでした。";
+
 QString query(const char *path, const char *key, const QString &value)
 {
     return QLatin1String(path) + QLatin1Char('?') + QLatin1String(key) + QLatin1Char('=') + ENCODEURL(value);
@@ -67,8 +71,7 @@ OrderPageBuild buildOrderPage(const SealCanvas &canvas)
     else if ((fragment = fromCp932(fetched.body)).trimmed().isEmpty())
         build.fetchError = QStringLiteral("the shop sent no material choice for size %1").arg(sizeCode);
     if (const QString fault = fragmentFault(fragment); !fault.isEmpty()) {
-        build.refusal =
-            QStringLiteral("the shop's material choice holds %1; the order page was not written").arg(fault);
+        build.refusal = fault;
         return build;
     }
     const QByteArray designText = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
@@ -81,7 +84,7 @@ OrderOutcome writeOrderPage(const SealCanvas &canvas)
     const OrderPageBuild build = buildOrderPage(canvas);
     OrderOutcome outcome;
     if (!build.refusal.isEmpty()) {
-        outcome.message = build.refusal;
+        outcome.message = QString::fromUtf8(kFragmentRefused).arg(build.refusal);
         return outcome;
     }
     const QByteArray &page = build.page;

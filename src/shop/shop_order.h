@@ -35,7 +35,7 @@ PriceListFetch fetchShopPriceList();
 // The order page for the design, with the material choice fetched from the shop for its
 // size. When the fetch failed (or brought nothing), the choice is left out and fetchError says
 // why; when the shop's choice holds more than harmless markup, there is no page and refusal
-// names what was found.
+// names what was found (fragmentFault).
 struct OrderPageBuild
 {
     QByteArray page;

