@@ -207,7 +207,7 @@ void SealDocument::deleteSelection()
 void SealDocument::recordStep()
 {
     if (!lifted_)
-        history_.record(DesignState::of(canvas_, faceStyle_));
+        history_.record(DesignState::of(canvas_));
 }
 
 bool SealDocument::undo()
@@ -218,7 +218,7 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_, faceStyle_));
+        back = history_.undo(DesignState::of(canvas_));
     }
     return stepTo(back);
 }
@@ -238,7 +238,6 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
-    faceStyle_ = design.faceStyle;
     lifted_ = false;
     dropPendingPoint();
     pointer_.X00 = pointer_.Y00 = -1;
@@ -251,7 +250,7 @@ void SealDocument::restore(const DesignState &design)
 
 void SealDocument::toggleFrame()
 {
-    changeWhole([&] { faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display()); });
+    changeWhole([&] { switchWhiteRed(canvas_, display()); });
     emit changed();
 }
 
@@ -283,7 +282,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
     changeWhole([&] {
         result = openDesignFile(canvas_, path, display());
         if (result.accepted) {
-            faceStyle_ = result.faceStyle;
             dropPendingPoint();
             pointer_.X00 = pointer_.Y00 = -1;
         }
@@ -295,7 +293,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
 void SealDocument::replaceDesign(SealCanvas design)
 {
     canvas_ = std::move(design);
-    faceStyle_ = faceStyleOf(canvas_);
     startHistory();
 }
 
@@ -304,7 +301,6 @@ StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> 
     FileReadResult result;
     const StartupLoad load = startupLoad(
         canvas_, [&] { composeSample(canvas_); }, &result, messages);
-    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : FaceStyle::Framed;
     startHistory();
     return load;
 }

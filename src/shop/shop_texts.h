@@ -39,6 +39,10 @@ inline constexpr char kNameNotDrawable[] = "「%1」の文字を描けるフォ�
 inline constexpr char kSampleSurname[] = "山田";
 inline constexpr char kSampleGivenName[] = "花子";
 
+// A design of a size the shop sells no blank of (%1 "丸10mm"), and the blank offered instead.
+inline constexpr char kSizeNotSold[] = "%1 の印材はありません。";
+inline constexpr char kOrderAtSize[] = "%1 で注文しますか？";
+
 // Settings key prefix of a user's own font per typeface code ("lettering/font/t").
 inline constexpr char kFontSettingPrefix[] = "lettering/font/";
 
