@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,8 +82,17 @@ void TForm4::showEvent(QShowEvent *event)
 {
     WorkingWindow::showEvent(event);
     FormActivate();
-    // Typing starts in the surname box, so Enter alone never composes.
     Edit1->setFocus();
+}
+
+void TForm4::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() != Button2) {
+        Button1->click();
+        return;
+    }
+    WorkingWindow::keyPressEvent(event);
 }
 
 void TForm4::FormActivate()
@@ -99,8 +109,13 @@ void TForm4::showLines(int sizeIndex)
     const NameEntryLines lines = nameEntryLines(sizeIndex);
     Label1->setText(lines.firstLabel);
     Label2->setText(lines.secondLabel);
+    if (secondLineShown_ && !lines.secondLine)
+        keptGivenName_ = Edit2->text();
     if (!lines.secondLine)
         Edit2->clear();
+    else if (Edit2->text().isEmpty())
+        Edit2->setText(keptGivenName_);
+    secondLineShown_ = lines.secondLine;
     Edit2->setVisible(lines.secondLine);
     Label2->setVisible(lines.secondLine);
 }
