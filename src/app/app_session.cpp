@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "qt_platform.h"
 #include "editing/seal_document.h"
+#include "machine_session.h"
 #include "seal_sizes.h"
 #include "shop_order.h"
 #include "shop_texts.h"
@@ -177,6 +178,14 @@ void AppSession::order()
     }
     platform().setClipboardText(written.fileAddress);
     platform().openUrl(written.pageUrl);
+}
+
+bool AppSession::machineJobRunning() const { return machine_ && machine_->isRunning(); }
+
+void AppSession::handOverJob(const MachineJob &job)
+{
+    lastJob_ = job;
+    emit jobHandedOver(job);
 }
 
 } // namespace koruvan

@@ -6,6 +6,7 @@
 // its views when the design changed as a whole.
 
 #include "lettering_request.h"
+#include "machine_job.h"
 #include "web_access.h"
 
 #include <QImage>
@@ -17,6 +18,7 @@ class QWidget;
 
 namespace koruvan {
 
+class MachineSession;
 class SealDocument;
 
 class AppSession : public QObject
@@ -53,9 +55,19 @@ public:
     // that leads to it opened in the browser; a page that cannot be written is only reported.
     void order();
 
+    // The machine window's session: whether a job runs there decides whether a new NC program
+    // may be saved.
+    void setMachineSession(MachineSession *session) { machine_ = session; }
+    bool machineJobRunning() const;
+    // The NC panel made a program: the machine window takes it as it is.
+    void handOverJob(const MachineJob &job);
+    // The job handed over last; none before the first.
+    const std::optional<MachineJob> &lastJob() const { return lastJob_; }
+
 signals:
     // The last composition ended (its message shown).
     void compositionFinished();
+    void jobHandedOver(const koruvan::MachineJob &job);
 
 private:
     void finishComposition(const NameSealInputs &inputs, const FetchResult &fetched);
@@ -65,6 +77,8 @@ private:
     QPointer<HttpFetch> fetch_;
     QPointer<QProgressDialog> waiting_;
     bool replacesWork_ = false;
+    MachineSession *machine_ = nullptr; // lives as long as the windows
+    std::optional<MachineJob> lastJob_;
 };
 
 } // namespace koruvan

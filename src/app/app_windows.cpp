@@ -9,6 +9,7 @@
 #include "editing/seal_document.h"
 #include "machine_window.h"
 #include "name_entry_window.h"
+#include "nc_panel.h"
 #include "picture_import_window.h"
 #include "seal_material_window.h"
 
@@ -96,8 +97,11 @@ void AppWindows::wire()
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);
     QObject::connect(Form1.get(), &TForm1::nameEntryRequested, Form4.get(), &QWidget::show);
-    QObject::connect(Form1.get(), &TForm1::machineWindowRequested, Form6.get(), [this](const QString &size) {
-        Form6->setInzaiSize(size);
+    session_->setMachineSession(&Form6->session());
+    Form1->Panel5->setJobRunningCheck([session] { return session->machineJobRunning(); });
+    QObject::connect(Form1.get(), &TForm1::machineWindowRequested, session, &AppSession::handOverJob);
+    QObject::connect(session, &AppSession::jobHandedOver, Form6.get(), [this](const MachineJob &job) {
+        Form6->takeJob(job);
         Form6->show();
         Form1->hide();
     });

@@ -10,6 +10,7 @@ int runInfo(const QStringList &args);
 int runPreview(const QStringList &args);
 int runNc(const QStringList &args);
 int runStream(const QStringList &args);
+int runCheck(const QStringList &args);
 int runCompose(const QStringList &args);
 int runOrder(const QStringList &args);
 int runMaterials(const QStringList &args);

@@ -6,6 +6,7 @@
 
 #include "canvas_view.h"
 #include "editor_menu.h"
+#include "machine_job.h"
 #include "name_composer.h"
 #include "editing/seal_document.h"
 #include "transform_panel.h"
@@ -58,9 +59,12 @@ public:
     void uncheckTools();
 
     // Handlers.
-    // When the editor is shown, and on Home: zoom 1 (reduced where the design is larger than
-    // the work area) with the design centred.
+    // When the editor is shown, and on Home: the whole design in view (fitIntoView).
     void FormActivate();
+    // The largest zoom that shows the whole design (reduced where it is larger than the work
+    // area), centred. Every new design and a resize of the window do this too, unless the user
+    // zoomed since.
+    void fitIntoView();
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out
     void Button9Click();  // undo
@@ -94,6 +98,7 @@ public:
     QCheckBox *CheckBox1;
     QPushButton *Button12;
     QPushButton *Button11;
+    QLabel *LabelZoom; // the zoom as a percentage
     QPushButton *Button9;
     QPushButton *RedoButton; // "やり直し"
     QLabel *Label11;
@@ -141,7 +146,7 @@ signals:
     // The file menu's "文字入れ": the name entry window is to be shown beside the editor.
     void nameEntryRequested();
     // The engraving parameter panel finished writing the NC program.
-    void machineWindowRequested(const QString &inzaiSize);
+    void machineWindowRequested(const koruvan::MachineJob &job);
     // The order button of the order preview.
     void orderRequested();
     // The file menu's "開く" and "保存": the session runs the dialogs and the file work.
@@ -178,6 +183,8 @@ private:
 
     SealDocument &document_;
     QButtonGroup *tools_ = nullptr;
+    bool userZoomed_ = false;     // a zoom step since the design was last fitted into view
+    int fittedSide_ = 0;          // canvas side when it was last fitted
     int wheelSteps_ = 0;          // wheel angle not yet turned into a zoom step
     QPoint backgroundDragOrigin_; // surface position when a background drag began
 };

@@ -14,7 +14,10 @@ constexpr int kLocked = 9;
 // The start of the line a machine sends when it restarts.
 constexpr char kGreeting[] = "Grbl ";
 
-QString lineNumberText(int index) { return index >= 0 ? QString::number(index + 1) : QStringLiteral("-"); }
+QString lineNumberText(int index, int offset)
+{
+    return index >= 0 ? QString::number(index + 1 + offset) : QStringLiteral("-");
+}
 
 bool isHomingLine(const QString &line)
 {
@@ -253,7 +256,8 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
 bool GrblProtocol::noteReport(const QByteArray &answer)
 {
     if (answer.startsWith('<')) {
-        if (const auto status = parseStatusReport(answer)) {
+        if (const auto status = parseStatusReport(answer, m_workOffset)) {
+            m_workOffset = status->workOffset;
             ProtocolEvent report{ProtocolEvent::Kind::StatusReport};
             report.status = *status;
             m_events.push_back(std::move(report));
@@ -271,8 +275,10 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
 
 QString GrblProtocol::errorMessage(int index, const QString &line, int code) const
 {
-    QString message =
-        QString::fromUtf8(texts::kMachineError).arg(lineNumberText(index), line).arg(code).arg(grblErrorText(code));
+    QString message = QString::fromUtf8(texts::kMachineError)
+                          .arg(lineNumberText(index, m_lineNumberOffset), line)
+                          .arg(code)
+                          .arg(grblErrorText(code));
     if (code == kLocked && !m_lockedHint.isEmpty())
         message += QLatin1Char('\n') + m_lockedHint;
     return message;
@@ -297,10 +303,12 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             return;
         const int index = m_inFlight.empty() ? m_lastSentIndex : m_inFlight.front().index;
         const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
-        fail(
-            StreamOutcome::MachineError,
-            QString::fromUtf8(texts::kMachineAlarm).arg(lineNumberText(index), line).arg(code).arg(grblAlarmText(code)),
-            now);
+        fail(StreamOutcome::MachineError,
+             QString::fromUtf8(texts::kMachineAlarm)
+                 .arg(lineNumberText(index, m_lineNumberOffset), line)
+                 .arg(code)
+                 .arg(grblAlarmText(code)),
+             now);
         return;
     }
     if (!ok && !error)
@@ -396,7 +404,7 @@ void GrblProtocol::tick(qint64 now)
         fail(StreamOutcome::MachineSilent,
              QString::fromUtf8(texts::kMachineSilent)
                  .arg(m_silenceTimeoutMs / 1000)
-                 .arg(lineNumberText(oldest.index), oldest.line),
+                 .arg(lineNumberText(oldest.index, m_lineNumberOffset), oldest.line),
              now);
     }
     pump(now);
@@ -503,6 +511,12 @@ void GrblProtocol::resume(qint64 now)
     m_lastHeard = now;
     m_events.push_back({ProtocolEvent::Kind::PausedChanged});
     pump(now);
+}
+
+void GrblProtocol::sendRealtime(const QByteArray &bytes)
+{
+    if (m_open)
+        m_output += bytes;
 }
 
 void GrblProtocol::pollStatus()

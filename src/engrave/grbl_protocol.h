@@ -39,6 +39,7 @@ enum class StreamOutcome {
     MachineError,   // "error:N" or "ALARM:N"
     MachineSilent,  // no answer for the silence time-out
     DeviceLost,     // the device failed during the job
+    IdleTimeout,    // every line answered, but the machine did not come back to Idle in time
 };
 
 struct ProtocolEvent
@@ -116,6 +117,10 @@ public:
     void pause();
     void resume(qint64 now);
     void pollStatus();
+    // Real-time bytes (overrides): sent at once, outside the line count.
+    void sendRealtime(const QByteArray &bytes);
+    // Added to the line numbers in messages: a resumed program's lines keep their numbers.
+    void setLineNumberOffset(int offset) { m_lineNumberOffset = offset; }
 
     void receive(const QByteArray &bytes, qint64 now);
     void tick(qint64 now);
@@ -128,6 +133,7 @@ public:
     bool isJobRunning() const { return m_job.active; }
     bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
     bool isPaused() const { return m_paused; }
+    bool isConnecting() const { return m_connectDueAt.has_value(); }
     // The job's lines not yet taken (empty once stopped).
     const QStringList &jobLines() const { return m_job.lines; }
 
@@ -177,6 +183,7 @@ private:
     bool m_stopOnMachineErrorInFixedMode = false;
     QString m_lockedHint;
     LineCheck m_check;
+    int m_lineNumberOffset = 0;
 
     bool m_open = false;
     bool m_paused = false;
@@ -195,6 +202,8 @@ private:
     qint64 m_lastHeard = 0;
     int m_lastSentIndex = -1;
     QString m_lastSentLine;
+    // The machine reports its work offset only now and then; the positions in between use this.
+    std::optional<AxisValues> m_workOffset;
 
     QByteArray m_output;
     std::vector<ProtocolEvent> m_events;

@@ -42,6 +42,7 @@ inline constexpr char kLabelSealSize[] = "印材 (mm)";
 inline constexpr char kSettingsRequest[] = "$$";
 inline constexpr char kHomingCommand[] = "$H";
 inline constexpr char kUnlockCommand[] = "$X";
+inline constexpr char kCheckModeCommand[] = "$C";
 inline constexpr char kStatusRequest = '?';
 inline constexpr char kLineEnd = '\r';
 inline constexpr char kResetByte = 0x18;
@@ -72,6 +73,10 @@ inline constexpr char kLockedHintCli[] =
 inline constexpr char kNoHoming[] = "この機械には原点復帰がありません ($H に error:5)。\n"
                                     "位置は電源を入れた所、またはロック解除した所から数えます。";
 inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
+inline constexpr char kCheckRefused[] = "確認実行: 機械が %1 行目を受け付けませんでした: %2\nerror:%3 %4";
+inline constexpr char kAlarmAfterJob[] = "全行の送信後、機械がアラームを出しました。\nALARM:%1 %2";
+inline constexpr char kIdleTimeout[] =
+    "全行を送信しましたが、機械が待機状態に戻りません (状態: %1、%2 秒待ちました)。機械をリセットしました。";
 inline constexpr char kMachineSilent[] = "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
 
 // The communication log and the progress line.

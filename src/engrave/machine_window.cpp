@@ -53,7 +53,8 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
         soshin_naiyo->clear();
         soshin_naiyo->addItems(m_session.sendList());
     });
-    connect(&m_session, &MachineSession::jobEnded, this, &TForm6::jobEnded);
+    connect(&m_session, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
+    connect(&m_session, &MachineSession::jobStarted, this, &TForm6::startProgress);
     connect(&m_session, &MachineSession::lineDone, this, [this] {
         ++m_state.linesDone;
         Soshin_gyobango->setText(QString::number(m_state.linesDone));
@@ -93,7 +94,7 @@ void TForm6::pollStatus()
     }
     // Only what is seen is asked for, not while the machine may still be restarting, and not
     // during a fixed-wait job, which reads answers only after each line's wait.
-    if (!isVisible() || !ackModeCheckBox->isChecked() || m_connecting ||
+    if (!isVisible() || !ackModeCheckBox->isChecked() || m_session.isConnecting() ||
         (m_session.isRunning() && m_session.mode() != StreamMode::Acknowledged))
         return;
     if (!m_session.isBusy())
@@ -107,6 +108,13 @@ void TForm6::setInzaiSize(const QString &text)
 {
     m_state.setSealSize(text);
     inzai_size->setText(text);
+}
+
+void TForm6::takeJob(const MachineJob &job)
+{
+    m_programLoaded = true;
+    Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
+    setInzaiSize(formatReal(job.sealSizeMm));
 }
 
 void TForm6::showState()
@@ -134,6 +142,9 @@ void TForm6::conversionError(const QString &text, const QString &where)
 
 void TForm6::FormActivate()
 {
+    // Read once: later activations keep what the program view shows, edits included.
+    if (m_programLoaded)
+        return;
     const QString path = platform().homeDirectory() + QLatin1String(texts::kNcProgramName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -145,6 +156,7 @@ void TForm6::FormActivate()
         return;
     }
     m_missingProgramReported = false;
+    m_programLoaded = true;
     Memo1->setPlainText(programLines(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
 }
 
@@ -191,51 +203,23 @@ void TForm6::Button3Click()
         }
     }
     m_link.configure();
-    if (!m_link.isOpen()) {
-        if (calibrate())
-            homeAfterConnecting();
-        return;
-    }
     // What the machine sent on being opened is dropped with its greeting; then the
     // calibration, "$$" and homing follow, each when the one before has ended.
-    m_connecting = true;
-    m_connectStep =
-        connect(&m_session, &MachineSession::connected, this, &TForm6::afterGreeting, Qt::SingleShotConnection);
-    if (m_session.connectMachine(m_timings.greetingWaitMs) == StreamOutcome::AlreadyRunning) {
-        disconnect(m_connectStep);
-        m_connecting = false;
-    }
-}
-
-void TForm6::afterGreeting()
-{
-    m_connecting = false;
-    if (!calibrate())
-        return; // a bad percentage ends the connect sequence: no "$$", no homing
-    if (!m_link.isOpen()) {
-        homeAfterConnecting();
-        return;
-    }
-    const QMetaObject::Connection next = connect(
-        &m_session, &MachineSession::requestEnded, this,
-        [this](StreamOutcome outcome) {
-            if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent) {
-                platform().showMessage(m_session.lastFailureMessage());
-                return;
-            }
-            homeAfterConnecting();
-        },
-        Qt::SingleShotConnection);
-    if (m_session.request(QString::fromLatin1(texts::kSettingsRequest)) == StreamOutcome::AlreadyRunning)
-        disconnect(next);
-}
-
-void TForm6::homeAfterConnecting()
-{
-    // A port that did not open was reported: the homing job says nothing more.
-    m_quietDryRun = !m_link.isOpen();
-    Button13Click();
-    m_quietDryRun = false;
+    SequenceSteps steps;
+    steps.greet = true;
+    steps.greetingWaitMs = m_timings.greetingWaitMs;
+    steps.readSettings = true;
+    steps.afterGreeting = [this] {
+        if (!calibrate())
+            return false; // a bad percentage ends the connect sequence: no "$$", no homing
+        m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+        // A port that did not open was reported: the homing job says nothing more.
+        m_quietDryRun = !m_link.isOpen();
+        const bool prepared = prepareJob();
+        m_quietDryRun = false;
+        return prepared;
+    };
+    m_session.runSequence(steps);
 }
 
 void TForm6::Button9Click() { m_link.close(); }
@@ -292,6 +276,16 @@ void TForm6::Button1Click()
 {
     if (refuseWhileBusy())
         return; // the running job's readouts, progress and send list stay as they are
+    if (!prepareJob())
+        return;
+    SequenceSteps steps;
+    steps.waitForIdle = true;
+    m_session.runSequence(steps); // its end comes to sequenceEnded()
+}
+
+bool TForm6::prepareJob()
+{
+    m_jobPrepared = false;
     const bool acknowledged = ackModeCheckBox->isChecked();
     m_state.startJob();
     showState();
@@ -299,11 +293,11 @@ void TForm6::Button1Click()
     const auto waitCount = parseInteger(soshin_wait0->text());
     if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
         platform().showMessage(utf8(texts::kNotCalibrated));
-        return;
+        return false;
     }
     if (!acknowledged && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
-        return;
+        return false;
     }
     if (!m_link.isOpen() && !m_quietDryRun)
         platform().showMessage(utf8(texts::kDryRun));
@@ -312,19 +306,23 @@ void TForm6::Button1Click()
     kakudo->setText(m_state.angleText);
     m_session.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
     m_session.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
-    startProgress();
-    m_session.startJob(); // its end comes to jobEnded()
+    m_jobPrepared = true;
+    return true;
 }
 
-void TForm6::jobEnded(StreamOutcome outcome)
+void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
 {
-    if (outcome != StreamOutcome::Refused) {
-        m_state.linesDone = 0;
-        Soshin_gyobango->setText(QStringLiteral("0"));
+    if (m_jobPrepared) {
+        m_jobPrepared = false;
+        if (outcome != StreamOutcome::Refused) {
+            m_state.linesDone = 0;
+            Soshin_gyobango->setText(QStringLiteral("0"));
+        }
+        finishProgress(outcome);
     }
-    finishProgress(outcome);
-    if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
-        platform().showMessage(m_session.lastFailureMessage());
+    if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent ||
+        outcome == StreamOutcome::IdleTimeout)
+        platform().showMessage(message.isEmpty() ? m_session.lastFailureMessage() : message);
 }
 
 void TForm6::Button6Click()
@@ -351,15 +349,7 @@ void TForm6::Button13Click()
     Button1Click();
 }
 
-void TForm6::Button8Click()
-{
-    if (m_connecting) {
-        // Stopped while waiting for the greeting: the connect sequence goes no further.
-        disconnect(m_connectStep);
-        m_connecting = false;
-    }
-    m_session.stop();
-}
+void TForm6::Button8Click() { m_session.stop(); }
 
 void TForm6::Button12Click()
 {

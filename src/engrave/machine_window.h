@@ -4,6 +4,7 @@
 // the position readouts and the track preview. Handlers are named after their controls;
 // the conversation with the machine is the MachineSession's, and no handler waits for it.
 
+#include "machine_job.h"
 #include "machine_lines.h"
 #include "motion_model.h"
 #include "machine_session.h"
@@ -44,6 +45,9 @@ public:
     // The seal size in millimetres for the track preview, handed over with the program (the
     // editor's diameter text).
     void setInzaiSize(const QString &text);
+    // The program the NC panel just made: shown in the program view (which stays editable)
+    // with its seal size; the saved file is not read again.
+    void takeJob(const MachineJob &job);
     const MachineState &state() const { return m_state; }
 
     void setTimings(const MachineTimings &timings);
@@ -54,7 +58,7 @@ public:
     const QImage &trackImage() const { return m_track; }
 
     // Handlers.
-    void FormActivate();  // loads the NC program into the program view
+    void FormActivate();  // the first time, without a job handed over: loads the saved program
     void Button3Click();  // "通信開始"
     void Button9Click();  // "通信停止"
     void Button5Click();  // "受信"
@@ -91,11 +95,11 @@ private:
     void startProgress();
     void updateProgress(bool force);
     void finishProgress(StreamOutcome outcome);
-    // The end of a job started by Button1Click.
-    void jobEnded(StreamOutcome outcome);
-    // The connect sequence after the greeting: the calibration, "$$", then homing.
-    void afterGreeting();
-    void homeAfterConnecting();
+    // Readouts, track and progress set for the send list; false (after the message) when the
+    // job cannot start.
+    bool prepareJob();
+    // The end of a sequence: of a job, or of connecting (with its homing job).
+    void sequenceEnded(StreamOutcome outcome, const QString &message);
     // A job is running: asks whether to stop it; true when the window may go (stopped or no
     // job).
     bool mayLeaveJob();
@@ -116,9 +120,9 @@ private:
     QColor m_penColour = Qt::black;
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
-    bool m_connecting = false; // the connect sequence waits for the greeting
-    QMetaObject::Connection m_connectStep;
-    bool m_quietDryRun = false; // the connect sequence already said the port did not open
+    bool m_programLoaded = false; // a job was handed over, or the saved program was read
+    bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
+    bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
 
     StreamProgress m_progress;

@@ -1,7 +1,6 @@
 #include "nc_panel.h"
 
 #include "machine_texts.h"
-#include "machine_session.h"
 #include "nc_texts.h"
 #include "numbers.h"
 #include "platform.h"
@@ -143,7 +142,7 @@ EngravingTexts NcPanel::engravingTexts() const
 void NcPanel::Button30Click()
 {
     // The machine window may be streaming the program this would replace.
-    if (MachineSession::anyJobRunning()) {
+    if (jobRunning_ && jobRunning_()) {
         platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
         return;
     }
@@ -172,7 +171,10 @@ void NcPanel::Button30Click()
         platform().showMessage(message);
     if (!saved)
         return;
-    emit machineWindowRequested(typedDiameter);
+    MachineJob job;
+    job.lines = program.lines;
+    job.sealSizeMm = typedDiameter.trimmed().toDouble(); // checked by the generation run
+    emit machineWindowRequested(job);
 }
 
 } // namespace koruvan

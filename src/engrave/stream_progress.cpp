@@ -31,7 +31,7 @@ double StreamProgress::remainingSeconds()
         return left * (m_lineWaitMs / 1000.0);
     const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));
     const double run = answered > 0 ? m_summary.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;
-    return std::max(0.0, m_summary.seconds - run);
+    return std::max(0.0, m_summary.seconds - run) * 100.0 / std::max(1, m_feedOverride);
 }
 
 QString StreamProgress::text()

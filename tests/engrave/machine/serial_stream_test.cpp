@@ -588,7 +588,9 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     const QStringList program{"G01 X20 F300", "G01 X0"};
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     form.Button6Click();
-    ASSERT_TRUE(settle()); // the machine has taken both lines: it moves for 8 s
+    // The machine has taken both lines: it moves for 8 s, and the job lasts until it is idle.
+    ASSERT_TRUE(waitFor([&] { return sim.acceptedLines().contains(QStringLiteral("G01 X0")); }));
+    EXPECT_TRUE(form.session().isRunning());
     ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
         << qPrintable(form.statusLine->text());
     form.Button8Click();
@@ -646,6 +648,7 @@ TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
     form.Memo1->setPlainText(QStringLiteral("G4 P3\nG0 X1\nG0 X2\n"));
     SealCanvas canvas;
     NcPanel panel(canvas);
+    panel.setJobRunningCheck([&] { return form.session().isRunning(); });
     bool asked = false;
     QTimer::singleShot(300, &form, [&] {
         // Kept: the job goes on.

@@ -129,7 +129,11 @@ TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
     EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program, "inzaiset:" + setup}));
     EXPECT_FALSE(f.panel->isVisible());
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+    // The program itself goes on to the machine window, the same as the saved copy.
+    const auto job = requested[0][0].value<MachineJob>();
+    EXPECT_EQ(job.sealSizeMm, 10.5);
+    EXPECT_EQ(job.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromLatin1(kWholeFile));
+    EXPECT_FALSE(job.bit.has_value());
 }
 
 TEST(NcPanel, ExistingSetUpProgramIsKept)
@@ -153,7 +157,7 @@ TEST(NcPanel, UnframedDesignKeepsTheTypedDiameter)
     f.panel->Button30Click();
     EXPECT_EQ(f.panel->Edit4->text(), QStringLiteral("10.5"));
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+    EXPECT_EQ(requested[0][0].value<MachineJob>().sealSizeMm, 10.5);
     // Carved at 11.6052631578947 mm: column 60 lies 3.564 mm from the centre.
     EXPECT_TRUE(readFile(testHome() + "tyokokudata.nc").contains(QStringLiteral("G00 X3.564 ")));
 }
