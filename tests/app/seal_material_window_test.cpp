@@ -182,8 +182,9 @@ TEST(SealMaterialWindow, NamesTheDesignsOwnSizeAndSaysWhenItIsNotSold)
         click(form, "Button2");
         EXPECT_EQ(form.DesignSizeLabel->text(), c.soldFetched ? own : notSold) << c.sizeIndex;
         EXPECT_EQ(form.ComboBox1->count(), 12);
-        if (c.sold) // the built-in entry of that size stays chosen
+        if (c.sold) { // the built-in entry of that size stays chosen
             EXPECT_EQ(form.ComboBox3->currentText(), sizeLabel(c.sizeIndex)) << c.sizeIndex;
+        }
     }
 }
 
