@@ -125,7 +125,12 @@ void TForm4::Button1Click()
     // A name the lettering cannot draw is refused here; the window stays and nothing changes.
     const NameSealInputs inputs{Edit1->text(), Edit2->text(), ComboBox1->currentIndex(), ComboBox2->currentIndex(),
                                 SealSizeList->currentIndex()};
-    if (const QString problem = nameCannotBeLettered(inputs); !problem.isEmpty()) {
+    // So is one whose lettering would print as blobs at this size: the message names the
+    // character and the size that keeps it.
+    QString problem = nameCannotBeLettered(inputs);
+    if (problem.isEmpty())
+        problem = nameClosesUp(inputs);
+    if (!problem.isEmpty()) {
         platform().showMessage(problem);
         Edit1->setFocus();
         return;

@@ -368,3 +368,35 @@ TEST_F(NameEntry, BothNamesSurviveSizeChangesAndEnterPressesOk)
     EXPECT_TRUE(inputs.givenName.isEmpty());
     EXPECT_EQ(inputs.sizeIndex, 2);
 }
+
+// A name whose lettering would print as blobs is said before anything is composed: which
+// character, at which size, and what keeps it; another typeface that keeps it composes.
+TEST_F(NameEntry, ANameThatWouldPrintAsBlobsIsSaidBeforeComposing)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    click(windows->launcher(), "Button2");
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    QList<NameSealInputs> composed;
+    QObject::connect(&entry, &TForm4::compositionRequested, &entry,
+                     [&composed](const NameSealInputs &inputs) { composed << inputs; });
+
+    choose(entry.SealSizeList, 2); // 丸12mm
+    entry.Edit1->clear();
+    typeJapanese(entry.Edit1, msg("渡邊"));
+    recorder().messages.clear();
+    QTest::keyClick(entry.Edit1, Qt::Key_Return);
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages[0].startsWith(msg("邊 は 12mm では線がつぶれます（")))
+        << recorder().messages[0].toStdString();
+    EXPECT_TRUE(composed.isEmpty());
+    EXPECT_TRUE(entry.isVisible());
+
+    choose(entry.ComboBox1, 2); // 古印 keeps its counters at this size
+    recorder().messages.clear();
+    click(entry, "Button1");
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    ASSERT_EQ(composed.size(), 1);
+    EXPECT_EQ(composed[0].surname, msg("渡邊"));
+}
