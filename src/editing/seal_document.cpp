@@ -137,6 +137,7 @@ void SealDocument::dragSelectionBy(QPoint moved)
     transform_.OFFY = offset.y();
     rebuildFloatingSelection(canvas_, transform_);
     render();
+    emit edited();
 }
 
 void SealDocument::endSelectionDrag()
@@ -153,6 +154,7 @@ void SealDocument::rotateSelection(double degrees)
     pushLiftedStep();
     rotateFloatingSelection(canvas_, transform_, degrees);
     render();
+    emit edited();
 }
 
 void SealDocument::showPutDown()
@@ -255,8 +257,28 @@ void SealDocument::deleteSelection()
 
 void SealDocument::recordStep()
 {
-    if (!lifted_)
-        history_.record(DesignState::of(canvas_));
+    if (!lifted_ && history_.record(DesignState::of(canvas_)))
+        emit edited();
+}
+
+void SealDocument::setFilePath(const QString &path)
+{
+    filePath_ = path;
+    emit edited();
+}
+
+void SealDocument::markSaved()
+{
+    recordStep();
+    if (const DesignState *last = history_.last())
+        saved_ = *last;
+    emit edited();
+}
+
+bool SealDocument::modified() const
+{
+    const DesignState *last = history_.last();
+    return last && (!saved_ || *last != *saved_);
 }
 
 bool SealDocument::undo()
@@ -270,6 +292,7 @@ bool SealDocument::undo()
         transform_ = step.transform;
         render();
         emit changed();
+        emit edited();
         return true;
     }
     if (lifted_) {
@@ -289,8 +312,10 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
     if (design)
         restore(*design);
     setTool(Tool::Scroll);
-    if (design)
+    if (design) {
         emit changed();
+        emit edited();
+    }
     return design.has_value();
 }
 

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +83,8 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
     // FormCreate: the design the session loaded, and every whole change of it from now on.
     connect(&document_, &SealDocument::changed, this, &TForm1::showReplacedDesign);
     connect(&document_, &SealDocument::designReplaced, this, &TForm1::fitIntoView);
+    connect(&document_, &SealDocument::edited, this, &TForm1::showTitle);
+    showTitle();
     showReplacedDesign();
 }
 
@@ -353,6 +356,17 @@ void TForm1::showReplacedDesign()
     else
         repaintSurface();
 }
+
+QString editorTitle(const QString &filePath, bool modified)
+{
+    const QString title = tr8(editor_texts::kTitle);
+    if (filePath.isEmpty() && !modified)
+        return title;
+    const QString name = filePath.isEmpty() ? tr8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
+    return (modified ? tr8(editor_texts::kUnsavedMark) : QString()) + name + tr8(editor_texts::kTitleSeparator) + title;
+}
+
+void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
 
 void TForm1::showCompositionInputs(const NameSealInputs &inputs)
 {

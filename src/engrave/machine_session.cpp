@@ -151,6 +151,22 @@ StreamOutcome MachineSession::request(const QString &command)
     return outcome;
 }
 
+StreamOutcome MachineSession::requestWithoutReset(const QString &command)
+{
+    if (!m_protocol.isBusy())
+        takeWaiting();
+    const StreamOutcome outcome = inProtocol([&] { return m_protocol.requestWithoutReset(command, now()); });
+    flush();
+    return outcome;
+}
+
+void MachineSession::cancelJog()
+{
+    followTransport();
+    m_protocol.cancelJog();
+    flush();
+}
+
 void MachineSession::stop()
 {
     if (m_sequence.active)
@@ -180,6 +196,7 @@ void MachineSession::resume()
 
 void MachineSession::setFeedOverride(int percent)
 {
+    followTransport();
     m_protocol.sendRealtime(feedOverrideBytes(percent));
     m_overrides.feed = clampOverride(percent);
     flush();
@@ -188,6 +205,7 @@ void MachineSession::setFeedOverride(int percent)
 
 void MachineSession::setSpindleOverride(int percent)
 {
+    followTransport();
     m_protocol.sendRealtime(spindleOverrideBytes(percent));
     m_overrides.spindle = clampOverride(percent);
     flush();
@@ -199,6 +217,7 @@ void MachineSession::setRapidOverride(int percent)
     const auto byte = rapidOverrideByte(percent);
     if (!byte)
         return;
+    followTransport();
     m_protocol.sendRealtime(QByteArray(1, *byte));
     m_overrides.rapid = percent;
     flush();
@@ -231,7 +250,7 @@ void MachineSession::flush()
             emit lineDone(event.index);
             break;
         case Kind::StatusReport:
-            if (event.status.overrides && *event.status.overrides != m_overrides) {
+            if (event.status.overrides) {
                 m_overrides = *event.status.overrides;
                 emit overridesChanged(m_overrides);
             }
@@ -254,6 +273,7 @@ void MachineSession::flush()
             emit pausedChanged(event.paused);
             break;
         case Kind::ErrorAnswer:
+            emit errorAnswered(event.index, event.code);
             if (m_sequence.active && m_sequence.steps.checkMode && m_sequence.stage == Stage::Job && event.index >= 0 &&
                 event.index < m_sendList.size())
                 m_sequence.checkMessage = QString::fromUtf8(texts::kCheckRefused)
@@ -263,9 +283,13 @@ void MachineSession::flush()
                                               .arg(grblErrorText(event.code));
             break; // otherwise the log and the job's end say it
         case Kind::Alarm:
+            emit alarmRaised(event.code);
             if (m_sequence.active && m_sequence.stage == Stage::Idle)
                 onIdleAlarm(event.code);
             break; // otherwise the log and the job's end say it
+        case Kind::Parameter:
+            emit parameterReported(event.parameter);
+            break;
         case Kind::JobEnded:
         case Kind::RequestEnded:
             if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {
@@ -383,7 +407,8 @@ void MachineSession::sequenceStep(Stage from)
             return startStage(Stage::Job);
         return endSequence(StreamOutcome::Finished);
     case Stage::Job:
-        if (steps.checkMode && m_sequence.checkOutcome == StreamOutcome::Finished)
+        // A refusal by the machine reset it, which left check mode too; anything else did not.
+        if (steps.checkMode && m_sequence.checkOutcome != StreamOutcome::MachineError)
             return startStage(Stage::CheckOff);
         [[fallthrough]];
     case Stage::CheckOff:
@@ -412,7 +437,8 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
         m_sequence.checkMessage.clear();
         return sequenceStep(Stage::Job);
     }
-    if (!m_sequence.steps.checkMode || outcome != StreamOutcome::MachineError)
+    const bool refused = outcome == StreamOutcome::MachineError || outcome == StreamOutcome::Refused;
+    if (!m_sequence.steps.checkMode || !refused)
         return endSequence(outcome, m_failureMessage);
     // A refused line: the reset that ended the job has left check mode too (no alarm, as
     // nothing moved); the machine is waited for until it is idle again.
@@ -420,19 +446,18 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
     if (m_sequence.checkMessage.isEmpty())
         m_sequence.checkMessage = m_failureMessage;
     m_failureMessage = m_sequence.checkMessage;
-    sequenceStep(Stage::CheckOff);
+    sequenceStep(Stage::Job);
 }
 
 void MachineSession::startIdleWait()
 {
     // The machine is still running what its planner holds: as long as the motion model says
     // that takes, at the feed override in force, and a margin.
-    const ToolpathSummary summary = summarizeToolpath(m_lastJobLines, m_settings);
+    const ToolpathSummary summary = summarizeToolpath(m_lastJobLines, m_settings, m_overrides.feed);
     double left = 0.0;
     if (!summary.answeredAt.empty())
         left = std::max(0.0, summary.seconds - summary.answeredAt.back());
-    const double feedFactor = std::max(10, m_overrides.feed) / 100.0;
-    m_idleLimitMs = static_cast<qint64>(left * 1000.0 / feedFactor) + m_idleMarginMs;
+    m_idleLimitMs = static_cast<qint64>(left * 1000.0) + m_idleMarginMs;
     m_idleReported = false;
     m_idleClock.start();
     connect(this, &MachineSession::statusReported, this, &MachineSession::onIdleStatus, Qt::UniqueConnection);

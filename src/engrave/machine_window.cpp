@@ -3,6 +3,7 @@
 #include "machine_lines.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "settings.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -22,7 +23,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,8 +59,9 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
     });
     connect(&m_session, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
     connect(&m_session, &MachineSession::jobStarted, this, &TForm6::startProgress);
-    connect(&m_session, &MachineSession::lineDone, this, [this] {
-        ++m_state.linesDone;
+    connect(&m_session, &MachineSession::lineDone, this, [this](int index) {
+        if (index >= m_setupLines)
+            m_state.linesDone = m_firstLine + index - m_setupLines; // program lines, counted from 1
         Soshin_gyobango->setText(QString::number(m_state.linesDone));
         m_progress.lineDone();
         updateProgress(false);
@@ -183,6 +188,7 @@ void TForm6::clearJobState()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel->clear();
+    jobEndLabel->clear();
 }
 
 void TForm6::hideEvent(QHideEvent *event)
@@ -200,6 +206,8 @@ void TForm6::Button3Click()
         if (!m_link.open(ComboBox1->currentText())) {
             log(m_link.lastError());
             platform().showMessage(m_link.lastError());
+        } else {
+            programSettings()->setValue(QLatin1String(texts::kLastPortKey), ComboBox1->currentText());
         }
     }
     m_link.configure();
@@ -215,6 +223,8 @@ void TForm6::Button3Click()
         m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
         // A port that did not open was reported: the homing job says nothing more.
         m_quietDryRun = !m_link.isOpen();
+        m_engraving = false;
+        m_connectHoming = true;
         const bool prepared = prepareJob();
         m_quietDryRun = false;
         return prepared;
@@ -259,7 +269,7 @@ int TForm6::lineWaitMsFor(long waitCount) const
 void TForm6::updateJobButtons()
 {
     const bool idle = !m_session.isBusy();
-    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
+    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3, resumeButton, checkButton})
         starter->setEnabled(idle);
     kakudo->setReadOnly(!idle);
 }
@@ -275,11 +285,26 @@ bool TForm6::refuseWhileBusy()
 void TForm6::Button1Click()
 {
     if (refuseWhileBusy())
-        return; // the running job's readouts, progress and send list stay as they are
+        return;
+    m_engraving = true;
+    streamSendList();
+}
+
+void TForm6::streamSendList()
+{
+    if (refuseWhileBusy())
+        return;
+    m_connectHoming = false; // the running job's readouts, progress and send list stay as they are
     if (!prepareJob())
         return;
     SequenceSteps steps;
     steps.waitForIdle = true;
+    startJob(steps);
+}
+
+void TForm6::startJob(SequenceSteps steps)
+{
+    m_session.protocol().setLineNumberOffset(m_firstLine - 1 - m_setupLines);
     m_session.runSequence(steps); // its end comes to sequenceEnded()
 }
 
@@ -291,11 +316,11 @@ bool TForm6::prepareJob()
     showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
-    if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
+    if (!acknowledged && !m_checking && soshin_wait0->text().trimmed().isEmpty()) {
         platform().showMessage(utf8(texts::kNotCalibrated));
         return false;
     }
-    if (!acknowledged && !waitCount) {
+    if (!acknowledged && !m_checking && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
         return false;
     }
@@ -314,6 +339,13 @@ void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
 {
     if (m_jobPrepared) {
         m_jobPrepared = false;
+        if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !m_checking)
+            proposeResumeLine();
+        if (outcome == StreamOutcome::Finished && m_checking && m_link.isOpen())
+            platform().showMessage(utf8(texts::kCheckPassed).arg(m_session.sendList().size()));
+        m_checking = false;
+        m_setupLines = 0;
+        m_firstLine = 1;
         if (outcome != StreamOutcome::Refused) {
             m_state.linesDone = 0;
             Soshin_gyobango->setText(QStringLiteral("0"));
@@ -338,7 +370,8 @@ void TForm6::Button4Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
 void TForm6::Button13Click()
@@ -346,7 +379,8 @@ void TForm6::Button13Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
 void TForm6::Button8Click() { m_session.stop(); }
@@ -396,6 +430,15 @@ bool TForm6::mayLeaveJob()
     return true;
 }
 
+void TForm6::stopBeforeEnd()
+{
+    if (!m_link.isOpen())
+        return;
+    constexpr int kWriteTimeoutMs = 2000;
+    Button8Click();
+    m_link.finishWriting(kWriteTimeoutMs);
+}
+
 void TForm6::closeEvent(QCloseEvent *event)
 {
     if (!mayLeaveJob()) {
@@ -409,6 +452,8 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
+    if (m_checking)
+        return true; // the machine's own parser is the judge, and nothing moves
     const MachinePosition before = m_state.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {
@@ -476,9 +521,32 @@ void TForm6::updateProgress(bool force)
 
 void TForm6::finishProgress(StreamOutcome outcome)
 {
+    const bool connectHoming = std::exchange(m_connectHoming, false);
     updateProgress(true);
-    if (m_progress.sending() && outcome != StreamOutcome::Finished)
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
+    if (!m_progress.sending())
+        return;
+    if (connectHoming) {
+        // Part of connecting, not a job of the user's: the bar stays at 0 %.
+        progressBar->setRange(0, 1);
+        progressBar->setValue(0);
+        progressLabel->clear();
+        return;
+    }
+    if (outcome != StreamOutcome::Finished) {
+        // Stopped: how far it went, and no time left.
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(texts::kProgressLinesDone)
+                                   .arg(m_progress.done())
+                                   .arg(m_progress.total())
+                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+        return;
+    }
+    if (m_engraving) {
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        jobEndLabel->setText(done);
+        log(done);
+    }
 }
 
 } // namespace koruvan

@@ -167,8 +167,9 @@ void NcPanel::Button30Click()
     }
     QStringList messages;
     const bool saved = saveNcProgramFiles(program.lines, messages);
-    for (const QString &message : messages)
-        platform().showMessage(message);
+    // One message names every file written (and what failed), not one box after another.
+    if (!messages.isEmpty())
+        platform().showMessage(messages.join(QLatin1Char('\n')));
     if (!saved)
         return;
     MachineJob job;

@@ -17,7 +17,18 @@ void StreamProgress::start(const QStringList &lines, StreamMode mode, int lineWa
     m_sending = sending;
     m_done = 0;
     m_clock.start();
-    m_summary = mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings) : ToolpathSummary{};
+    m_settings = settings;
+    m_summary =
+        mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings, m_feedOverride) : ToolpathSummary{};
+}
+
+void StreamProgress::setFeedOverride(int percent)
+{
+    if (percent == m_feedOverride)
+        return;
+    m_feedOverride = percent;
+    if (m_mode == StreamMode::Acknowledged && !m_lines.isEmpty())
+        m_summary = summarizeToolpath(m_lines, m_settings, percent);
 }
 
 double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0; }
@@ -31,7 +42,7 @@ double StreamProgress::remainingSeconds()
         return left * (m_lineWaitMs / 1000.0);
     const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));
     const double run = answered > 0 ? m_summary.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;
-    return std::max(0.0, m_summary.seconds - run) * 100.0 / std::max(1, m_feedOverride);
+    return std::max(0.0, m_summary.seconds - run);
 }
 
 QString StreamProgress::text()

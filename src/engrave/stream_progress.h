@@ -21,7 +21,7 @@ public:
     void lineDone() { ++m_done; }
     // The machine runs its feed moves at `percent` of the program's feeds: the time left
     // stretches or shrinks with it.
-    void setFeedOverride(int percent) { m_feedOverride = percent; }
+    void setFeedOverride(int percent);
 
     int done() const { return m_done; }
     int total() const { return static_cast<int>(m_lines.size()); }
@@ -41,6 +41,7 @@ private:
     int m_feedOverride = 100;
     QElapsedTimer m_clock;
     ToolpathSummary m_summary;
+    MotionSettings m_settings;
 };
 
 } // namespace koruvan

@@ -662,11 +662,11 @@ TEST(MachineModel, OverridesScaleTheMotionAndAreReported)
         std::string ov;
     };
     const std::vector<Case> cases = {
-        {"G1 X10 F600", "\x90\x92\x92\x92\x92\x92", 2.0, "|Ov:50,100,100"}, // 100 - 5 x 10
+        {"G1 X10 F600", "\x90\x92\x92\x92\x92\x92", 2.0, "|Ov:50,100,100"},                      // 100 - 5 x 10
         {"G1 X10 F600", "\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91", 0.5, "|Ov:200,100,100"}, // capped at 200
         {"G1 X10 F600", "\x94\x94\x94\x94\x94\x93", 1.0 / 0.96, "|Ov:96,100,100"},
-        {"G1 X10 F600", "\x96", 1.0, "|Ov:100,50,100"},             // a feed move ignores the rapid override
-        {"G0 X10", "\x97", 2.4, "|Ov:100,25,100"},                   // 1000 mm/min at 25 %
+        {"G1 X10 F600", "\x96", 1.0, "|Ov:100,50,100"},            // a feed move ignores the rapid override
+        {"G0 X10", "\x97", 2.4, "|Ov:100,25,100"},                 // 1000 mm/min at 25 %
         {"G0 X10", "\x92\x92\x92\x92\x92", 0.6, "|Ov:50,100,100"}, // a rapid ignores the feed override
     };
     for (const auto &c : cases) {

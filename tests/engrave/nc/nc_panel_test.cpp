@@ -126,7 +126,8 @@ TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
     const QString program = testHome() + "tyokokudata.nc", setup = testHome() + "inzaiset.nc";
     EXPECT_EQ(readFile(program), QString::fromLatin1(kWholeFile));
     EXPECT_EQ(readFile(setup), QStringLiteral("$H\nG92 X-20.0 Y-20.0 Z2.0\nG0X0Y0\nG0Z0\n"));
-    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program, "inzaiset:" + setup}));
+    // One message names both files.
+    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program + "\ninzaiset:" + setup}));
     EXPECT_FALSE(f.panel->isVisible());
     ASSERT_EQ(requested.size(), 1);
     // The program itself goes on to the machine window, the same as the saved copy.

@@ -228,20 +228,47 @@ void Machine::overrideRealtime(unsigned char c)
 {
     const auto step = [](int value, int delta) { return std::clamp(value + delta, 10, 200); };
     switch (c) {
-    case 0x90: feedOverride_ = 100; break;
-    case 0x91: feedOverride_ = step(feedOverride_, 10); break;
-    case 0x92: feedOverride_ = step(feedOverride_, -10); break;
-    case 0x93: feedOverride_ = step(feedOverride_, 1); break;
-    case 0x94: feedOverride_ = step(feedOverride_, -1); break;
-    case 0x95: rapidOverride_ = 100; break;
-    case 0x96: rapidOverride_ = 50; break;
-    case 0x97: rapidOverride_ = 25; break;
-    case 0x99: spindleOverride_ = 100; break;
-    case 0x9A: spindleOverride_ = step(spindleOverride_, 10); break;
-    case 0x9B: spindleOverride_ = step(spindleOverride_, -10); break;
-    case 0x9C: spindleOverride_ = step(spindleOverride_, 1); break;
-    case 0x9D: spindleOverride_ = step(spindleOverride_, -1); break;
-    default: return; // the other extended commands are not modelled
+    case 0x90:
+        feedOverride_ = 100;
+        break;
+    case 0x91:
+        feedOverride_ = step(feedOverride_, 10);
+        break;
+    case 0x92:
+        feedOverride_ = step(feedOverride_, -10);
+        break;
+    case 0x93:
+        feedOverride_ = step(feedOverride_, 1);
+        break;
+    case 0x94:
+        feedOverride_ = step(feedOverride_, -1);
+        break;
+    case 0x95:
+        rapidOverride_ = 100;
+        break;
+    case 0x96:
+        rapidOverride_ = 50;
+        break;
+    case 0x97:
+        rapidOverride_ = 25;
+        break;
+    case 0x99:
+        spindleOverride_ = 100;
+        break;
+    case 0x9A:
+        spindleOverride_ = step(spindleOverride_, 10);
+        break;
+    case 0x9B:
+        spindleOverride_ = step(spindleOverride_, -10);
+        break;
+    case 0x9C:
+        spindleOverride_ = step(spindleOverride_, 1);
+        break;
+    case 0x9D:
+        spindleOverride_ = step(spindleOverride_, -1);
+        break;
+    default:
+        return; // the other extended commands are not modelled
     }
     applyOverrides();
 }
