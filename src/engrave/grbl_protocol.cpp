@@ -100,11 +100,26 @@ StreamOutcome GrblProtocol::startJob(const QStringList &lines, qint64 now)
     return StreamOutcome::Finished;
 }
 
+StreamOutcome GrblProtocol::requestWithoutReset(const QString &command, qint64 now)
+{
+    const StreamOutcome outcome = request(command, now);
+    if (outcome != StreamOutcome::AlreadyRunning && m_requestActive)
+        m_requestResets = false;
+    return outcome;
+}
+
+void GrblProtocol::cancelJog()
+{
+    if (m_open)
+        m_output += texts::kJogCancel;
+}
+
 StreamOutcome GrblProtocol::request(const QString &command, qint64 now)
 {
     if (m_requestActive || m_connectDueAt || (m_job.active && m_mode == StreamMode::FixedWait))
         return StreamOutcome::AlreadyRunning;
     m_requestActive = true;
+    m_requestResets = true;
     if (!m_open) {
         endRequest(StreamOutcome::Finished);
         return StreamOutcome::Finished;
@@ -264,6 +279,14 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
             return true;
         }
     }
+    if (answer.startsWith('[')) {
+        if (const auto parameter = parseParameterLine(answer)) {
+            ProtocolEvent entry{ProtocolEvent::Kind::Parameter};
+            entry.parameter = *parameter;
+            m_events.push_back(std::move(entry));
+        }
+        return false;
+    }
     if (const auto setting = parseSettingLine(answer)) {
         ProtocolEvent entry{ProtocolEvent::Kind::Setting};
         entry.code = setting->first;
@@ -303,6 +326,11 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             return;
         const int index = m_inFlight.empty() ? m_lastSentIndex : m_inFlight.front().index;
         const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
+        if (m_requestActive && !m_requestResets && !m_job.active) {
+            // The line's own "ok" may still come; it then answers nothing.
+            endRequest(StreamOutcome::MachineError, QStringLiteral("ALARM:%1 %2").arg(code).arg(grblAlarmText(code)));
+            return;
+        }
         fail(StreamOutcome::MachineError,
              QString::fromUtf8(texts::kMachineAlarm)
                  .arg(lineNumberText(index, m_lineNumberOffset), line)
@@ -327,6 +355,9 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             // A machine without homing: positions count from where it stands.
             log(QString::fromUtf8(texts::kNoHomingLog));
             event(ProtocolEvent::Kind::HomingUnavailable);
+        } else if (answered.index < 0 && m_requestActive && !m_requestResets && !m_job.active) {
+            endRequest(StreamOutcome::MachineError, QStringLiteral("error:%1 %2").arg(code).arg(grblErrorText(code)));
+            return;
         } else {
             fail(StreamOutcome::MachineError, errorMessage(answered.index, answered.line, code), now);
             return;

@@ -58,6 +58,7 @@ struct ProtocolEvent
         JobEnded,          // outcome; text: the failure message for MachineError/MachineSilent
         RequestEnded,      // outcome; text: the failure message
         Connected,         // the wait for the greeting after opening is over
+        Parameter,         // parameter: a coordinate parameter line ("[G54:…]", "[PRB:…]")
     };
     ProtocolEvent(Kind kind, int index = -1) : kind(kind), index(index) {}
 
@@ -69,6 +70,7 @@ struct ProtocolEvent
     StreamOutcome outcome = StreamOutcome::Finished;
     QString text;
     MachineStatus status;
+    ParameterReport parameter;
 };
 
 class GrblProtocol
@@ -110,6 +112,12 @@ public:
     // its end comes as RequestEnded. AlreadyRunning while another request or a fixed-wait
     // job runs.
     StreamOutcome request(const QString &command, qint64 now);
+    // The same, but an "error:N" or "ALARM:N" answering it only ends it (MachineError), without
+    // the reset: for commands around the job (jogging, zeroing, probing, settings), where the
+    // machine has stopped already and a reset would lose its G92 offset.
+    StreamOutcome requestWithoutReset(const QString &command, qint64 now);
+    // The jog-cancel byte (0x85): a running jog stops and its rest is dropped.
+    void cancelJog();
     // Drops the lines not yet sent and the partial answer line, sends the reset byte; what
     // the machine had is no longer outstanding. A fixed-wait job ends after the line it
     // waits on.
@@ -189,6 +197,7 @@ private:
     bool m_paused = false;
     Job m_job;
     bool m_requestActive = false;
+    bool m_requestResets = true;             // a failure of the active request resets the machine
     std::optional<QString> m_pendingRequest; // waits for room in the machine's buffer
 
     std::deque<InFlight> m_inFlight;

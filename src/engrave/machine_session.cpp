@@ -151,6 +151,22 @@ StreamOutcome MachineSession::request(const QString &command)
     return outcome;
 }
 
+StreamOutcome MachineSession::requestWithoutReset(const QString &command)
+{
+    if (!m_protocol.isBusy())
+        takeWaiting();
+    const StreamOutcome outcome = inProtocol([&] { return m_protocol.requestWithoutReset(command, now()); });
+    flush();
+    return outcome;
+}
+
+void MachineSession::cancelJog()
+{
+    followTransport();
+    m_protocol.cancelJog();
+    flush();
+}
+
 void MachineSession::stop()
 {
     if (m_sequence.active)
@@ -234,7 +250,7 @@ void MachineSession::flush()
             emit lineDone(event.index);
             break;
         case Kind::StatusReport:
-            if (event.status.overrides && *event.status.overrides != m_overrides) {
+            if (event.status.overrides) {
                 m_overrides = *event.status.overrides;
                 emit overridesChanged(m_overrides);
             }
@@ -257,6 +273,7 @@ void MachineSession::flush()
             emit pausedChanged(event.paused);
             break;
         case Kind::ErrorAnswer:
+            emit errorAnswered(event.index, event.code);
             if (m_sequence.active && m_sequence.steps.checkMode && m_sequence.stage == Stage::Job && event.index >= 0 &&
                 event.index < m_sendList.size())
                 m_sequence.checkMessage = QString::fromUtf8(texts::kCheckRefused)
@@ -266,9 +283,13 @@ void MachineSession::flush()
                                               .arg(grblErrorText(event.code));
             break; // otherwise the log and the job's end say it
         case Kind::Alarm:
+            emit alarmRaised(event.code);
             if (m_sequence.active && m_sequence.stage == Stage::Idle)
                 onIdleAlarm(event.code);
             break; // otherwise the log and the job's end say it
+        case Kind::Parameter:
+            emit parameterReported(event.parameter);
+            break;
         case Kind::JobEnded:
         case Kind::RequestEnded:
             if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {
@@ -386,7 +407,8 @@ void MachineSession::sequenceStep(Stage from)
             return startStage(Stage::Job);
         return endSequence(StreamOutcome::Finished);
     case Stage::Job:
-        if (steps.checkMode && m_sequence.checkOutcome == StreamOutcome::Finished)
+        // A refusal by the machine reset it, which left check mode too; anything else did not.
+        if (steps.checkMode && m_sequence.checkOutcome != StreamOutcome::MachineError)
             return startStage(Stage::CheckOff);
         [[fallthrough]];
     case Stage::CheckOff:
@@ -415,7 +437,8 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
         m_sequence.checkMessage.clear();
         return sequenceStep(Stage::Job);
     }
-    if (!m_sequence.steps.checkMode || outcome != StreamOutcome::MachineError)
+    const bool refused = outcome == StreamOutcome::MachineError || outcome == StreamOutcome::Refused;
+    if (!m_sequence.steps.checkMode || !refused)
         return endSequence(outcome, m_failureMessage);
     // A refused line: the reset that ended the job has left check mode too (no alarm, as
     // nothing moved); the machine is waited for until it is idle again.
@@ -423,7 +446,7 @@ void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
     if (m_sequence.checkMessage.isEmpty())
         m_sequence.checkMessage = m_failureMessage;
     m_failureMessage = m_sequence.checkMessage;
-    sequenceStep(Stage::CheckOff);
+    sequenceStep(Stage::Job);
 }
 
 void MachineSession::startIdleWait()

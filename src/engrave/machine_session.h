@@ -91,6 +91,12 @@ public:
     // One command outside the send list, in acknowledged fashion; requestEnded() once it is
     // answered (at once when the transport is closed).
     StreamOutcome request(const QString &command);
+    // A request whose "error:N"/"ALARM:N" only ends it, without resetting the machine
+    // (GrblProtocol::requestWithoutReset); the answer's code comes as errorAnswered() or
+    // alarmRaised() first.
+    StreamOutcome requestWithoutReset(const QString &command);
+    // Stops a running jog (0x85).
+    void cancelJog();
     // Empties the send list and resets the machine (0x18); what is waiting is logged. A
     // fixed-wait job ends after the line it is on; nothing more is sent.
     void stop();
@@ -140,6 +146,11 @@ signals:
     // "$H" was answered "error:5": the machine has no homing cycle. Not a failure.
     void homingUnavailable();
     void statusReported(const koruvan::MachineStatus &status);
+    // A coordinate parameter line ("$#", a probe's "[PRB:…]").
+    void parameterReported(const koruvan::ParameterReport &parameter);
+    // "error:N" (index -1 for a request) and "ALARM:N" as they come.
+    void errorAnswered(int index, int code);
+    void alarmRaised(int code);
     void overridesChanged(const koruvan::OverrideValues &overrides);
     // A "$N=value" line of the machine's settings.
     void machineSetting(int id, double value);

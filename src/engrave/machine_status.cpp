@@ -3,6 +3,7 @@
 #include "machine_setup_texts.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace koruvan {
 
@@ -130,6 +131,35 @@ std::optional<MachineStatus> parseStatusReport(const QByteArray &line, const std
         }
     }
     return status;
+}
+
+std::optional<ParameterReport> parseParameterLine(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    if (!text.startsWith('[') || !text.endsWith(']'))
+        return std::nullopt;
+    const QByteArray body = text.mid(1, text.size() - 2);
+    const qsizetype colon = body.indexOf(':');
+    if (colon < 0)
+        return std::nullopt;
+    ParameterReport report;
+    report.name = QString::fromLatin1(body.left(colon));
+    static const QStringList names = {"G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92", "PRB"};
+    if (!names.contains(report.name))
+        return std::nullopt;
+    QByteArray values = body.mid(colon + 1);
+    if (report.name == QLatin1String("PRB")) {
+        const qsizetype flag = values.lastIndexOf(':');
+        if (flag < 0 || (values.mid(flag + 1) != "0" && values.mid(flag + 1) != "1"))
+            return std::nullopt;
+        report.succeeded = values.mid(flag + 1) == "1";
+        values = values.left(flag);
+    }
+    const auto position = axes(values);
+    if (!position)
+        return std::nullopt;
+    report.values = *position;
+    return report;
 }
 
 QString machineStateText(const MachineStatus &status)

@@ -67,6 +67,17 @@ struct MachineStatus
 std::optional<MachineStatus> parseStatusReport(const QByteArray &line,
                                                const std::optional<AxisValues> &lastWorkOffset = std::nullopt);
 
+// A line of the machine's coordinate parameters ("$#" and after a probe):
+// "[G54:1.000,2.000,3.000]", "[G92:...]", "[PRB:1.000,2.000,-3.250:1]" (machine position of
+// the last probe and whether it touched).
+struct ParameterReport
+{
+    QString name; // "G54" … "G59", "G28", "G30", "G92", "PRB"
+    AxisValues values;
+    std::optional<bool> succeeded; // the probe's flag
+};
+std::optional<ParameterReport> parseParameterLine(const QByteArray &line);
+
 // The state in Japanese, with its substate where it says something ("一時停止 (完了)").
 QString machineStateText(const MachineStatus &status);
 

@@ -59,8 +59,9 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
     });
     connect(&m_session, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
     connect(&m_session, &MachineSession::jobStarted, this, &TForm6::startProgress);
-    connect(&m_session, &MachineSession::lineDone, this, [this] {
-        ++m_state.linesDone;
+    connect(&m_session, &MachineSession::lineDone, this, [this](int index) {
+        if (index >= m_setupLines)
+            m_state.linesDone = m_firstLine + index - m_setupLines; // program lines, counted from 1
         Soshin_gyobango->setText(QString::number(m_state.linesDone));
         m_progress.lineDone();
         updateProgress(false);
@@ -268,7 +269,7 @@ int TForm6::lineWaitMsFor(long waitCount) const
 void TForm6::updateJobButtons()
 {
     const bool idle = !m_session.isBusy();
-    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
+    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3, resumeButton, checkButton})
         starter->setEnabled(idle);
     kakudo->setReadOnly(!idle);
 }
@@ -298,6 +299,12 @@ void TForm6::streamSendList()
         return;
     SequenceSteps steps;
     steps.waitForIdle = true;
+    startJob(steps);
+}
+
+void TForm6::startJob(SequenceSteps steps)
+{
+    m_session.protocol().setLineNumberOffset(m_firstLine - 1 - m_setupLines);
     m_session.runSequence(steps); // its end comes to sequenceEnded()
 }
 
@@ -309,11 +316,11 @@ bool TForm6::prepareJob()
     showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
-    if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
+    if (!acknowledged && !m_checking && soshin_wait0->text().trimmed().isEmpty()) {
         platform().showMessage(utf8(texts::kNotCalibrated));
         return false;
     }
-    if (!acknowledged && !waitCount) {
+    if (!acknowledged && !m_checking && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
         return false;
     }
@@ -332,6 +339,13 @@ void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
 {
     if (m_jobPrepared) {
         m_jobPrepared = false;
+        if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !m_checking)
+            proposeResumeLine();
+        if (outcome == StreamOutcome::Finished && m_checking && m_link.isOpen())
+            platform().showMessage(utf8(texts::kCheckPassed).arg(m_session.sendList().size()));
+        m_checking = false;
+        m_setupLines = 0;
+        m_firstLine = 1;
         if (outcome != StreamOutcome::Refused) {
             m_state.linesDone = 0;
             Soshin_gyobango->setText(QStringLiteral("0"));
@@ -438,6 +452,8 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
+    if (m_checking)
+        return true; // the machine's own parser is the judge, and nothing moves
     const MachinePosition before = m_state.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {

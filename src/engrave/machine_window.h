@@ -71,6 +71,8 @@ public:
     void Button12Click(); // "完了"
     void pauseClick();    // "一時停止" / "再開"
     void unlockClick();   // "ロック解除"
+    void resumeClick();   // "行から再開": the program view from the line in resumeLine
+    void checkClick();    // "確認実行": the program view through the machine's check mode
     // The program is ending: with the port open the machine gets the stop (the reset, as
     // "停止" sends it), written out before this returns. Asks nothing.
     void stopBeforeEnd();
@@ -114,6 +116,12 @@ private:
     // True (after a log line) when a job is running: a second one must not start.
     bool refuseWhileBusy();
     void pollStatus();
+    QWidget *buildSteeringControls();
+    void showOverrides(const OverrideValues &overrides);
+    // A job ended early: the line to resume from is proposed.
+    void proposeResumeLine();
+    // Streams the send list as a job; `steps` says what else the sequence does.
+    void startJob(SequenceSteps steps);
     void showStatus(const MachineStatus &status);
 
     SerialLink m_link;
@@ -129,6 +137,9 @@ private:
     bool m_engraving = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
     bool m_connectHoming = false; // the job is the homing that ends the connect sequence
     bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
+    bool m_checking = false;      // the job runs through the machine's check mode
+    int m_setupLines = 0;         // a resumed job's set-up lines, not counted as program lines
+    int m_firstLine = 1;          // the program line the job starts with
     bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
 
@@ -174,6 +185,21 @@ public:
     QLabel *jobEndLabel = nullptr; // "彫刻が終わりました（12:41）" after an engraving ran to its end
     QPushButton *unlockButton = nullptr;
     QLabel *statusLine = nullptr; // the machine's state and position, polled
+    QLabel *feedOverrideLabel = nullptr;
+    QPushButton *feedDownButton = nullptr;
+    QPushButton *feedUpButton = nullptr;
+    QPushButton *feedResetButton = nullptr;
+    QLabel *rapidOverrideLabel = nullptr;
+    QPushButton *rapid25Button = nullptr;
+    QPushButton *rapid50Button = nullptr;
+    QPushButton *rapid100Button = nullptr;
+    QLabel *spindleOverrideLabel = nullptr;
+    QPushButton *spindleDownButton = nullptr;
+    QPushButton *spindleUpButton = nullptr;
+    QPushButton *spindleResetButton = nullptr;
+    QLineEdit *resumeLine = nullptr;
+    QPushButton *resumeButton = nullptr;
+    QPushButton *checkButton = nullptr;
 };
 
 } // namespace koruvan

@@ -145,6 +145,7 @@ void TForm6::buildControls()
     left->addWidget(connection);
     left->addWidget(setup);
     left->addWidget(jobs);
+    left->addWidget(buildSteeringControls());
     left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
     left->addWidget(Memo1, 1);
 
