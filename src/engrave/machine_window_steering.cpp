@@ -184,11 +184,11 @@ void TForm6::finishProgress(StreamOutcome outcome)
     updateProgress(true);
     if (!m_progress.sending())
         return;
+    // Outside a job the bar is at 0 %; the line below it tells how the job went.
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
     if (connectHoming) {
-        // Part of connecting, not a job of the user's: the bar stays at 0 %.
-        progressBar->setRange(0, 1);
-        progressBar->setValue(0);
-        progressLabel->clear();
+        progressLabel->clear(); // part of connecting, not a job of the user's
         return;
     }
     if (outcome != StreamOutcome::Finished) {
