@@ -458,6 +458,17 @@ TEST_F(EditorFixture, NewDesignsAndResizesFitTheWholeDesignUnlessZoomedSince)
     EXPECT_GT(bai(), 1);
     EXPECT_TRUE(fitsWhole(e));
     EXPECT_EQ(e.LabelZoom->text(), QString::number(bai() * 100) + QLatin1Char('%'));
+    // The transform panel taking the tool bar's place moves nothing.
+    const QRect fitted = e.PaintBox1->geometry();
+    click(e, "SpeedButton1");
+    click(e, "Button21");
+    click(e, "Button8");
+    settle();
+    ASSERT_TRUE(e.Panel4->isVisible());
+    EXPECT_EQ(e.PaintBox1->geometry(), fitted);
+    click(*e.Panel4, "Button7");
+    settle();
+    EXPECT_EQ(e.PaintBox1->geometry(), fitted);
 
     // A composed 24 mm name (the shop unreachable: built-in lettering) is shown whole.
     setShopHostOverride(QStringLiteral("127.0.0.1:1"));
