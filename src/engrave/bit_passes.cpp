@@ -522,25 +522,34 @@ private:
     // between stretches at the shallower one), layer by layer, and the lift.
     void emitTrace(const std::vector<Path> &chain)
     {
-        struct Step
+        // The cut as moves from the start: to a point at a depth; a move to where the bit
+        // already is only changes the depth.
+        struct Move
         {
             Point to;
-            double depth; // of the cut that ends at `to`
+            double depth;
         };
-        std::vector<Step> steps; // steps[0] is the start; its depth is the first stretch's
+        const Point start = chain.front().points.front();
+        std::vector<Move> moves;
         double deepest = 0;
         for (size_t s = 0; s < chain.size(); ++s) {
             const Path &path = chain[s];
             const double depth = levels_[path.level].depth;
             deepest = std::max(deepest, depth);
-            if (s == 0) {
-                steps.push_back({path.points.front(), depth});
-            } else if (!(path.points.front() == steps.back().to)) {
-                steps.push_back({path.points.front(), std::min(depth, levels_[chain[s - 1].level].depth)});
-            }
+            if (s > 0 && !(path.points.front() == moves.back().to))
+                moves.push_back({path.points.front(), std::min(depth, levels_[chain[s - 1].level].depth)});
+            moves.push_back({path.points.front(), depth});
             for (size_t k = 1; k < path.points.size(); ++k)
-                steps.push_back({path.points[k], depth});
+                moves.push_back({path.points[k], depth});
         }
+        // Positions after each move, and the same cut walked backwards.
+        std::vector<Point> at{start};
+        for (const Move &move : moves)
+            at.push_back(move.to);
+        std::vector<Move> backwards;
+        for (size_t i = moves.size(); i-- > 0;)
+            backwards.push_back({at[i], moves[i].depth});
+
         std::vector<double> layers;
         if (const auto pass = settings_.bit.passDepthMm; pass && *pass > 0)
             for (int k = 1; k * *pass < deepest - 1e-9; ++k)
@@ -549,35 +558,35 @@ private:
 
         const bool mainFirst = levels_[chain.front().level].main;
         nccode_ << QLatin1String(mainFirst ? nc_texts::kMainMarker : nc_texts::kOutlineMarker);
-        nccode_ << QLatin1String(nc_texts::kRapidX) + point(steps.front().to);
+        nccode_ << QLatin1String(nc_texts::kRapidX) + point(start);
         bool forward = true;
+        Point position = start;
         for (const double layer : layers) {
-            // Walking backwards, a cut's depth belongs to the step it starts from.
-            auto stepDepth = [&](size_t k) {
-                const double depth = forward ? steps[k].depth : steps[std::min(k + 1, steps.size() - 1)].depth;
-                return std::min(depth, layer);
-            };
-            const size_t n = steps.size();
             double z = -1;
-            for (size_t i = 0; i < n; ++i) {
-                const size_t k = forward ? i : n - 1 - i;
-                const double depth = stepDepth(k);
-                if (i == 0 || depth != z) {
-                    // Before the step's move; the first is the plunge.
+            for (const Move &move : forward ? moves : backwards) {
+                const double depth = std::min(move.depth, layer);
+                if (depth != z) {
                     nccode_ << depthLine(depth);
                     z = depth;
                 }
-                if (i > 0)
-                    nccode_ << QLatin1String(nc_texts::kCutX) + point(steps[k].to);
+                if (!(move.to == position))
+                    nccode_ << QLatin1String(nc_texts::kCutX) + point(move.to);
+                position = move.to;
             }
-            if (n < 2)
-                continue;
             if (settings_.backAndForth) {
-                nccode_ << QLatin1String(mainFirst ? nc_texts::kMainReturnMarker : nc_texts::kOutlineReturnMarker);
-                for (size_t k = n - 1; k-- > 0;)
-                    nccode_ << QLatin1String(nc_texts::kCutX) + point(steps[k].to) +
-                                   (k == n - 2 ? QLatin1String(nc_texts::kSpaceFeed) + settings_.returnFeed
-                                               : QString());
+                // Back to the start over the same points, at the return feed.
+                bool first = true;
+                for (size_t i = at.size() - 1; i-- > 0;) {
+                    if (at[i] == position)
+                        continue;
+                    if (first)
+                        nccode_ << QLatin1String(mainFirst ? nc_texts::kMainReturnMarker
+                                                           : nc_texts::kOutlineReturnMarker);
+                    nccode_ << QLatin1String(nc_texts::kCutX) + point(at[i]) +
+                                   (first ? QLatin1String(nc_texts::kSpaceFeed) + settings_.returnFeed : QString());
+                    first = false;
+                    position = at[i];
+                }
             } else {
                 forward = !forward;
             }
