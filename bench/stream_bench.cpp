@@ -4,9 +4,14 @@
 // look-ahead; its motion time is the time it needs when its planner is never starved,
 // found on a virtual clock. A sender that keeps the planner fed needs no more wall time.
 // The motion model's estimate is reported beside it, and the longest time the event loop was
-// blocked during the job (goal: under 50 ms).
+// blocked during the job (goal: under 50 ms). With a feed override (the argument, in percent)
+// the stand-in's motion time is found with the same override, so wall/motion keeps its goal;
+// its ratio to the motion time at 100 % and the time left the sender shows at the start are
+// reported too.
 #include "machine_session.h"
 #include "serial_link.h"
+#include "stream_progress.h"
+#include "job_steering.h"
 #include "toolpath_summary.h"
 
 #include "offline.hpp"
@@ -58,13 +63,17 @@ void BM_StreamAcknowledged(benchmark::State &state)
     std::vector<std::string> text;
     for (const QString &line : program)
         text.push_back(line.toStdString());
-    const machinesim::OfflineRun offline = machinesim::streamOffline(text);
-    if (!offline.finished || !offline.errors.empty()) {
+    const int feedOverride = static_cast<int>(state.range(0));
+    const QByteArray overrideBytes = koruvan::feedOverrideBytes(feedOverride);
+    const machinesim::OfflineRun atFullFeed = machinesim::streamOffline(text);
+    const machinesim::OfflineRun offline =
+        machinesim::streamOffline(text, {}, std::string(overrideBytes.constData(), overrideBytes.size()));
+    if (!offline.finished || !offline.errors.empty() || !atFullFeed.finished) {
         state.SkipWithError("the stand-in did not take the program");
         return;
     }
     const double motionSeconds = offline.seconds / kSpeed;
-    const double estimateSeconds = koruvan::summarizeToolpath(program).seconds / kSpeed;
+    const double estimateSeconds = koruvan::summarizeToolpath(program, {}, feedOverride).seconds / kSpeed;
 
     QProcess sim;
     sim.start(QStringLiteral(KORUVAN_MACHINE_SIM), {QStringLiteral("--speed"), QString::number(kSpeed)});
@@ -83,6 +92,7 @@ void BM_StreamAcknowledged(benchmark::State &state)
 
     double wall = 0.0;
     double longestStallMs = 0.0;
+    double timeLeftAtStart = 0.0;
     for (auto _ : state) {
         session.setSendList(program);
         QElapsedTimer clock;
@@ -105,6 +115,11 @@ void BM_StreamAcknowledged(benchmark::State &state)
         });
         beat.start();
         heartbeat.start(5);
+        session.setFeedOverride(feedOverride);
+        koruvan::StreamProgress progress;
+        progress.start(program, koruvan::StreamMode::Acknowledged, 0, true, session.machineSettings());
+        progress.setFeedOverride(feedOverride);
+        timeLeftAtStart = progress.remainingSeconds() / kSpeed;
         session.startJob();
         loop.exec();
         heartbeat.stop();
@@ -130,12 +145,15 @@ void BM_StreamAcknowledged(benchmark::State &state)
     state.counters["wall_over_motion"] = wall / motionSeconds;
     state.counters["estimate_over_motion"] = estimateSeconds / motionSeconds;
     state.counters["longest_stall_ms"] = longestStallMs; // goal: under 50
+    state.counters["motion_over_full_feed"] = offline.seconds / atFullFeed.seconds;
+    state.counters["time_left_over_motion"] = timeLeftAtStart / motionSeconds;
+    session.setFeedOverride(100);
 
     link.close();
     sim.terminate();
     sim.waitForFinished(3000);
 }
 
-BENCHMARK(BM_StreamAcknowledged)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StreamAcknowledged)->Arg(100)->Arg(50)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 // its views when the design changed as a whole.
 
 #include "lettering_request.h"
+#include "machine_job.h"
 #include "web_access.h"
 
 #include <QImage>
@@ -13,10 +14,12 @@
 #include <QPointer>
 
 class QProgressDialog;
+class QTimer;
 class QWidget;
 
 namespace koruvan {
 
+class MachineSession;
 class SealDocument;
 
 class AppSession : public QObject
@@ -41,23 +44,45 @@ public:
     // The strokes of an imported picture become the design as one undo step.
     void importStrokes(const QImage &strokes);
 
-    void openDesign();        // the open dialog; the chosen design replaces this one
-    void saveDesign();        // the save dialog
-    bool autosave();          // ~/koruvan.png; false (after saying why) when it failed
+    void openDesign(); // the open dialog; the chosen design replaces this one
+    void saveDesign(); // the save dialog
+    bool autosave();   // ~/koruvan.png; false (after saying why) when it failed
+    // The same while the program is being ended from outside: a failure goes to stderr, as
+    // nobody may be there to answer a message.
+    bool autosaveQuietly();
     void writeImpression();   // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
-    // The start-up load: the autosave, or the sample name seal lettered without the network.
+    // The start-up load: the autosave, or the sample name seal lettered without the network;
+    // then, when the recovery file is newer than the autosave, the offer to restore it (one
+    // undo step back to the autosave).
     void loadFirstDesign();
+    // How long after the last edit the recovery file is written.
+    static constexpr int kRecoveryDelayMs = 3000;
+    void setRecoveryDelay(int ms);
     // The order page "koruvan.html" written to the home folder (busy pointer while the shop
     // is asked for the material choice), its address on the clipboard and the shop's page
     // that leads to it opened in the browser; a page that cannot be written is only reported.
     void order();
 
+    // The machine window's session: whether a job runs there decides whether a new NC program
+    // may be saved.
+    void setMachineSession(MachineSession *session) { machine_ = session; }
+    bool machineJobRunning() const;
+    // The NC panel made a program: the machine window takes it as it is.
+    void handOverJob(const MachineJob &job);
+    // The job handed over last; none before the first.
+    const std::optional<MachineJob> &lastJob() const { return lastJob_; }
+
 signals:
     // The last composition ended (its message shown).
     void compositionFinished();
+    void jobHandedOver(const koruvan::MachineJob &job);
 
 private:
+    void writeRecoveryFile();
+    bool keepAutosave(bool showFailure);
+    // The design now stands in `path` (or in no file).
+    void keptIn(const QString &path);
     void finishComposition(const NameSealInputs &inputs, const FetchResult &fetched);
 
     SealDocument &document_;
@@ -65,6 +90,10 @@ private:
     QPointer<HttpFetch> fetch_;
     QPointer<QProgressDialog> waiting_;
     bool replacesWork_ = false;
+    QTimer *recoveryTimer_ = nullptr;
+    bool recoveryFailureShown_ = false;
+    MachineSession *machine_ = nullptr; // lives as long as the windows
+    std::optional<MachineJob> lastJob_;
 };
 
 } // namespace koruvan

@@ -20,6 +20,11 @@ inline constexpr char kPictureImportTitle[] = "画像の取り込み";
 inline constexpr char kSealMaterialTitle[] = "印材の選択";
 inline constexpr char kNameEntryTitle[] = "文字入れ";
 
+// The recovery file at start-up (%1: when it was written).
+inline constexpr char kOfferRecovery[] =
+    "前回は保存されないまま終了しました。%1 の作業内容が残っています。復元しますか？";
+inline constexpr char kRecoveryDateFormat[] = "M月d日 H:mm";
+
 } // namespace koruvan::app_texts
 
 // The picture import window.

@@ -9,6 +9,7 @@
 #include "editing/seal_document.h"
 #include "machine_window.h"
 #include "name_entry_window.h"
+#include "nc_panel.h"
 #include "picture_import_window.h"
 #include "seal_material_window.h"
 
@@ -93,11 +94,16 @@ void AppWindows::wire()
         session->importStrokes(strokes);
     });
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // However the program ends, a machine still connected gets the stop first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form6.get(), &TForm6::stopBeforeEnd);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);
     QObject::connect(Form1.get(), &TForm1::nameEntryRequested, Form4.get(), &QWidget::show);
-    QObject::connect(Form1.get(), &TForm1::machineWindowRequested, Form6.get(), [this](const QString &size) {
-        Form6->setInzaiSize(size);
+    session_->setMachineSession(&Form6->session());
+    Form1->Panel5->setJobRunningCheck([session] { return session->machineJobRunning(); });
+    QObject::connect(Form1.get(), &TForm1::machineWindowRequested, session, &AppSession::handOverJob);
+    QObject::connect(session, &AppSession::jobHandedOver, Form6.get(), [this](const MachineJob &job) {
+        Form6->takeJob(job);
         Form6->show();
         Form1->hide();
     });
@@ -121,5 +127,12 @@ void AppWindows::wire()
 }
 
 void AppWindows::start() { Form5->show(); }
+
+void AppWindows::keepWorkBeforeEnd()
+{
+    Form6->stopBeforeEnd();
+    document_->putDownSelection();
+    session_->autosaveQuietly();
+}
 
 } // namespace koruvan

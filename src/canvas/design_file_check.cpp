@@ -99,6 +99,60 @@ DesignFileCheck checkPng(const QByteArray &bytes)
     }
 }
 
+// Walks run-length coded pixel data (RLE8 with bits 8, RLE4 with bits 4) from its start to its
+// end-of-picture code: a stream that stops before that code ends early; a run, a literal or a
+// jump that leaves the picture, or a row or code after the last row, is damage. Decoders
+// would clip such data or fill the rest with blank pixels without a word.
+Verdict walkRunLengthData(QByteArrayView data, qint64 width, qint64 height, int bitsPerPixel)
+{
+    qint64 x = 0, y = 0;
+    qsizetype at = 0;
+    const auto pixelBytes = [bitsPerPixel](qint64 pixels) { return bitsPerPixel == 8 ? pixels : (pixels + 1) / 2; };
+    while (true) {
+        if (data.size() - at < 2)
+            return Verdict::CutShort;
+        const auto first = static_cast<unsigned char>(data[at]);
+        const auto second = static_cast<unsigned char>(data[at + 1]);
+        at += 2;
+        if (first > 0) { // a run of one value (or of two alternating nibbles)
+            if (y >= height || x + first > width)
+                return Verdict::Damaged;
+            x += first;
+            continue;
+        }
+        switch (second) {
+        case 0: // end of row
+            if (y >= height)
+                return Verdict::Damaged;
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of picture
+            return Verdict::Whole;
+        case 2: { // jump right and up
+            if (data.size() - at < 2)
+                return Verdict::CutShort;
+            x += static_cast<unsigned char>(data[at]);
+            y += static_cast<unsigned char>(data[at + 1]);
+            at += 2;
+            if (x > width || y > height || (y == height && x > 0))
+                return Verdict::Damaged;
+            break;
+        }
+        default: { // literal pixels, padded to a whole number of 16-bit words
+            if (y >= height || x + second > width)
+                return Verdict::Damaged;
+            const qint64 bytes = (pixelBytes(second) + 1) & ~qint64(1);
+            if (data.size() - at < bytes)
+                return Verdict::CutShort;
+            at += static_cast<qsizetype>(bytes);
+            x += second;
+            break;
+        }
+        }
+    }
+}
+
 DesignFileCheck checkBmp(const QByteArray &bytes)
 {
     DesignFileCheck check;
@@ -163,8 +217,18 @@ DesignFileCheck checkBmp(const QByteArray &bytes)
             check.verdict = Verdict::Damaged;
             return check;
         }
+        if ((compression == 1 && bitsPerPixel != 8) || (compression == 2 && bitsPerPixel != 4)) {
+            check.verdict = Verdict::Damaged;
+            return check;
+        }
         needed = dataSize != 0 ? qint64(pixelOffset) + dataSize : qint64(declaredFileSize);
-        break;
+        if (end < needed) {
+            check.verdict = Verdict::CutShort;
+            return check;
+        }
+        check.verdict = walkRunLengthData(QByteArrayView(bytes).sliced(pixelOffset, needed - pixelOffset), width,
+                                          height, bitsPerPixel);
+        return check;
     default: // JPEG or PNG inside a bitmap: no design is stored so
         check.verdict = Verdict::OtherFormat;
         check.format = nullptr;

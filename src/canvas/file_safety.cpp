@@ -2,6 +2,7 @@
 
 #include "canvas_texts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,11 +46,33 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+} // namespace
+
+// A name too long to take the suffix within the system's limit of 255 bytes is cut at a
+// character boundary and marked with a hash of the whole name, so two long names sharing
+// their beginning still have temporaries of their own.
+QString temporaryNamePrefix(const QString &name)
+{
+    constexpr qsizetype kLongestName = 255;
+    constexpr qsizetype kRandomPart = 6;
+    const QByteArray whole = QFile::encodeName(name);
+    const QByteArray suffix(kTemporarySuffix);
+    if (whole.size() + suffix.size() + kRandomPart <= kLongestName)
+        return name + QLatin1String(suffix);
+    const QByteArray hash = '~' + QCryptographicHash::hash(whole, QCryptographicHash::Sha1).toHex().left(8);
+    QString kept = name;
+    while (!kept.isEmpty() && QFile::encodeName(kept).size() + hash.size() + suffix.size() + kRandomPart > kLongestName)
+        kept.chop(kept.size() >= 2 && kept.at(kept.size() - 1).isLowSurrogate() ? 2 : 1);
+    return kept + QLatin1String(hash + suffix);
+}
+
+namespace {
+
 // Leftovers of a write that never reached its rename (the program was killed in between).
 void removeLeftoverTemporaries(const QString &directory, const QString &name)
 {
     // Names are compared as they stand: a file name may hold '*', '?' or '[' itself.
-    const QString prefix = name + QLatin1String(kTemporarySuffix);
+    const QString prefix = temporaryNamePrefix(name);
     const QDir dir(directory);
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &candidate : entries)
@@ -102,7 +125,7 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
     const QString directory = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
 
-    QByteArray temporary = target + kTemporarySuffix + "XXXXXX";
+    QByteArray temporary = QFile::encodeName(directory + QLatin1Char('/') + temporaryNamePrefix(name)) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return systemReason(errno);

@@ -19,6 +19,11 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes);
 // six random characters).
 inline constexpr char kTemporarySuffix[] = ".koruvan-tmp-";
 
+// What the temporary names of the file called name start with: the name and the suffix, or
+// for a name too long for that, a shortened name marked as its own. With the six random
+// characters it always fits within the system's file-name limit.
+QString temporaryNamePrefix(const QString &name);
+
 // Why path cannot be read as a file: missing, a folder, a special file (a FIFO, a device), or
 // a name that is not valid UTF-8 and so cannot be named again; empty for a regular file.
 // Never blocks.

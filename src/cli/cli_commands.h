@@ -11,6 +11,7 @@ int runPreview(const QStringList &args);
 int runNc(const QStringList &args);
 int runCarve(const QStringList &args);
 int runStream(const QStringList &args);
+int runCheck(const QStringList &args);
 int runCompose(const QStringList &args);
 int runOrder(const QStringList &args);
 int runMaterials(const QStringList &args);

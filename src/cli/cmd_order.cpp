@@ -74,30 +74,50 @@ int runOrder(const QStringList &arguments)
     const auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
-    return writeOutput(out, orderPageFor(*canvas)) ? 0 : 1;
+    // A page without the shop's material choice cannot order: the shop refuses its post.
+    const OrderPageBuild build = buildOrderPage(*canvas);
+    if (!build.refusal.isEmpty()) {
+        complain(build.refusal);
+        return 1;
+    }
+    if (!build.fetchError.isEmpty()) {
+        complain(QStringLiteral("the shop's material choice could not be fetched (%1); the order page was not written")
+                     .arg(build.fetchError));
+        return 1;
+    }
+    return writeOutput(out, build.page) ? 0 : 1;
 }
 
 int runMaterials(const QStringList &arguments)
 {
-    constexpr char kUsage[] = "usage: koruvan-cli materials [--shop HOST] [--fetch]\n"
+    constexpr char kUsage[] = "usage: koruvan-cli materials [--shop HOST] [--fetch | --offline]\n"
                               "Lists the seal material entries (label, TAB, material code, TAB, size\n"
-                              "code): the built-in ones, and with --fetch those of the shop's price list.\n";
+                              "code): the built-in ones, and with --fetch those of the shop's price list\n"
+                              "(exit 1 when it cannot be fetched); --offline: the built-in ones only.\n";
     useConsolePlatform();
     QStringList args = arguments;
     QString error;
     if (!takeShopHostOption(args, &error))
         return usage(kUsage, error);
-    bool fetch = false;
+    bool fetch = false, offline = false;
     for (const QString &arg : args) {
-        if (arg == QLatin1String("--fetch"))
+        if (arg == QLatin1String("--fetch") && !offline)
             fetch = true;
+        else if (arg == QLatin1String("--offline") && !fetch)
+            offline = true;
         else
             return usage(kUsage, QStringLiteral("unexpected argument %1").arg(arg));
     }
     std::vector<MaterialEntry> entries = builtInMaterials();
-    if (fetch)
-        for (MaterialEntry &entry : fetchPriceList())
+    if (fetch) {
+        PriceListFetch fetched = fetchShopPriceList();
+        if (!fetched.error.isEmpty()) {
+            complain(QStringLiteral("the shop's price list could not be fetched: %1").arg(fetched.error));
+            return 1;
+        }
+        for (MaterialEntry &entry : fetched.entries)
             entries.push_back(std::move(entry));
+    }
     // A field of the shop's text may hold a TAB or a line break, which would split the row.
     const auto field = [](const QString &value) {
         QString clean;

@@ -1,27 +1,30 @@
-// koruvan-cli stream: sends an NC program to the machine through the window's machine session.
+// koruvan-cli stream and check: an NC program through the machine session's one sequence
+// (greeting, "$$", unlock, the job, the wait for Idle); here only its end becomes a message
+// and an exit status.
 #include "cli_commands.h"
 #include "cli_design.h"
 
+#include "job_steering.h"
 #include "machine_lines.h"
+#include "machine_session.h"
 #include "machine_texts.h"
 #include "numbers.h"
-#include "machine_session.h"
 #include "serial_link.h"
 #include "stream_progress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
-#include <memory>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace koruvan::cli {
@@ -31,8 +34,6 @@ namespace {
 constexpr int kExitMachineFailure = 3;
 constexpr int kExitInterrupted = 130;
 constexpr int kGreetingTimeoutMs = 2500;
-constexpr int kStatusPollMs = 250;
-constexpr int kStatusSilenceMs = 2000;
 constexpr int kWriteTimeoutMs = 2000;
 
 int interruptPipe[2] = {-1, -1};
@@ -43,14 +44,26 @@ void onInterrupt(int)
     [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
 }
 
-int usage()
+int usage(bool check)
 {
+    if (check) {
+        std::fputs("usage: koruvan-cli check FILE --port DEVICE [--unlock]\n"
+                   "  runs the program through the machine's own parser in its check mode (\"$C\"),\n"
+                   "  without motion, and leaves check mode again\n"
+                   "Exit status: 0 every line accepted, 2 bad usage or device not opened, 3 a line\n"
+                   "refused (named with the machine's reason) or another machine failure.\n",
+                   stderr);
+        return 2;
+    }
     std::fputs("usage: koruvan-cli stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
+               "                          [--feed-override PCT] [--from-line N]\n"
                "  --port DEVICE  serial device (a path, or COM1 ... for /dev/ttyS0 ...)\n"
                "  --ack          wait for the machine's answers, at most 128 bytes ahead (default)\n"
                "  --wait-ms N    send one line every N milliseconds instead, without reading answers\n"
                "                 (an answer cannot be matched to its line then; lines may be lost)\n"
                "  --unlock       send \"$X\" (unlock after a stop or an alarm) before the first line\n"
+               "  --feed-override PCT  run the feed moves at PCT % (10-200), set once the job started\n"
+               "  --from-line N  resume at line N: spindle, feed, lift, move there, plunge, then the rest\n"
                "Exit status: 0 done, 2 bad usage, device not opened or nothing to send, 3 machine\n"
                "error, alarm or device failure, 130 interrupted, terminated or hung up (the machine\n"
                "is reset first).\n",
@@ -58,238 +71,142 @@ int usage()
     return 2;
 }
 
-QStringList readLines(const QString &path, bool *ok)
+struct StreamOptions
 {
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    if (!*ok)
-        return {};
-    return programLines(QString::fromUtf8(file.readAll()));
-}
-
-QString progressLine(StreamProgress &progress)
-{
-    return QStringLiteral("line %1/%2  elapsed %3  remaining %4")
-        .arg(progress.done())
-        .arg(progress.total())
-        .arg(formatDuration(progress.elapsedSeconds()), formatDuration(progress.remainingSeconds()));
-}
-
-// The last "ok" comes when the last move enters the machine's planner: waits until the
-// machine reports Idle, then calls `done`. A machine that does not answer status requests
-// is not waited for.
-class IdleWatch : public QObject
-{
-public:
-    IdleWatch(MachineSession &session, std::function<void()> done) : m_session(session), m_done(std::move(done))
-    {
-        connect(&session, &MachineSession::statusReported, this, [this](const MachineStatus &status) {
-            m_reported = true;
-            if (status.state.startsWith(QLatin1String("Idle")))
-                end();
-        });
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            m_session.takeWaiting();
-            if (!m_session.transport().isOpen())
-                end();
-            else
-                m_session.pollStatus();
-        });
-        QTimer::singleShot(kStatusSilenceMs, this, [this] {
-            if (!m_reported)
-                end();
-        });
-        m_session.pollStatus();
-        m_poll.start(kStatusPollMs);
-    }
-
-private:
-    void end()
-    {
-        if (!m_poll.isActive())
-            return;
-        m_poll.stop();
-        m_done();
-    }
-
-    MachineSession &m_session;
-    std::function<void()> m_done;
-    QTimer m_poll;
-    bool m_reported = false;
-};
-
-} // namespace
-
-int runStream(const QStringList &args)
-{
-    QString file, port;
+    QString file;
+    QString port;
     bool ack = false;
     bool unlock = false;
     std::optional<long> waitMs;
+    std::optional<long> feedOverride;
+    std::optional<long> fromLine;
+};
+
+std::optional<StreamOptions> parseOptions(const QStringList &args, bool check)
+{
+    StreamOptions o;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--port") && i + 1 < args.size()) {
-            port = args.at(++i);
-        } else if (arg == QLatin1String("--ack")) {
-            ack = true;
-        } else if (arg == QLatin1String("--unlock")) {
-            unlock = true;
-        } else if (arg == QLatin1String("--wait-ms") && i + 1 < args.size()) {
-            waitMs = parseInteger(args.at(++i));
-            if (!waitMs || *waitMs < 0)
-                return usage();
-        } else if (!arg.startsWith(QLatin1Char('-')) && file.isEmpty()) {
-            file = arg;
-        } else {
-            return usage();
-        }
+        const bool hasValue = i + 1 < args.size();
+        std::optional<long> *number = nullptr;
+        if (arg == QLatin1String("--port") && hasValue)
+            o.port = args.at(++i);
+        else if (arg == QLatin1String("--unlock"))
+            o.unlock = true;
+        else if (arg == QLatin1String("--ack") && !check)
+            o.ack = true;
+        else if (arg == QLatin1String("--wait-ms") && hasValue && !check)
+            number = &o.waitMs;
+        else if (arg == QLatin1String("--feed-override") && hasValue && !check)
+            number = &o.feedOverride;
+        else if (arg == QLatin1String("--from-line") && hasValue && !check)
+            number = &o.fromLine;
+        else if (!arg.startsWith(QLatin1Char('-')) && o.file.isEmpty())
+            o.file = arg;
+        else
+            return std::nullopt;
+        if (number && !(*number = parseInteger(args.at(++i))))
+            return std::nullopt;
     }
-    if (file.isEmpty() || port.isEmpty() || (ack && waitMs))
-        return usage();
+    const bool inRange =
+        (!o.waitMs || *o.waitMs >= 0) && (!o.fromLine || *o.fromLine >= 1) &&
+        (!o.feedOverride || (*o.feedOverride >= kFeedOverrideMin && *o.feedOverride <= kFeedOverrideMax));
+    if (o.file.isEmpty() || o.port.isEmpty() || (o.ack && o.waitMs) || !inRange)
+        return std::nullopt;
+    return o;
+}
 
-    bool readable = false;
-    const QStringList lines = readLines(file, &readable);
-    if (!readable) {
-        complain(QStringLiteral("cannot read %1").arg(file));
+// The program's lines, or the exit status when there is nothing to send.
+std::optional<int> readProgram(const QString &path, QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        complain(QStringLiteral("cannot read %1").arg(path));
         return 2;
     }
+    lines = programLines(QString::fromUtf8(file.readAll()));
     if (std::all_of(lines.begin(), lines.end(), [](const QString &line) { return line.trimmed().isEmpty(); })) {
-        complain(QStringLiteral("%1: nothing to send (the program is empty)").arg(file));
+        complain(QStringLiteral("%1: nothing to send (the program is empty)").arg(path));
         return 2;
     }
+    return std::nullopt;
+}
 
-    SerialLink link;
-    if (!link.open(port)) {
-        complain(link.lastError());
-        return 2;
-    }
-    link.configure();
-
-    MachineSession session(link);
-    const StreamMode mode = waitMs ? StreamMode::FixedWait : StreamMode::Acknowledged;
-    session.setMode(mode);
-    session.setLineWaitMs(waitMs ? static_cast<int>(*waitMs) : 0);
-    session.setStopOnMachineError(true);
-    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
-
-    StreamProgress progress;
-    QElapsedTimer shown;
-    auto showProgress = [&] {
-        shown.start();
-        std::fprintf(stderr, "\r%s ", qPrintable(progressLine(progress)));
-        std::fflush(stderr);
-    };
-    QObject::connect(&session, &MachineSession::lineDone, [&] {
-        progress.lineDone();
-        if (shown.isValid() && shown.elapsed() < 200 && progress.done() < progress.total())
+// Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
+class ResetOnSignals
+{
+public:
+    explicit ResetOnSignals(std::function<void()> onSignal)
+    {
+        m_ok = ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+        if (!m_ok)
             return;
-        showProgress();
-    });
+        m_notifier.emplace(interruptPipe[0], QSocketNotifier::Read);
+        QObject::connect(&*m_notifier, &QSocketNotifier::activated, [this, onSignal] {
+            char byte;
+            while (::read(interruptPipe[0], &byte, 1) > 0) {}
+            if (!m_interrupted) {
+                m_interrupted = true;
+                onSignal();
+            }
+        });
+        struct sigaction action = {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kSignals[i], &action, &m_previous[i]);
+    }
+    ~ResetOnSignals()
+    {
+        if (!m_ok)
+            return;
+        for (int i = 0; i < 3; ++i)
+            ::sigaction(kSignals[i], &m_previous[i], nullptr);
+        m_notifier.reset();
+        ::close(interruptPipe[0]);
+        ::close(interruptPipe[1]);
+    }
+    bool ok() const { return m_ok; }
+    bool interrupted() const { return m_interrupted; }
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+    bool m_ok = false;
+    bool m_interrupted = false;
+    std::optional<QSocketNotifier> m_notifier;
+    struct sigaction m_previous[3] = {};
+};
+
+// Runs the sequence to its end; the exit status, after the message.
+int converse(MachineSession &session, SerialLink &link, SequenceSteps steps)
+{
     QString lost;
     QObject::connect(&link, &SerialLink::deviceLost, [&](const QString &message) { lost = message; });
-
-    // The steps, each when the one before has ended: the greeting, the machine's settings
-    // (acknowledged mode: the time left follows its own rates and accelerations), the
-    // unlock, the job, and the machine's return to Idle.
     QEventLoop loop;
-    bool interrupted = false;
     StreamOutcome outcome = StreamOutcome::Stopped;
     QString failure;
-    std::unique_ptr<IdleWatch> idleWatch;
-    auto finish = [&](StreamOutcome end, const QString &why = {}) {
+    QObject::connect(&session, &MachineSession::sequenceEnded, &loop, [&](StreamOutcome end, const QString &why) {
         outcome = end;
         failure = why;
         loop.quit();
-    };
-    auto startJob = [&] {
-        if (!link.isOpen())
-            return finish(StreamOutcome::DeviceLost);
-        progress.start(lines, mode, session.lineWaitMs(), true, session.machineSettings());
-        showProgress();
-        QObject::connect(
-            &session, &MachineSession::jobEnded, &loop,
-            [&](StreamOutcome end) {
-                if (end != StreamOutcome::Finished || mode != StreamMode::Acknowledged || interrupted)
-                    return finish(end, session.lastFailureMessage());
-                idleWatch = std::make_unique<IdleWatch>(session, [&] { finish(StreamOutcome::Finished); });
-            },
-            Qt::SingleShotConnection);
-        session.setSendList(lines);
-        session.startJob();
-    };
-    // `command` answered, then `next`; a refusal ends the program with `fallback` or the
-    // machine's own message.
-    auto requestThen = [&](const char *command, const QString &fallback, std::function<void()> next) {
-        QObject::connect(
-            &session, &MachineSession::requestEnded, &loop,
-            [&, fallback, next](StreamOutcome end) {
-                if (interrupted)
-                    return;
-                if (end != StreamOutcome::Finished) {
-                    const QString message = session.lastFailureMessage();
-                    return finish(StreamOutcome::MachineError, message.isEmpty() ? fallback : message);
-                }
-                next();
-            },
-            Qt::SingleShotConnection);
-        session.request(QString::fromLatin1(command));
-    };
-    auto unlockThenStart = [&] {
-        if (unlock)
-            requestThen(texts::kUnlockCommand, QStringLiteral("unlock (\"$X\") failed"), startJob);
-        else
-            startJob();
-    };
-    QObject::connect(
-        &session, &MachineSession::connected, &loop,
-        [&] {
-            if (interrupted)
-                return;
-            if (!link.isOpen())
-                return finish(StreamOutcome::DeviceLost);
-            if (mode == StreamMode::Acknowledged)
-                requestThen(texts::kSettingsRequest, QStringLiteral("reading the settings (\"$$\") failed"),
-                            unlockThenStart);
-            else
-                unlockThenStart();
-        },
-        Qt::SingleShotConnection);
-
-    // Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
-    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    });
+    ResetOnSignals guard([&] {
+        session.stop();
+        loop.quit();
+    });
+    if (!guard.ok()) {
         complain(QStringLiteral("cannot set up the interrupt handler"));
         return 2;
     }
-    QSocketNotifier notifier(interruptPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        char byte;
-        while (::read(interruptPipe[0], &byte, 1) > 0) {}
-        if (!interrupted) {
-            interrupted = true;
-            session.stop();
-            loop.quit();
-        }
-    });
-    struct sigaction action = {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    constexpr int kResetSignals[] = {SIGINT, SIGTERM, SIGHUP};
-    struct sigaction previous[3] = {};
-    for (int i = 0; i < 3; ++i)
-        ::sigaction(kResetSignals[i], &action, &previous[i]);
-
-    session.connectMachine(kGreetingTimeoutMs);
+    steps.greet = true;
+    steps.greetingWaitMs = kGreetingTimeoutMs;
+    steps.requireDevice = true;
+    steps.waitForIdle = true;
+    session.runSequence(steps);
     loop.exec();
-    idleWatch.reset();
     link.finishWriting(kWriteTimeoutMs); // the reset, above all
-
-    for (int i = 0; i < 3; ++i)
-        ::sigaction(kResetSignals[i], &previous[i], nullptr);
-    ::close(interruptPipe[0]);
-    ::close(interruptPipe[1]);
     std::fputc('\n', stderr);
-
-    if (interrupted) {
+    if (guard.interrupted()) {
         complain(QStringLiteral("interrupted: the machine was reset (0x18)"));
         return kExitInterrupted;
     }
@@ -298,7 +215,8 @@ int runStream(const QStringList &args)
         return 0;
     case StreamOutcome::MachineError:
     case StreamOutcome::MachineSilent:
-        complain(failure);
+    case StreamOutcome::IdleTimeout:
+        complain(failure.isEmpty() ? session.lastFailureMessage() : failure);
         return kExitMachineFailure;
     case StreamOutcome::DeviceLost:
         QCoreApplication::processEvents(); // delivers the link's message
@@ -308,6 +226,115 @@ int runStream(const QStringList &args)
         complain(QStringLiteral("stopped"));
         return kExitMachineFailure;
     }
+}
+
+QString progressLine(StreamProgress &progress, int firstLine)
+{
+    return QStringLiteral("line %1/%2  elapsed %3  remaining %4")
+        .arg(progress.done() + firstLine)
+        .arg(progress.total() + firstLine)
+        .arg(formatDuration(progress.elapsedSeconds()), formatDuration(progress.remainingSeconds()));
+}
+
+// The progress line on stderr, a few times a second; the feed override once the job started.
+void showProgress(MachineSession &session, StreamProgress &progress, const StreamOptions &options, int skipped)
+{
+    auto shown = std::make_shared<QElapsedTimer>();
+    auto show = [&progress, shown, skipped] {
+        shown->start();
+        std::fprintf(stderr, "\r%s ", qPrintable(progressLine(progress, skipped)));
+        std::fflush(stderr);
+    };
+    QObject::connect(&session, &MachineSession::jobStarted, [&session, &progress, options, show] {
+        progress.start(session.sendList(), session.mode(), session.lineWaitMs(), true, session.machineSettings());
+        if (options.feedOverride) {
+            session.setFeedOverride(static_cast<int>(*options.feedOverride));
+            progress.setFeedOverride(static_cast<int>(*options.feedOverride));
+        }
+        show();
+    });
+    QObject::connect(&session, &MachineSession::lineDone, [&progress, shown, show] {
+        progress.lineDone();
+        if (shown->isValid() && shown->elapsed() < 200 && progress.done() < progress.total())
+            return;
+        show();
+    });
+}
+
+bool openLink(SerialLink &link, const QString &port)
+{
+    if (!link.open(port)) {
+        complain(link.lastError());
+        return false;
+    }
+    link.configure();
+    return true;
+}
+
+} // namespace
+
+int runStream(const QStringList &args)
+{
+    const auto options = parseOptions(args, false);
+    if (!options)
+        return usage(false);
+    QStringList lines;
+    if (const auto status = readProgram(options->file, lines))
+        return *status;
+    int skipped = 0; // program lines before the first one sent
+    if (options->fromLine) {
+        const ResumedProgram resumed = resumeProgram(lines, static_cast<int>(*options->fromLine));
+        if (!resumed.ok()) {
+            complain(QStringLiteral("cannot resume at line %1 of %2 lines (%3)")
+                         .arg(*options->fromLine)
+                         .arg(lines.size())
+                         .arg(resumed.failure));
+            return 2;
+        }
+        skipped = resumed.firstLine - 1 - resumed.setupLines;
+        lines = resumed.lines;
+    }
+    SerialLink link;
+    if (!openLink(link, options->port))
+        return 2;
+    MachineSession session(link);
+    session.setMode(options->waitMs ? StreamMode::FixedWait : StreamMode::Acknowledged);
+    session.setLineWaitMs(static_cast<int>(options->waitMs.value_or(0)));
+    session.setStopOnMachineError(true);
+    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    session.protocol().setLineNumberOffset(skipped);
+    session.setSendList(lines);
+    StreamProgress progress;
+    showProgress(session, progress, *options, skipped);
+    SequenceSteps steps;
+    steps.readSettings = !options->waitMs; // the time left follows the machine's own rates
+    steps.unlock = options->unlock;
+    return converse(session, link, steps);
+}
+
+int runCheck(const QStringList &args)
+{
+    const auto options = parseOptions(args, true);
+    if (!options)
+        return usage(true);
+    QStringList lines;
+    if (const auto status = readProgram(options->file, lines))
+        return *status;
+    SerialLink link;
+    if (!openLink(link, options->port))
+        return 2;
+    MachineSession session(link);
+    session.setMode(StreamMode::Acknowledged);
+    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    session.setSendList(lines);
+    SequenceSteps steps;
+    steps.unlock = options->unlock;
+    steps.checkMode = true;
+    const int status = converse(session, link, steps);
+    if (status == 0)
+        std::fprintf(stderr, "%lld lines checked: the machine accepted every line\n",
+                     static_cast<long long>(lines.size()));
+    return status;
 }
 
 } // namespace koruvan::cli

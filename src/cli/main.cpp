@@ -19,7 +19,9 @@ void usage()
                "  carve DESIGN --program P.nc --bit BIT [-o OUT.png]\n"
                "                                   what a program cuts with a bit: face lost, left, time\n"
                "  stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
+               "         [--feed-override PCT] [--from-line N]\n"
                "                                   stream an NC program to the machine\n"
+               "  check FILE --port DEVICE         run an NC program through the machine's check mode\n"
                "  compose --surname TEXT [options] -o OUT.png\n"
                "                                   compose a name seal (through the shop)\n"
                "  order DESIGN [--shop HOST] -o PAGE.html\n"
@@ -58,6 +60,8 @@ int main(int argc, char **argv)
         return koruvan::cli::runCarve(args);
     if (command == QLatin1String("stream"))
         return koruvan::cli::runStream(args);
+    if (command == QLatin1String("check"))
+        return koruvan::cli::runCheck(args);
     if (command == QLatin1String("compose"))
         return koruvan::cli::runCompose(args);
     if (command == QLatin1String("order"))

@@ -246,6 +246,13 @@ void ClickSelectTool::release(ToolEnvironment &env, const PointerEvent &event, T
 
 // --- rectangle selection -------------------------------------------------------------------
 
+void followWithBox(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
+{
+    const PointerState &v = env.state();
+    if (hasPending(v))
+        result.add({Feedback::Shape::RubberBox, pending(v), event.pixel});
+}
+
 void RectSelectTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result)
 {
     SealDocument &doc = env.document;
@@ -289,10 +296,23 @@ void CornerTool::release(ToolEnvironment &env, const PointerEvent &event, ToolRe
 
 PointerTools::PointerTools(SealDocument &document) : env_{document} {}
 
+bool PointerTools::startsSelectionDrag(const PointerEvent &event)
+{
+    SealDocument &doc = env_.document;
+    const QPoint p = event.pixel;
+    return doc.selectionLifted() && event.buttons == Qt::LeftButton && event.keys == Qt::NoModifier &&
+           !env_.ctrlBox() && doc.contains(p.x(), p.y()) && doc.canvas().planes.BMPARY4.at(p.x(), p.y());
+}
+
 ToolResult PointerTools::press(const PointerEvent &event)
 {
     ToolResult result;
     setPointer(env_.state(), event.pixel);
+    if (startsSelectionDrag(event)) {
+        selectionDragFrom_ = event.pixel;
+        env_.document.beginSelectionDrag();
+        return result;
+    }
     if (pressMode(env_.document.tool(), event) == PointerMode::Drag)
         scroll_.press(env_, event, result);
     return result;
@@ -302,13 +322,34 @@ ToolResult PointerTools::move(const PointerEvent &event)
 {
     ToolResult result;
     setPointer(env_.state(), event.pixel);
+    if (selectionDragFrom_) {
+        env_.document.dragSelectionBy(event.pixel - *selectionDragFrom_);
+        result.repaint = true;
+        return result;
+    }
     const MoveRoute route = moveRoute(env_.document.tool(), event, env_.ctrlBox());
     if (route.pen)
         pen_.moveWith(env_, event, route, result);
     if (route.scroll)
         scroll_.move(env_, event, result);
-    if (env_.document.tool() == Tool::Line && !route.pen && !route.scroll)
-        line_.move(env_, event, result);
+    if (!route.pen && !route.scroll) {
+        switch (env_.document.tool()) {
+        case Tool::Line:
+            line_.move(env_, event, result);
+            break;
+        case Tool::RectSelect:
+            rect_.move(env_, event, result);
+            break;
+        case Tool::RoundCorner:
+            round_.move(env_, event, result);
+            break;
+        case Tool::RightAngle:
+            rightAngle_.move(env_, event, result);
+            break;
+        default:
+            break;
+        }
+    }
     return result;
 }
 
@@ -318,6 +359,13 @@ ToolResult PointerTools::release(const PointerEvent &event)
     SealDocument &doc = env_.document;
     setPointer(env_.state(), event.pixel);
     scroll_.endDrag();
+    if (selectionDragFrom_) {
+        doc.dragSelectionBy(event.pixel - *selectionDragFrom_);
+        doc.endSelectionDrag();
+        selectionDragFrom_.reset();
+        result.repaint = true;
+        return result;
+    }
     // The steps run in order, each on its own condition; the tool checked at each step counts
     // (a fill checks the scroll tool, so nothing else acts after it).
     switch (releaseMode(doc.tool(), event)) {

@@ -32,7 +32,9 @@ struct Feedback
         Edge,       // grey line of width 1 from `from` to `to`
         PenSegment, // line of pen width x zoom from `from` to `to`, shifted by one screen pixel
         Rubber,     // grey line of width 1 from `from` to `to` that the next one replaces
+        RubberBox,  // grey rectangle with corners `from` and `to` that the next one replaces
     };
+    bool replacedByNext() const { return shape == Shape::Rubber || shape == Shape::RubberBox; }
     Shape shape;
     QPoint from, to;
     int width = 1; // canvas pixels (pen segments)
@@ -129,9 +131,16 @@ public:
     void release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
 };
 
+// After the first click of a rectangle or a corner, a box follows the pointer from it.
+void followWithBox(ToolEnvironment &env, const PointerEvent &event, ToolResult &result);
+
 class RectSelectTool : public PointerTool
 {
 public:
+    void move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override
+    {
+        followWithBox(env, event, result);
+    }
     void release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
 };
 
@@ -140,6 +149,10 @@ class CornerTool : public PointerTool
 {
 public:
     explicit CornerTool(Tool kind) : kind_(kind) {}
+    void move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override
+    {
+        followWithBox(env, event, result);
+    }
     void release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
 
 private:
@@ -161,7 +174,11 @@ public:
     void setZoom(int zoom) { env_.zoom = zoom; }
 
 private:
+    // A press on the floating selection drags it, whatever tool is checked.
+    bool startsSelectionDrag(const PointerEvent &event);
+
     ToolEnvironment env_;
+    std::optional<QPoint> selectionDragFrom_; // canvas pixel where a drag of the selection began
     ScrollTool scroll_;
     PenTool pen_;
     FillTool fill_;

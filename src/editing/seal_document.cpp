@@ -43,6 +43,7 @@ void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
 void SealDocument::showNewDesign()
 {
     lifted_ = false;
+    liftedSteps_.clear();
     dropPendingPoint();
     setTool(Tool::Scroll);
 }
@@ -81,6 +82,7 @@ bool SealDocument::selectStroke(int x, int y)
 
 void SealDocument::enterTransformMode()
 {
+    liftedSteps_.clear();
     koruvan::enterTransformMode(transform_);
     lifted_ = true;
     pointer_.PREX = pointer_.PREY = pointer_.X00 = pointer_.Y00 = -1;
@@ -108,8 +110,56 @@ void SealDocument::duplicateSelection(bool mirror)
     render();
 }
 
+void SealDocument::pushLiftedStep()
+{
+    constexpr std::size_t kMostLiftedSteps = 20;
+    if (liftedSteps_.size() == kMostLiftedSteps)
+        liftedSteps_.erase(liftedSteps_.begin());
+    liftedSteps_.push_back({canvas_.planes.BMPARY3, canvas_.planes.BMPARY4, transform_});
+}
+
+void SealDocument::beginSelectionDrag()
+{
+    if (!lifted_)
+        return;
+    pushLiftedStep();
+    dragStart_ = QPoint(transform_.OFFX, transform_.OFFY);
+}
+
+void SealDocument::dragSelectionBy(QPoint moved)
+{
+    if (!lifted_ || liftedSteps_.empty())
+        return;
+    const QPoint offset = dragStart_ + moved;
+    if (offset == QPoint(transform_.OFFX, transform_.OFFY))
+        return;
+    transform_.OFFX = offset.x();
+    transform_.OFFY = offset.y();
+    rebuildFloatingSelection(canvas_, transform_);
+    render();
+    emit edited();
+}
+
+void SealDocument::endSelectionDrag()
+{
+    // A press that did not move it is no step.
+    if (lifted_ && !liftedSteps_.empty() && liftedSteps_.back().transform == transform_)
+        liftedSteps_.pop_back();
+}
+
+void SealDocument::rotateSelection(double degrees)
+{
+    if (!lifted_)
+        return;
+    pushLiftedStep();
+    rotateFloatingSelection(canvas_, transform_, degrees);
+    render();
+    emit edited();
+}
+
 void SealDocument::showPutDown()
 {
+    liftedSteps_.clear();
     lifted_ = false;
     render();
     canvas_.BMP1PREBAK = canvas_.BMP1.copy();
@@ -192,6 +242,7 @@ void SealDocument::invertSelection()
 void SealDocument::deleteSelection()
 {
     lifted_ = false;
+    liftedSteps_.clear();
     canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
     SealPlanes &p = canvas_.planes;
@@ -206,13 +257,44 @@ void SealDocument::deleteSelection()
 
 void SealDocument::recordStep()
 {
-    if (!lifted_)
-        history_.record(DesignState::of(canvas_, faceStyle_));
+    if (!lifted_ && history_.record(DesignState::of(canvas_, faceStyle_)))
+        emit edited();
+}
+
+void SealDocument::setFilePath(const QString &path)
+{
+    filePath_ = path;
+    emit edited();
+}
+
+void SealDocument::markSaved()
+{
+    recordStep();
+    if (const DesignState *last = history_.last())
+        saved_ = *last;
+    emit edited();
+}
+
+bool SealDocument::modified() const
+{
+    const DesignState *last = history_.last();
+    return last && (!saved_ || *last != *saved_);
 }
 
 bool SealDocument::undo()
 {
     std::optional<DesignState> back;
+    if (lifted_ && !liftedSteps_.empty()) {
+        const LiftedStep step = std::move(liftedSteps_.back());
+        liftedSteps_.pop_back();
+        canvas_.planes.BMPARY3 = step.lifted;
+        canvas_.planes.BMPARY4 = step.floating;
+        transform_ = step.transform;
+        render();
+        emit changed();
+        emit edited();
+        return true;
+    }
     if (lifted_) {
         // The lifted selection is dropped: the design as it was before lifting.
         if (const DesignState *before = history_.last())
@@ -230,8 +312,10 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
     if (design)
         restore(*design);
     setTool(Tool::Scroll);
-    if (design)
+    if (design) {
         emit changed();
+        emit edited();
+    }
     return design.has_value();
 }
 
@@ -240,6 +324,7 @@ void SealDocument::restore(const DesignState &design)
     design.applyTo(canvas_);
     faceStyle_ = design.faceStyle;
     lifted_ = false;
+    liftedSteps_.clear();
     dropPendingPoint();
     pointer_.X00 = pointer_.Y00 = -1;
     if (canvas_.BMP3.size() != canvas_.BMP1.size())
@@ -289,6 +374,8 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
         }
     });
     emit changed();
+    if (result.accepted)
+        emit designReplaced();
     return result;
 }
 
@@ -315,6 +402,7 @@ void SealDocument::startHistory()
     showNewDesign();
     recordStep();
     emit changed();
+    emit designReplaced();
 }
 
 void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)
@@ -324,12 +412,14 @@ void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)
         showNewDesign();
     });
     emit changed();
+    emit designReplaced();
 }
 
 void SealDocument::takeImportedStrokes(const QImage &strokes)
 {
     changeWhole([&] { koruvan::takeImportedStrokes(canvas_, strokes, display()); });
     emit changed();
+    emit designReplaced();
 }
 
 QString SealDocument::changeSize(int sizeIndex)
@@ -338,6 +428,7 @@ QString SealDocument::changeSize(int sizeIndex)
     changeWhole([&] { report = changeSealSize(canvas_, sizeIndex, display()); });
     setTool(Tool::Pen);
     emit changed();
+    emit designReplaced();
     return report;
 }
 

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace koruvan {
 
@@ -150,6 +151,16 @@ public:
     // design, a shifted or mirrored copy floats; re-rendered. Only while a selection is lifted.
     void duplicateSelection(bool mirror);
 
+    // A drag of the lifted selection with the pointer: begin keeps the place it starts from (one
+    // undo step, dropped again when the drag ends where it began), moveTo sets the move offset
+    // from there and rebuilds. Nothing happens without a lifted selection.
+    void beginSelectionDrag();
+    void dragSelectionBy(QPoint moved);
+    void endSelectionDrag();
+    // Turns the lifted selection by `degrees` (clockwise; 90 for a quarter turn) about the
+    // middle of its box, as one undo step. Nothing happens without a lifted selection.
+    void rotateSelection(double degrees);
+
     // Escape: an outline selection in progress is dropped (the outline drawn so far and its
     // points forgotten, the design untouched); false when none is in progress.
     bool cancelOutline();
@@ -163,12 +174,22 @@ public:
     // Records the design as it stands after a completed action (nothing while a selection is
     // lifted: lifting to "OK" is one step; nothing when it did not change).
     void recordStep();
-    // "取消": back to the design before the last action; while a selection is lifted, back to
-    // the design before lifting. False when there is nothing to go back to.
+    // "取消": back to the design before the last action; while a selection is lifted, back
+    // before its last drag or turn, or, without one, to the design before lifting. False when
+    // there is nothing to go back to.
     bool undo();
     // "やり直し": forward again after undo; a new action drops the steps ahead.
     bool redo();
     const DesignHistory &history() const { return history_; }
+
+    // --- the design's file -----------------------------------------------------------------
+    // The file the design was opened from or saved to (empty: none, a new design).
+    const QString &filePath() const { return filePath_; }
+    void setFilePath(const QString &path);
+    // The design as it now stands is the one in its file (opened, saved, loaded at start).
+    void markSaved();
+    // Changed since it was last marked saved.
+    bool modified() const;
 
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
     // re-render. Returns the messages to show (rounded-corner case 5).
@@ -178,6 +199,12 @@ signals:
     // The design was replaced, resized, restyled, or stepped back or forward as a whole: the
     // views show it again (a tool's edit is repainted by the view that made it).
     void changed();
+    // A new design took the place of the old one (open, start-up, compose, import, size
+    // change), after changed(): the views fit it into sight.
+    void designReplaced();
+    // The design changed in any way (an action recorded, a step back or forward, a drag or a
+    // turn of a lifted selection), or its file or saved state did.
+    void edited();
 
 private:
     friend struct ToolEnvironment; // the pointer tools draw on the canvas bitmaps
@@ -194,6 +221,18 @@ private:
     // snapshot := canvas.
     void showPutDown();
     void restore(const DesignState &design);
+
+    // The lifted selection as it was before a drag or a turn (for undo while it is lifted).
+    struct LiftedStep
+    {
+        SealPlane lifted, floating; // BMPARY3, BMPARY4
+        SelectionTransform transform;
+    };
+    void pushLiftedStep();
+    std::vector<LiftedStep> liftedSteps_;
+    QString filePath_;
+    std::optional<DesignState> saved_;
+    QPoint dragStart_; // move offset when the drag began
 
     SealCanvas canvas_;
     PointerState pointer_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace koruvan {
@@ -232,6 +233,65 @@ void rebuildFloatingSelection(SealCanvas &canvas, const SelectionTransform &t)
     WANKYOKUT(canvas, t);
     WANKYOKUY(canvas, t);
     SENFUTOY(canvas, t);
+}
+
+void rotateFloatingSelection(SealCanvas &canvas, SelectionTransform &t, double degrees)
+{
+    SealPlanes &planes = canvas.planes;
+    const int w = canvas.width();
+    const int h = canvas.height();
+    const PlaneBox box = boundingBox(planes.BMPARY4, w, h);
+    SealPlane turned;
+    auto put = [&](long x, long y) {
+        if (x > 0 && y > 0 && x < w - 1 && y < h - 1)
+            turned.at(int(x), int(y)) = 1;
+    };
+    const double turns = std::remainder(degrees, 360.0) / 90.0;
+    if (box.empty()) {
+    } else if (turns == std::nearbyint(turns)) {
+        // Quarter turns move every pixel exactly. The turned box keeps the middle; where its
+        // sides differ by an odd number it moves by the half pixel towards the origin, and the
+        // next turn moves it back, so four turns give the selection back as it was.
+        const int q = static_cast<int>(std::nearbyint(turns)) & 3;
+        const int bw = box.xMax - box.xMin, bh = box.yMax - box.yMin;
+        const int left = box.xMin + (bw - bh) / 2, top = box.yMin + (bh - bw) / 2;
+        for (int y = box.yMin; y <= box.yMax; ++y)
+            for (int x = box.xMin; x <= box.xMax; ++x) {
+                if (!planes.BMPARY4.at(x, y))
+                    continue;
+                switch (q) {
+                case 0:
+                    put(x, y);
+                    break;
+                case 1:
+                    put(left + (box.yMax - y), top + (x - box.xMin));
+                    break;
+                case 2:
+                    put(box.xMin + box.xMax - x, box.yMin + box.yMax - y);
+                    break;
+                default:
+                    put(left + (y - box.yMin), top + (box.xMax - x));
+                    break;
+                }
+            }
+    } else {
+        // Other angles: each pixel takes the nearest one turned back onto it.
+        const double cx = (box.xMin + box.xMax) * 0.5, cy = (box.yMin + box.yMax) * 0.5;
+        const double c = std::cos(degrees * std::numbers::pi / 180.0);
+        const double sn = std::sin(degrees * std::numbers::pi / 180.0);
+        for (int y = 1; y < h - 1; ++y)
+            for (int x = 1; x < w - 1; ++x) {
+                const double dx = x - cx, dy = y - cy;
+                const long sx = roundHalfEven(cx + c * dx + sn * dy);
+                const long sy = roundHalfEven(cy - sn * dx + c * dy);
+                if (sx >= 0 && sy >= 0 && sx < w && sy < h && planes.BMPARY4.at(int(sx), int(sy)))
+                    put(x, y);
+            }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            planes.BMPARY3.at(x, y) = planes.BMPARY4.at(x, y) = turned.at(x, y);
+    t.OFFX = t.OFFY = t.ZMX = t.ZMY = t.WANX = t.WANY = t.FUTOX = t.FUTOY = 0;
 }
 
 void KAKUTYO2(SealCanvas &canvas, const SelectionTransform &t, int X1, int Y1, int X2, int Y2)

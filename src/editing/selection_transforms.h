@@ -99,6 +99,13 @@ void WANKYOKUY(SealCanvas &canvas, const SelectionTransform &transform);
 // Thickening or thinning of BMPARY4 by FUTOX horizontally and FUTOY vertically.
 void SENFUTOY(SealCanvas &canvas, const SelectionTransform &transform);
 
+// Turns the floating selection about the middle of its bounding box (the middle rounded down to
+// a whole pixel, so quarter turns move pixels exactly) by `degrees`, clockwise as the canvas is
+// shown. The result becomes the selection as lifted: BMPARY3 and BMPARY4 both hold it and the
+// move, enlargement, bend and thickening fields are 0, so later presses start from it. Pixels
+// turned past the canvas are dropped, as the outermost rows and columns are.
+void rotateFloatingSelection(SealCanvas &canvas, SelectionTransform &transform, double degrees);
+
 // Puts the floating selection down: BMPARY4 is stamped into the stroke plane and the selection
 // mask is cleared; BMPARY4 keeps its content as the footprint for reselect.
 void stampFloatingSelection(SealCanvas &canvas);

@@ -23,6 +23,8 @@ constexpr int kMarkerArm = 5;
 
 QString pointerReadout(QPoint pixel) { return QStringLiteral("x:%1 y:%2").arg(pixel.x()).arg(pixel.y()); }
 
+QString zoomReadout(double scale) { return QString::number(std::lrint(scale * 100.0)) + QLatin1Char('%'); }
+
 CanvasView::CanvasView(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document), tools_(document)
 {
     setObjectName(QStringLiteral("PaintBox1"));
@@ -132,9 +134,9 @@ void CanvasView::apply(ToolResult &&result, bool notify)
         repaintSurface();
     } else {
         for (const Feedback &f : result.feedback) {
-            if (f.shape == Feedback::Shape::Rubber)
+            if (f.replacedByNext())
                 std::erase_if(feedback_, [this](const Feedback &old) {
-                    if (old.shape != Feedback::Shape::Rubber)
+                    if (!old.replacedByNext())
                         return false;
                     update(screenRect(old));
                     return true;
@@ -157,6 +159,7 @@ QRect CanvasView::screenRect(const Feedback &f) const
         return QRect(f.from * s - QPoint(kMarkerArm, kMarkerArm), QSize(2 * kMarkerArm + 1, 2 * kMarkerArm + 1));
     case Feedback::Shape::Edge:
     case Feedback::Shape::Rubber:
+    case Feedback::Shape::RubberBox:
     case Feedback::Shape::PenSegment:
         break;
     }
@@ -182,6 +185,10 @@ void CanvasView::drawFeedback(QPainter &painter, const Feedback &f) const
     case Feedback::Shape::Rubber:
         painter.drawLine(a, b);
         break;
+    case Feedback::Shape::RubberBox: {
+        const QPoint corners[] = {a, QPoint(b.x(), a.y()), b, QPoint(a.x(), b.y()), a};
+        painter.drawPolyline(corners, 5);
+    } break;
     case Feedback::Shape::PenSegment:
         painter.setPen(QPen(f.colour, std::max(1.0, f.width * s), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(a + QPoint(1, 1), b + QPoint(1, 1));

@@ -75,5 +75,8 @@ private:
 
 // The pointer read-out of Label11: "x:" pixel column " y:" pixel row.
 QString pointerReadout(QPoint pixel);
+// The zoom read-out beside the zoom buttons: screen pixels per canvas pixel as a percentage
+// ("200%", "50%").
+QString zoomReadout(double scale);
 
 } // namespace koruvan

@@ -4,6 +4,10 @@
 namespace koruvan::editor_texts {
 
 inline constexpr char kTitle[] = "Koruvan";
+// The title names the design's file ("*" before it while changes are unsaved).
+inline constexpr char kUntitled[] = "新しいデザイン";
+inline constexpr char kUnsavedMark[] = "*";
+inline constexpr char kTitleSeparator[] = " - ";
 
 // Top bar
 inline constexpr char kCtrl[] = "Ctrl";
@@ -35,6 +39,12 @@ inline constexpr char kLeft[] = "←";
 inline constexpr char kRight[] = "→";
 inline constexpr char kStep[] = "移動量";
 inline constexpr char kOk[] = "OK";
+inline constexpr char kRotate[] = "回転";
+inline constexpr char kRotateLeft[] = "↺90°";
+inline constexpr char kRotateRight[] = "↻90°";
+inline constexpr char kRotateAngle[] = "15";
+inline constexpr char kRotateTip[] = "選択した部分を回します。角度は度で、正の数で右回りです。Ctrl+Z で1回分戻ります。";
+inline constexpr char kAngleNotANumber[] = "回転の角度は数で入力してください。";
 inline constexpr char kTransformTip[] =
     "矢印ボタンか矢印キーで1段ずつ変形します。反対の矢印で戻ります。Enter で確定します。"
     "「Ctrl」にチェックすると、動かした部分が元の線とつながったままになります。";

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,6 +40,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace koruvan {
 
@@ -79,6 +82,9 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
 
     // FormCreate: the design the session loaded, and every whole change of it from now on.
     connect(&document_, &SealDocument::changed, this, &TForm1::showReplacedDesign);
+    connect(&document_, &SealDocument::designReplaced, this, &TForm1::fitIntoView);
+    connect(&document_, &SealDocument::edited, this, &TForm1::showTitle);
+    showTitle();
     showReplacedDesign();
 }
 
@@ -125,6 +131,7 @@ void TForm1::repaintSurface()
     Panel2->setPalette(palette);
     Panel2->update();
     PaintBox1->repaintSurface();
+    LabelZoom->setText(zoomReadout(PaintBox1->scale()));
 }
 
 void TForm1::syncSizeList() { ComboBox2->setCurrentIndex(canvas().sizeIndex); }
@@ -141,6 +148,12 @@ void TForm1::uncheckTools()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    // A larger or smaller window shows the whole design again, unless the user zoomed since.
+    if (watched == Panel2 && event->type() == QEvent::Resize && isVisible() && !userZoomed_)
+        QTimer::singleShot(0, this, [this] {
+            if (!userZoomed_)
+                fitIntoView();
+        });
     if (event->type() == QEvent::Hide && watched != Panel2 && isVisible())
         QTimer::singleShot(0, PaintBox1, [this] { PaintBox1->setFocus(Qt::OtherFocusReason); });
     if (watched == Panel2) {
@@ -238,17 +251,28 @@ void TForm1::FormActivate()
 {
     if (layout())
         layout()->activate();
-    PaintBox1->setZoom(1);
-    // The smallest reduction that shows the whole design.
+    fitIntoView();
+}
+
+void TForm1::fitIntoView()
+{
+    const QSize area = Panel2->size();
+    const int side = std::max(1, std::max(canvas().width(), canvas().height()));
+    // The largest zoom that shows the whole design; where even zoom 1 is too large, the
+    // smallest reduction that does.
+    const int bai = std::clamp(std::min(area.width(), area.height()) / side, 1, kMaxZoom);
     int reduction = 1;
     while (reduction < 8 &&
-           (canvas().width() > Panel2->width() * reduction || canvas().height() > Panel2->height() * reduction))
+           (canvas().width() > area.width() * reduction || canvas().height() > area.height() * reduction))
         ++reduction;
+    PaintBox1->setZoom(bai);
     PaintBox1->setReduction(reduction);
     repaintSurface();
-    const long left = roundHalfEven(Panel2->width() * 0.5 - PaintBox1->width() * 0.5);
-    const long top = roundHalfEven(Panel2->height() * 0.5 - PaintBox1->height() * 0.5);
+    const long left = roundHalfEven(area.width() * 0.5 - PaintBox1->width() * 0.5);
+    const long top = roundHalfEven(area.height() * 0.5 - PaintBox1->height() * 0.5);
     PaintBox1->move(static_cast<int>(left), static_cast<int>(top));
+    userZoomed_ = false;
+    fittedSide_ = canvas().width();
 }
 
 void TForm1::showEvent(QShowEvent *event)
@@ -269,6 +293,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::setZoom(int bai)
 {
+    userZoomed_ = true;
     // Any zoom step leaves the reduced overview for zoom 1 or more.
     PaintBox1->setReduction(1);
     PaintBox1->setZoom(bai);
@@ -325,8 +350,23 @@ void TForm1::Button29Click()
 void TForm1::showReplacedDesign()
 {
     syncSizeList();
-    repaintSurface();
+    // A step back or forward to a design of another side is shown whole, like a new one.
+    if (canvas().width() != fittedSide_)
+        fitIntoView();
+    else
+        repaintSurface();
 }
+
+QString editorTitle(const QString &filePath, bool modified)
+{
+    const QString title = tr8(editor_texts::kTitle);
+    if (filePath.isEmpty() && !modified)
+        return title;
+    const QString name = filePath.isEmpty() ? tr8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
+    return (modified ? tr8(editor_texts::kUnsavedMark) : QString()) + name + tr8(editor_texts::kTitleSeparator) + title;
+}
+
+void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
 
 void TForm1::showCompositionInputs(const NameSealInputs &inputs)
 {

@@ -6,6 +6,7 @@
 
 #include "canvas_view.h"
 #include "editor_menu.h"
+#include "machine_job.h"
 #include "name_composer.h"
 #include "editing/seal_document.h"
 #include "transform_panel.h"
@@ -33,6 +34,10 @@ namespace koruvan {
 
 class NcPanel;
 
+// The editor's title: "Koruvan" for a new design without changes, otherwise the file's name
+// (or "新しいデザイン") before it, marked "*" while changes are unsaved.
+QString editorTitle(const QString &filePath, bool modified);
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -58,9 +63,12 @@ public:
     void uncheckTools();
 
     // Handlers.
-    // When the editor is shown, and on Home: zoom 1 (reduced where the design is larger than
-    // the work area) with the design centred.
+    // When the editor is shown, and on Home: the whole design in view (fitIntoView).
     void FormActivate();
+    // The largest zoom that shows the whole design (reduced where it is larger than the work
+    // area), centred. Every new design and a resize of the window do this too, unless the user
+    // zoomed since.
+    void fitIntoView();
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out
     void Button9Click();  // undo
@@ -88,12 +96,15 @@ public:
     void showReplacedDesign();
     // The name being composed, shown in the (hidden) composition inputs.
     void showCompositionInputs(const NameSealInputs &inputs);
+    // The title from the design's file and whether it has unsaved changes.
+    void showTitle();
 
     // Top bar
     QFrame *Panel1;
     QCheckBox *CheckBox1;
     QPushButton *Button12;
     QPushButton *Button11;
+    QLabel *LabelZoom; // the zoom as a percentage
     QPushButton *Button9;
     QPushButton *RedoButton; // "やり直し"
     QLabel *Label11;
@@ -141,7 +152,7 @@ signals:
     // The file menu's "文字入れ": the name entry window is to be shown beside the editor.
     void nameEntryRequested();
     // The engraving parameter panel finished writing the NC program.
-    void machineWindowRequested(const QString &inzaiSize);
+    void machineWindowRequested(const koruvan::MachineJob &job);
     // The order button of the order preview.
     void orderRequested();
     // The file menu's "開く" and "保存": the session runs the dialogs and the file work.
@@ -178,6 +189,8 @@ private:
 
     SealDocument &document_;
     QButtonGroup *tools_ = nullptr;
+    bool userZoomed_ = false;     // a zoom step since the design was last fitted into view
+    int fittedSide_ = 0;          // canvas side when it was last fitted
     int wheelSteps_ = 0;          // wheel angle not yet turned into a zoom step
     QPoint backgroundDragOrigin_; // surface position when a background drag began
 };

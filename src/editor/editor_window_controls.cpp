@@ -75,6 +75,9 @@ void TForm1::buildTopBar()
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     Button12 = button(Panel1, "Button12", editor_texts::kZoomIn);
     Button11 = button(Panel1, "Button11", editor_texts::kZoomOut);
+    LabelZoom = named(new QLabel(Panel1), "LabelZoom");
+    LabelZoom->setMinimumWidth(48);
+    LabelZoom->setAlignment(Qt::AlignCenter);
     Button9 = button(Panel1, "Button9", editor_texts::kUndo);
     RedoButton = button(Panel1, "RedoButton", editor_texts::kRedo);
     Label11 = named(new QLabel(Panel1), "Label11");
@@ -91,6 +94,8 @@ void TForm1::buildTopBar()
     for (QPushButton *b : {Button12, Button11, Button9, RedoButton}) {
         b->setFixedSize(64, 37);
         bar->addWidget(b);
+        if (b == Button11)
+            bar->addWidget(LabelZoom);
     }
     bar->addSpacing(8);
     bar->addWidget(Label11);

@@ -1,6 +1,8 @@
 #include "transform_panel.h"
 
 #include "editor_texts.h"
+#include "numbers.h"
+#include "platform.h"
 #include "widget_helpers.h"
 
 #include <QButtonGroup>
@@ -8,8 +10,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
+#include <optional>
 
 namespace koruvan {
 
@@ -81,6 +87,26 @@ TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame
     Button7->setFocusPolicy(Qt::NoFocus);
     Button7->setFixedSize(90, 48);
 
+    auto rotateButton = [this](const char *name, const char *caption) {
+        auto *b = named(new QPushButton(QString::fromUtf8(caption), this), name);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QString::fromUtf8(editor_texts::kRotateTip));
+        return b;
+    };
+    RotateLeftButton = rotateButton("RotateLeftButton", editor_texts::kRotateLeft);
+    RotateRightButton = rotateButton("RotateRightButton", editor_texts::kRotateRight);
+    RotateButton = rotateButton("RotateButton", editor_texts::kRotate);
+    RotateAngle = named(new QLineEdit(QString::fromUtf8(editor_texts::kRotateAngle), this), "RotateAngle");
+    RotateAngle->setFixedWidth(48);
+    RotateAngle->setToolTip(QString::fromUtf8(editor_texts::kRotateTip));
+    auto *turns = new QGridLayout;
+    turns->setContentsMargins(0, 0, 0, 0);
+    turns->setSpacing(2);
+    turns->addWidget(RotateLeftButton, 0, 0);
+    turns->addWidget(RotateRightButton, 0, 1);
+    turns->addWidget(RotateAngle, 1, 0);
+    turns->addWidget(RotateButton, 1, 1);
+
     auto *kinds = new QVBoxLayout;
     kinds->setSpacing(0);
     for (QRadioButton *r : {RadioButton5, RadioButton6, RadioButton12})
@@ -108,6 +134,7 @@ TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame
     row->addLayout(bends);
     row->addLayout(arrows);
     row->addLayout(step);
+    row->addLayout(turns);
     row->addStretch(1);
     row->addWidget(Button7);
 
@@ -123,6 +150,10 @@ TransformPanel::TransformPanel(SealDocument &document, QWidget *parent) : QFrame
     connect(Button5, &QPushButton::clicked, this, &TransformPanel::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TransformPanel::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TransformPanel::Button7Click);
+    connect(RotateLeftButton, &QPushButton::clicked, this, &TransformPanel::rotateLeftClick);
+    connect(RotateRightButton, &QPushButton::clicked, this, &TransformPanel::rotateRightClick);
+    connect(RotateButton, &QPushButton::clicked, this, &TransformPanel::rotateClick);
+    connect(RotateAngle, &QLineEdit::returnPressed, this, &TransformPanel::rotateClick);
     showDocument();
 }
 
@@ -175,6 +206,29 @@ void TransformPanel::Button6Click() { press(Arrow::Right); }
 void TransformPanel::Button7Click()
 {
     document_.confirmSelection();
+    emit documentChanged();
+}
+
+void TransformPanel::rotateLeftClick()
+{
+    document_.rotateSelection(-90.0);
+    emit documentChanged();
+}
+
+void TransformPanel::rotateRightClick()
+{
+    document_.rotateSelection(90.0);
+    emit documentChanged();
+}
+
+void TransformPanel::rotateClick()
+{
+    const std::optional<double> degrees = parseReal(RotateAngle->text());
+    if (!degrees || !std::isfinite(*degrees)) {
+        platform().showMessage(QString::fromUtf8(editor_texts::kAngleNotANumber));
+        return;
+    }
+    document_.rotateSelection(*degrees);
     emit documentChanged();
 }
 

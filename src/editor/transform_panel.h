@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -32,6 +33,10 @@ public:
     void Button5Click(); // "←"
     void Button6Click(); // "→"
     void Button7Click(); // "OK"
+    // "↺90°", "↻90°" and "回転" (by the angle typed beside it, in degrees, clockwise).
+    void rotateLeftClick();
+    void rotateRightClick();
+    void rotateClick();
 
     QRadioButton *RadioButton5;  // "移動"
     QRadioButton *RadioButton6;  // "拡大"
@@ -48,6 +53,10 @@ public:
     QLabel *LabelStep;    // "移動量"
     QComboBox *ComboBox5; // "1" ... "10"
     QPushButton *Button7;
+    QPushButton *RotateLeftButton;
+    QPushButton *RotateRightButton;
+    QLineEdit *RotateAngle;
+    QPushButton *RotateButton;
 
 signals:
     // The design or the selection state changed: the window repaints.

@@ -14,7 +14,10 @@ constexpr int kLocked = 9;
 // The start of the line a machine sends when it restarts.
 constexpr char kGreeting[] = "Grbl ";
 
-QString lineNumberText(int index) { return index >= 0 ? QString::number(index + 1) : QStringLiteral("-"); }
+QString lineNumberText(int index, int offset)
+{
+    return index >= 0 ? QString::number(index + 1 + offset) : QStringLiteral("-");
+}
 
 bool isHomingLine(const QString &line)
 {
@@ -97,11 +100,26 @@ StreamOutcome GrblProtocol::startJob(const QStringList &lines, qint64 now)
     return StreamOutcome::Finished;
 }
 
+StreamOutcome GrblProtocol::requestWithoutReset(const QString &command, qint64 now)
+{
+    const StreamOutcome outcome = request(command, now);
+    if (outcome != StreamOutcome::AlreadyRunning && m_requestActive)
+        m_requestResets = false;
+    return outcome;
+}
+
+void GrblProtocol::cancelJog()
+{
+    if (m_open)
+        m_output += texts::kJogCancel;
+}
+
 StreamOutcome GrblProtocol::request(const QString &command, qint64 now)
 {
     if (m_requestActive || m_connectDueAt || (m_job.active && m_mode == StreamMode::FixedWait))
         return StreamOutcome::AlreadyRunning;
     m_requestActive = true;
+    m_requestResets = true;
     if (!m_open) {
         endRequest(StreamOutcome::Finished);
         return StreamOutcome::Finished;
@@ -253,12 +271,21 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
 bool GrblProtocol::noteReport(const QByteArray &answer)
 {
     if (answer.startsWith('<')) {
-        if (const auto status = parseStatusReport(answer)) {
+        if (const auto status = parseStatusReport(answer, m_workOffset)) {
+            m_workOffset = status->workOffset;
             ProtocolEvent report{ProtocolEvent::Kind::StatusReport};
             report.status = *status;
             m_events.push_back(std::move(report));
             return true;
         }
+    }
+    if (answer.startsWith('[')) {
+        if (const auto parameter = parseParameterLine(answer)) {
+            ProtocolEvent entry{ProtocolEvent::Kind::Parameter};
+            entry.parameter = *parameter;
+            m_events.push_back(std::move(entry));
+        }
+        return false;
     }
     if (const auto setting = parseSettingLine(answer)) {
         ProtocolEvent entry{ProtocolEvent::Kind::Setting};
@@ -271,8 +298,10 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
 
 QString GrblProtocol::errorMessage(int index, const QString &line, int code) const
 {
-    QString message =
-        QString::fromUtf8(texts::kMachineError).arg(lineNumberText(index), line).arg(code).arg(grblErrorText(code));
+    QString message = QString::fromUtf8(texts::kMachineError)
+                          .arg(lineNumberText(index, m_lineNumberOffset), line)
+                          .arg(code)
+                          .arg(grblErrorText(code));
     if (code == kLocked && !m_lockedHint.isEmpty())
         message += QLatin1Char('\n') + m_lockedHint;
     return message;
@@ -297,10 +326,17 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             return;
         const int index = m_inFlight.empty() ? m_lastSentIndex : m_inFlight.front().index;
         const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
-        fail(
-            StreamOutcome::MachineError,
-            QString::fromUtf8(texts::kMachineAlarm).arg(lineNumberText(index), line).arg(code).arg(grblAlarmText(code)),
-            now);
+        if (m_requestActive && !m_requestResets && !m_job.active) {
+            // The line's own "ok" may still come; it then answers nothing.
+            endRequest(StreamOutcome::MachineError, QStringLiteral("ALARM:%1 %2").arg(code).arg(grblAlarmText(code)));
+            return;
+        }
+        fail(StreamOutcome::MachineError,
+             QString::fromUtf8(texts::kMachineAlarm)
+                 .arg(lineNumberText(index, m_lineNumberOffset), line)
+                 .arg(code)
+                 .arg(grblAlarmText(code)),
+             now);
         return;
     }
     if (!ok && !error)
@@ -319,6 +355,9 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             // A machine without homing: positions count from where it stands.
             log(QString::fromUtf8(texts::kNoHomingLog));
             event(ProtocolEvent::Kind::HomingUnavailable);
+        } else if (answered.index < 0 && m_requestActive && !m_requestResets && !m_job.active) {
+            endRequest(StreamOutcome::MachineError, QStringLiteral("error:%1 %2").arg(code).arg(grblErrorText(code)));
+            return;
         } else {
             fail(StreamOutcome::MachineError, errorMessage(answered.index, answered.line, code), now);
             return;
@@ -396,7 +435,7 @@ void GrblProtocol::tick(qint64 now)
         fail(StreamOutcome::MachineSilent,
              QString::fromUtf8(texts::kMachineSilent)
                  .arg(m_silenceTimeoutMs / 1000)
-                 .arg(lineNumberText(oldest.index), oldest.line),
+                 .arg(lineNumberText(oldest.index, m_lineNumberOffset), oldest.line),
              now);
     }
     pump(now);
@@ -503,6 +542,12 @@ void GrblProtocol::resume(qint64 now)
     m_lastHeard = now;
     m_events.push_back({ProtocolEvent::Kind::PausedChanged});
     pump(now);
+}
+
+void GrblProtocol::sendRealtime(const QByteArray &bytes)
+{
+    if (m_open)
+        m_output += bytes;
 }
 
 void GrblProtocol::pollStatus()

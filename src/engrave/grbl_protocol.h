@@ -39,6 +39,7 @@ enum class StreamOutcome {
     MachineError,   // "error:N" or "ALARM:N"
     MachineSilent,  // no answer for the silence time-out
     DeviceLost,     // the device failed during the job
+    IdleTimeout,    // every line answered, but the machine did not come back to Idle in time
 };
 
 struct ProtocolEvent
@@ -57,6 +58,7 @@ struct ProtocolEvent
         JobEnded,          // outcome; text: the failure message for MachineError/MachineSilent
         RequestEnded,      // outcome; text: the failure message
         Connected,         // the wait for the greeting after opening is over
+        Parameter,         // parameter: a coordinate parameter line ("[G54:…]", "[PRB:…]")
     };
     ProtocolEvent(Kind kind, int index = -1) : kind(kind), index(index) {}
 
@@ -68,6 +70,7 @@ struct ProtocolEvent
     StreamOutcome outcome = StreamOutcome::Finished;
     QString text;
     MachineStatus status;
+    ParameterReport parameter;
 };
 
 class GrblProtocol
@@ -109,6 +112,12 @@ public:
     // its end comes as RequestEnded. AlreadyRunning while another request or a fixed-wait
     // job runs.
     StreamOutcome request(const QString &command, qint64 now);
+    // The same, but an "error:N" or "ALARM:N" answering it only ends it (MachineError), without
+    // the reset: for commands around the job (jogging, zeroing, probing, settings), where the
+    // machine has stopped already and a reset would lose its G92 offset.
+    StreamOutcome requestWithoutReset(const QString &command, qint64 now);
+    // The jog-cancel byte (0x85): a running jog stops and its rest is dropped.
+    void cancelJog();
     // Drops the lines not yet sent and the partial answer line, sends the reset byte; what
     // the machine had is no longer outstanding. A fixed-wait job ends after the line it
     // waits on.
@@ -116,6 +125,10 @@ public:
     void pause();
     void resume(qint64 now);
     void pollStatus();
+    // Real-time bytes (overrides): sent at once, outside the line count.
+    void sendRealtime(const QByteArray &bytes);
+    // Added to the line numbers in messages: a resumed program's lines keep their numbers.
+    void setLineNumberOffset(int offset) { m_lineNumberOffset = offset; }
 
     void receive(const QByteArray &bytes, qint64 now);
     void tick(qint64 now);
@@ -128,6 +141,7 @@ public:
     bool isJobRunning() const { return m_job.active; }
     bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
     bool isPaused() const { return m_paused; }
+    bool isConnecting() const { return m_connectDueAt.has_value(); }
     // The job's lines not yet taken (empty once stopped).
     const QStringList &jobLines() const { return m_job.lines; }
 
@@ -177,11 +191,13 @@ private:
     bool m_stopOnMachineErrorInFixedMode = false;
     QString m_lockedHint;
     LineCheck m_check;
+    int m_lineNumberOffset = 0;
 
     bool m_open = false;
     bool m_paused = false;
     Job m_job;
     bool m_requestActive = false;
+    bool m_requestResets = true;             // a failure of the active request resets the machine
     std::optional<QString> m_pendingRequest; // waits for room in the machine's buffer
 
     std::deque<InFlight> m_inFlight;
@@ -195,6 +211,8 @@ private:
     qint64 m_lastHeard = 0;
     int m_lastSentIndex = -1;
     QString m_lastSentLine;
+    // The machine reports its work offset only now and then; the positions in between use this.
+    std::optional<AxisValues> m_workOffset;
 
     QByteArray m_output;
     std::vector<ProtocolEvent> m_events;

@@ -261,34 +261,6 @@ QString grblAlarmText(int code)
     }
 }
 
-std::optional<MachineStatus> parseStatusReport(const QByteArray &line)
-{
-    const QByteArray report = line.trimmed();
-    if (report.size() < 3 || !report.startsWith('<') || !report.endsWith('>'))
-        return std::nullopt;
-    const QList<QByteArray> fields = report.mid(1, report.size() - 2).split('|');
-    MachineStatus status;
-    status.state = QString::fromLatin1(fields.first());
-    if (status.state.isEmpty())
-        return std::nullopt;
-    for (const QByteArray &field : fields.mid(1)) {
-        if (!field.startsWith("MPos:") && !field.startsWith("WPos:"))
-            continue;
-        const QList<QByteArray> values = field.mid(5).split(',');
-        if (values.size() < 3)
-            continue;
-        bool okX = false, okY = false, okZ = false;
-        const double x = values[0].toDouble(&okX), y = values[1].toDouble(&okY), z = values[2].toDouble(&okZ);
-        if (!okX || !okY || !okZ)
-            continue;
-        status.positionKind = QString::fromLatin1(field.left(4));
-        status.x = x;
-        status.y = y;
-        status.z = z;
-    }
-    return status;
-}
-
 QString statusLineText(const MachineStatus &status)
 {
     if (status.positionKind.isEmpty())

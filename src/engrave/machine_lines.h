@@ -4,6 +4,8 @@
 // readouts, the set-up sequence, the track preview's mapping and colours, and GRBL's
 // error and alarm texts.
 
+#include "machine_status.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QPoint>
@@ -71,17 +73,6 @@ QStringList systemSerialDevices(const QString &devDir = QStringLiteral("/dev"));
 QString grblErrorText(int code);
 QString grblAlarmText(int code);
 
-// A GRBL status report "<Idle|MPos:1.000,2.000,0.000|FS:0,0|Pn:XYZ>": the state and the
-// position with its kind ("MPos" or "WPos"; empty when the report carries none).
-struct MachineStatus
-{
-    QString state;
-    QString positionKind;
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-std::optional<MachineStatus> parseStatusReport(const QByteArray &line);
 // The window's status line for a report.
 QString statusLineText(const MachineStatus &status);
 

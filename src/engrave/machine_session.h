@@ -12,6 +12,10 @@
 // Between jobs what the machine sends stays in the transport until takeWaiting() (the
 // window's status poll, "受信"); a job or request first takes what waits, as answers to
 // nothing of its own.
+//
+// runSequence() is the one connect-and-stream conversation (greeting, "$$", unlock, the job,
+// the wait for Idle) that the window and the command line share; each step starts when the
+// one before has ended, and sequenceEnded() says how it went.
 
 #include "grbl_protocol.h"
 #include "machine_lines.h"
@@ -21,11 +25,31 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QTimer;
 
 namespace koruvan {
 
 class MachineTransport;
+
+// The steps of a sequence, in this order; each is left out unless asked for.
+struct SequenceSteps
+{
+    bool greet = false; // wait for the greeting after opening (see connectMachine())
+    int greetingWaitMs = 2500;
+    bool readSettings = false;  // "$$": the time left follows the machine's own rates
+    bool unlock = false;        // "$X"
+    bool requireDevice = false; // a closed device ends the sequence (DeviceLost) before the job
+    // Runs once the greeting came (or its wait is over), before "$$": false ends the
+    // sequence there (Stopped).
+    std::function<bool()> afterGreeting;
+    bool job = true;        // the send list
+    bool checkMode = false; // the job through the machine's parser only ("$C" before and after)
+    // After an acknowledged job: until the machine reports Idle, but not longer than the
+    // job's remaining motion time plus idleMarginMs (then the machine is reset).
+    bool waitForIdle = false;
+};
 
 class MachineSession : public QObject
 {
@@ -67,12 +91,29 @@ public:
     // One command outside the send list, in acknowledged fashion; requestEnded() once it is
     // answered (at once when the transport is closed).
     StreamOutcome request(const QString &command);
+    // A request whose "error:N"/"ALARM:N" only ends it, without resetting the machine
+    // (GrblProtocol::requestWithoutReset); the answer's code comes as errorAnswered() or
+    // alarmRaised() first.
+    StreamOutcome requestWithoutReset(const QString &command);
+    // Stops a running jog (0x85).
+    void cancelJog();
     // Empties the send list and resets the machine (0x18); what is waiting is logged. A
     // fixed-wait job ends after the line it is on; nothing more is sent.
     void stop();
+    // The steps from connecting to the machine's return to Idle; sequenceEnded() at their end
+    // (at once when nothing waits). AlreadyRunning while anything waits for the machine.
+    StreamOutcome runSequence(const SequenceSteps &steps);
+    bool isSequenceRunning() const { return m_sequence.active; }
+    // The time the idle wait allows beyond the job's remaining motion time.
+    void setIdleMarginMs(int ms) { m_idleMarginMs = ms; }
     // Feed hold "!" and resume "~"; while paused no line is sent.
     void pause();
     void resume();
+    // The overrides, in percent: feed and spindle 10-200, rapids 25, 50 or 100 (others are
+    // ignored). Sent at once as real-time bytes, also during a job.
+    void setFeedOverride(int percent);
+    void setSpindleOverride(int percent);
+    void setRapidOverride(int percent);
     // Asks for a status report ("?"); it arrives through statusReported().
     void pollStatus();
     // Reads what waits in the transport; the number of log entries that made.
@@ -80,18 +121,18 @@ public:
     // takeWaiting(); with `sayWhenNothing`, logs that nothing was received when nothing was.
     void readAndLog(bool sayWhenNothing = false);
 
-    bool isBusy() const { return m_protocol.isBusy(); }
-    bool isRunning() const { return m_protocol.isJobRunning(); }
+    bool isBusy() const { return m_protocol.isBusy() || m_sequence.active; }
+    // A job or a sequence is under way (the NC program must not be rewritten under it).
+    bool isRunning() const { return m_protocol.isJobRunning() || m_sequence.active; }
     bool isPaused() const { return m_protocol.isPaused(); }
+    bool isConnecting() const { return m_protocol.isConnecting(); }
     // The failure message of the last job or request that ended with MachineError or
     // MachineSilent.
     QString lastFailureMessage() const { return m_failureMessage; }
     // The machine's motion settings from its "$$" answer; GRBL's defaults until then.
     const MotionSettings &machineSettings() const { return m_settings; }
-
-    // Some job of any session in this program is running (the NC program must not be
-    // rewritten under it).
-    static bool anyJobRunning() { return s_runningJobs > 0; }
+    // The overrides in force, in percent: as last sent, or as the machine last reported them.
+    const OverrideValues &overrides() const { return m_overrides; }
 
 signals:
     void sendListChanged();
@@ -105,11 +146,21 @@ signals:
     // "$H" was answered "error:5": the machine has no homing cycle. Not a failure.
     void homingUnavailable();
     void statusReported(const koruvan::MachineStatus &status);
+    // A coordinate parameter line ("$#", a probe's "[PRB:…]").
+    void parameterReported(const koruvan::ParameterReport &parameter);
+    // "error:N" (index -1 for a request) and "ALARM:N" as they come.
+    void errorAnswered(int index, int code);
+    void alarmRaised(int code);
+    void overridesChanged(const koruvan::OverrideValues &overrides);
     // A "$N=value" line of the machine's settings.
     void machineSetting(int id, double value);
     void greeted(const QString &greeting);
     void connected();
+    void jobStarted();
     void jobEnded(koruvan::StreamOutcome outcome);
+    // The sequence ended; `message` says why for MachineError, MachineSilent and
+    // IdleTimeout.
+    void sequenceEnded(koruvan::StreamOutcome outcome, const QString &message);
     void requestEnded(koruvan::StreamOutcome outcome);
 
 private:
@@ -125,20 +176,48 @@ private:
     // Writes what the protocol has to say, passes its events on and sets the timer.
     void flush();
 
-    static inline int s_runningJobs = 0;
-
     MachineTransport &m_transport;
     GrblProtocol m_protocol;
     QStringList m_sendList;
     MotionSettings m_settings;
+    OverrideValues m_overrides;
     QTimer *m_timer;
     QElapsedTimer m_clock;
-    bool m_jobCounted = false;
     bool m_wasBusy = false;
     int m_inProtocol = 0; // inside a protocol call (its line check may run an event loop)
     bool m_readPending = false;
     int m_loggedInFlush = 0;
     QString m_failureMessage;
+
+    enum class Stage { Greeting, Settings, Unlock, CheckOn, Job, CheckOff, Idle };
+    struct Sequence
+    {
+        bool active = false;
+        SequenceSteps steps;
+        Stage stage = Stage::Greeting;
+        StreamOutcome checkOutcome = StreamOutcome::Finished;
+        QString checkMessage;
+    };
+    void sequenceStep(Stage from);
+    void startStage(Stage stage);
+    void endSequence(StreamOutcome outcome, const QString &message = {});
+    void onSequenceRequestEnded(StreamOutcome outcome);
+    void onSequenceJobEnded(StreamOutcome outcome);
+    void startIdleWait();
+    void idleTick();
+    void onIdleStatus(const MachineStatus &status);
+    void onIdleAlarm(int code);
+    void noteBusy();
+    Sequence m_sequence;
+    QMetaObject::Connection m_stageConnection;
+    StreamMode m_sequenceMode = StreamMode::FixedWait;
+    QStringList m_lastJobLines;
+    QString m_lastStatusState;
+    QTimer *m_idleTimer;
+    QElapsedTimer m_idleClock;
+    qint64 m_idleLimitMs = 0;
+    bool m_idleReported = false;
+    int m_idleMarginMs = 10000;
 };
 
 } // namespace koruvan

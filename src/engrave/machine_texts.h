@@ -24,6 +24,14 @@ inline constexpr char kAcknowledged[] = "応答待ち";
 inline constexpr char kPause[] = "一時停止";
 inline constexpr char kResume[] = "再開";
 inline constexpr char kUnlock[] = "ロック解除";
+inline constexpr char kResumeFromLine[] = "行から再開";
+inline constexpr char kCheckRun[] = "確認実行";
+inline constexpr char kFeedOverride[] = "送り %1%";
+inline constexpr char kRapidOverride[] = "早送り %1%";
+inline constexpr char kSpindleOverride[] = "主軸 %1%";
+inline constexpr char kStepDown[] = "-10%";
+inline constexpr char kStepUp[] = "+10%";
+inline constexpr char kFull[] = "100%";
 
 // Captions beside the controls.
 inline constexpr char kLabelPort[] = "ポート";
@@ -42,11 +50,13 @@ inline constexpr char kLabelSealSize[] = "印材 (mm)";
 inline constexpr char kSettingsRequest[] = "$$";
 inline constexpr char kHomingCommand[] = "$H";
 inline constexpr char kUnlockCommand[] = "$X";
+inline constexpr char kCheckModeCommand[] = "$C";
 inline constexpr char kStatusRequest = '?';
 inline constexpr char kLineEnd = '\r';
 inline constexpr char kResetByte = 0x18;
 inline constexpr char kFeedHold = '!';
 inline constexpr char kCycleResume = '~';
+inline constexpr char kJogCancel = static_cast<char>(0x85);
 
 // Messages.
 inline constexpr char kCannotOpenDevice[] = "デバイス %1 を開けませんでした: %2";
@@ -72,6 +82,13 @@ inline constexpr char kLockedHintCli[] =
 inline constexpr char kNoHoming[] = "この機械には原点復帰がありません ($H に error:5)。\n"
                                     "位置は電源を入れた所、またはロック解除した所から数えます。";
 inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
+inline constexpr char kCheckRefused[] = "確認実行: 機械が受け付けない行がありました。\n%1 行目: %2\nerror:%3 %4";
+inline constexpr char kAlarmAfterJob[] = "全行の送信後、機械がアラームを出しました。\nALARM:%1 %2";
+inline constexpr char kIdleTimeout[] =
+    "全行を送信しましたが、機械が待機状態に戻りません (状態: %1、%2 秒待ちました)。機械をリセットしました。";
+inline constexpr char kCheckPassed[] = "確認実行: 全 %1 行を機械が受け付けました。";
+inline constexpr char kBadResumeLine[] = "再開する行 \"%1\" は 1 から %2 までの行番号ではありません。";
+inline constexpr char kCannotResume[] = "この行からは再開できません: %1";
 inline constexpr char kMachineSilent[] = "機械から %1 秒間応答がないため彫刻を停止しました。\n%2 行目: %3";
 
 // The communication log and the progress line.
@@ -81,6 +98,13 @@ inline constexpr char kJobAlreadyRunningLog[] = "(彫刻中です。終わるか
 inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開いていません)";
 inline constexpr char kProgress[] = "%1 / %2 行  経過 %3  残り %4";
 inline constexpr char kProgressStopped[] = "停止しました";
+// After a stop: how far it went, without a time left.
+inline constexpr char kProgressLinesDone[] = "%1 / %2 行  経過 %3";
+// An engraving job ran to its end (%1: the time of day, "12:41").
+inline constexpr char kEngravingFinished[] = "彫刻が終わりました（%1）";
+inline constexpr char kClockFormat[] = "H:mm";
+// The settings key of the port last connected to.
+inline constexpr char kLastPortKey[] = "machine/lastPort";
 inline constexpr char kProgressPaused[] = "一時停止中";
 
 // The machine window during and between jobs.

@@ -3,6 +3,7 @@
 #include "machine_lines.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "settings.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -22,7 +23,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,9 +57,11 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
         soshin_naiyo->clear();
         soshin_naiyo->addItems(m_session.sendList());
     });
-    connect(&m_session, &MachineSession::jobEnded, this, &TForm6::jobEnded);
-    connect(&m_session, &MachineSession::lineDone, this, [this] {
-        ++m_state.linesDone;
+    connect(&m_session, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
+    connect(&m_session, &MachineSession::jobStarted, this, &TForm6::startProgress);
+    connect(&m_session, &MachineSession::lineDone, this, [this](int index) {
+        if (index >= m_setupLines)
+            m_state.linesDone = m_firstLine + index - m_setupLines; // program lines, counted from 1
         Soshin_gyobango->setText(QString::number(m_state.linesDone));
         m_progress.lineDone();
         updateProgress(false);
@@ -93,7 +99,7 @@ void TForm6::pollStatus()
     }
     // Only what is seen is asked for, not while the machine may still be restarting, and not
     // during a fixed-wait job, which reads answers only after each line's wait.
-    if (!isVisible() || !ackModeCheckBox->isChecked() || m_connecting ||
+    if (!isVisible() || !ackModeCheckBox->isChecked() || m_session.isConnecting() ||
         (m_session.isRunning() && m_session.mode() != StreamMode::Acknowledged))
         return;
     if (!m_session.isBusy())
@@ -107,6 +113,13 @@ void TForm6::setInzaiSize(const QString &text)
 {
     m_state.setSealSize(text);
     inzai_size->setText(text);
+}
+
+void TForm6::takeJob(const MachineJob &job)
+{
+    m_programLoaded = true;
+    Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
+    setInzaiSize(formatReal(job.sealSizeMm));
 }
 
 void TForm6::showState()
@@ -134,6 +147,9 @@ void TForm6::conversionError(const QString &text, const QString &where)
 
 void TForm6::FormActivate()
 {
+    // Read once: later activations keep what the program view shows, edits included.
+    if (m_programLoaded)
+        return;
     const QString path = platform().homeDirectory() + QLatin1String(texts::kNcProgramName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -145,6 +161,7 @@ void TForm6::FormActivate()
         return;
     }
     m_missingProgramReported = false;
+    m_programLoaded = true;
     Memo1->setPlainText(programLines(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
 }
 
@@ -171,6 +188,7 @@ void TForm6::clearJobState()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel->clear();
+    jobEndLabel->clear();
 }
 
 void TForm6::hideEvent(QHideEvent *event)
@@ -188,54 +206,30 @@ void TForm6::Button3Click()
         if (!m_link.open(ComboBox1->currentText())) {
             log(m_link.lastError());
             platform().showMessage(m_link.lastError());
+        } else {
+            programSettings()->setValue(QLatin1String(texts::kLastPortKey), ComboBox1->currentText());
         }
     }
     m_link.configure();
-    if (!m_link.isOpen()) {
-        if (calibrate())
-            homeAfterConnecting();
-        return;
-    }
     // What the machine sent on being opened is dropped with its greeting; then the
     // calibration, "$$" and homing follow, each when the one before has ended.
-    m_connecting = true;
-    m_connectStep =
-        connect(&m_session, &MachineSession::connected, this, &TForm6::afterGreeting, Qt::SingleShotConnection);
-    if (m_session.connectMachine(m_timings.greetingWaitMs) == StreamOutcome::AlreadyRunning) {
-        disconnect(m_connectStep);
-        m_connecting = false;
-    }
-}
-
-void TForm6::afterGreeting()
-{
-    m_connecting = false;
-    if (!calibrate())
-        return; // a bad percentage ends the connect sequence: no "$$", no homing
-    if (!m_link.isOpen()) {
-        homeAfterConnecting();
-        return;
-    }
-    const QMetaObject::Connection next = connect(
-        &m_session, &MachineSession::requestEnded, this,
-        [this](StreamOutcome outcome) {
-            if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent) {
-                platform().showMessage(m_session.lastFailureMessage());
-                return;
-            }
-            homeAfterConnecting();
-        },
-        Qt::SingleShotConnection);
-    if (m_session.request(QString::fromLatin1(texts::kSettingsRequest)) == StreamOutcome::AlreadyRunning)
-        disconnect(next);
-}
-
-void TForm6::homeAfterConnecting()
-{
-    // A port that did not open was reported: the homing job says nothing more.
-    m_quietDryRun = !m_link.isOpen();
-    Button13Click();
-    m_quietDryRun = false;
+    SequenceSteps steps;
+    steps.greet = true;
+    steps.greetingWaitMs = m_timings.greetingWaitMs;
+    steps.readSettings = true;
+    steps.afterGreeting = [this] {
+        if (!calibrate())
+            return false; // a bad percentage ends the connect sequence: no "$$", no homing
+        m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+        // A port that did not open was reported: the homing job says nothing more.
+        m_quietDryRun = !m_link.isOpen();
+        m_engraving = false;
+        m_connectHoming = true;
+        const bool prepared = prepareJob();
+        m_quietDryRun = false;
+        return prepared;
+    };
+    m_session.runSequence(steps);
 }
 
 void TForm6::Button9Click() { m_link.close(); }
@@ -275,7 +269,7 @@ int TForm6::lineWaitMsFor(long waitCount) const
 void TForm6::updateJobButtons()
 {
     const bool idle = !m_session.isBusy();
-    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3})
+    for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3, resumeButton, checkButton})
         starter->setEnabled(idle);
     kakudo->setReadOnly(!idle);
 }
@@ -291,19 +285,44 @@ bool TForm6::refuseWhileBusy()
 void TForm6::Button1Click()
 {
     if (refuseWhileBusy())
-        return; // the running job's readouts, progress and send list stay as they are
+        return;
+    m_engraving = true;
+    streamSendList();
+}
+
+void TForm6::streamSendList()
+{
+    if (refuseWhileBusy())
+        return;
+    m_connectHoming = false; // the running job's readouts, progress and send list stay as they are
+    if (!prepareJob())
+        return;
+    SequenceSteps steps;
+    steps.waitForIdle = true;
+    startJob(steps);
+}
+
+void TForm6::startJob(SequenceSteps steps)
+{
+    m_session.protocol().setLineNumberOffset(m_firstLine - 1 - m_setupLines);
+    m_session.runSequence(steps); // its end comes to sequenceEnded()
+}
+
+bool TForm6::prepareJob()
+{
+    m_jobPrepared = false;
     const bool acknowledged = ackModeCheckBox->isChecked();
     m_state.startJob();
     showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
-    if (!acknowledged && soshin_wait0->text().trimmed().isEmpty()) {
+    if (!acknowledged && !m_checking && soshin_wait0->text().trimmed().isEmpty()) {
         platform().showMessage(utf8(texts::kNotCalibrated));
-        return;
+        return false;
     }
-    if (!acknowledged && !waitCount) {
+    if (!acknowledged && !m_checking && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
-        return;
+        return false;
     }
     if (!m_link.isOpen() && !m_quietDryRun)
         platform().showMessage(utf8(texts::kDryRun));
@@ -312,19 +331,30 @@ void TForm6::Button1Click()
     kakudo->setText(m_state.angleText);
     m_session.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
     m_session.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
-    startProgress();
-    m_session.startJob(); // its end comes to jobEnded()
+    m_jobPrepared = true;
+    return true;
 }
 
-void TForm6::jobEnded(StreamOutcome outcome)
+void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
 {
-    if (outcome != StreamOutcome::Refused) {
-        m_state.linesDone = 0;
-        Soshin_gyobango->setText(QStringLiteral("0"));
+    if (m_jobPrepared) {
+        m_jobPrepared = false;
+        if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !m_checking)
+            proposeResumeLine();
+        if (outcome == StreamOutcome::Finished && m_checking && m_link.isOpen())
+            platform().showMessage(utf8(texts::kCheckPassed).arg(m_session.sendList().size()));
+        m_checking = false;
+        m_setupLines = 0;
+        m_firstLine = 1;
+        if (outcome != StreamOutcome::Refused) {
+            m_state.linesDone = 0;
+            Soshin_gyobango->setText(QStringLiteral("0"));
+        }
+        finishProgress(outcome);
     }
-    finishProgress(outcome);
-    if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
-        platform().showMessage(m_session.lastFailureMessage());
+    if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent ||
+        outcome == StreamOutcome::IdleTimeout)
+        platform().showMessage(message.isEmpty() ? m_session.lastFailureMessage() : message);
 }
 
 void TForm6::Button6Click()
@@ -340,7 +370,8 @@ void TForm6::Button4Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
 void TForm6::Button13Click()
@@ -348,18 +379,11 @@ void TForm6::Button13Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
-void TForm6::Button8Click()
-{
-    if (m_connecting) {
-        // Stopped while waiting for the greeting: the connect sequence goes no further.
-        disconnect(m_connectStep);
-        m_connecting = false;
-    }
-    m_session.stop();
-}
+void TForm6::Button8Click() { m_session.stop(); }
 
 void TForm6::Button12Click()
 {
@@ -406,6 +430,15 @@ bool TForm6::mayLeaveJob()
     return true;
 }
 
+void TForm6::stopBeforeEnd()
+{
+    if (!m_link.isOpen())
+        return;
+    constexpr int kWriteTimeoutMs = 2000;
+    Button8Click();
+    m_link.finishWriting(kWriteTimeoutMs);
+}
+
 void TForm6::closeEvent(QCloseEvent *event)
 {
     if (!mayLeaveJob()) {
@@ -419,6 +452,8 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
+    if (m_checking)
+        return true; // the machine's own parser is the judge, and nothing moves
     const MachinePosition before = m_state.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {
@@ -486,9 +521,32 @@ void TForm6::updateProgress(bool force)
 
 void TForm6::finishProgress(StreamOutcome outcome)
 {
+    const bool connectHoming = std::exchange(m_connectHoming, false);
     updateProgress(true);
-    if (m_progress.sending() && outcome != StreamOutcome::Finished)
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
+    if (!m_progress.sending())
+        return;
+    if (connectHoming) {
+        // Part of connecting, not a job of the user's: the bar stays at 0 %.
+        progressBar->setRange(0, 1);
+        progressBar->setValue(0);
+        progressLabel->clear();
+        return;
+    }
+    if (outcome != StreamOutcome::Finished) {
+        // Stopped: how far it went, and no time left.
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(texts::kProgressLinesDone)
+                                   .arg(m_progress.done())
+                                   .arg(m_progress.total())
+                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+        return;
+    }
+    if (m_engraving) {
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        jobEndLabel->setText(done);
+        log(done);
+    }
 }
 
 } // namespace koruvan

@@ -4,6 +4,7 @@
 // the position readouts and the track preview. Handlers are named after their controls;
 // the conversation with the machine is the MachineSession's, and no handler waits for it.
 
+#include "machine_job.h"
 #include "machine_lines.h"
 #include "motion_model.h"
 #include "machine_session.h"
@@ -44,6 +45,9 @@ public:
     // The seal size in millimetres for the track preview, handed over with the program (the
     // editor's diameter text).
     void setInzaiSize(const QString &text);
+    // The program the NC panel just made: shown in the program view (which stays editable)
+    // with its seal size; the saved file is not read again.
+    void takeJob(const MachineJob &job);
     const MachineState &state() const { return m_state; }
 
     void setTimings(const MachineTimings &timings);
@@ -54,7 +58,7 @@ public:
     const QImage &trackImage() const { return m_track; }
 
     // Handlers.
-    void FormActivate();  // loads the NC program into the program view
+    void FormActivate();  // the first time, without a job handed over: loads the saved program
     void Button3Click();  // "通信開始"
     void Button9Click();  // "通信停止"
     void Button5Click();  // "受信"
@@ -67,6 +71,11 @@ public:
     void Button12Click(); // "完了"
     void pauseClick();    // "一時停止" / "再開"
     void unlockClick();   // "ロック解除"
+    void resumeClick();   // "行から再開": the program view from the line in resumeLine
+    void checkClick();    // "確認実行": the program view through the machine's check mode
+    // The program is ending: with the port open the machine gets the stop (the reset, as
+    // "停止" sends it), written out before this returns. Asks nothing.
+    void stopBeforeEnd();
 
 signals:
     // "完了" or the close box: the editor takes over again.
@@ -91,11 +100,13 @@ private:
     void startProgress();
     void updateProgress(bool force);
     void finishProgress(StreamOutcome outcome);
-    // The end of a job started by Button1Click.
-    void jobEnded(StreamOutcome outcome);
-    // The connect sequence after the greeting: the calibration, "$$", then homing.
-    void afterGreeting();
-    void homeAfterConnecting();
+    // The send list streamed as it is (the "彫刻" buttons, set-up and homing).
+    void streamSendList();
+    // Readouts, track and progress set for the send list; false (after the message) when the
+    // job cannot start.
+    bool prepareJob();
+    // The end of a sequence: of a job, or of connecting (with its homing job).
+    void sequenceEnded(StreamOutcome outcome, const QString &message);
     // A job is running: asks whether to stop it; true when the window may go (stopped or no
     // job).
     bool mayLeaveJob();
@@ -105,6 +116,12 @@ private:
     // True (after a log line) when a job is running: a second one must not start.
     bool refuseWhileBusy();
     void pollStatus();
+    QWidget *buildSteeringControls();
+    void showOverrides(const OverrideValues &overrides);
+    // A job ended early: the line to resume from is proposed.
+    void proposeResumeLine();
+    // Streams the send list as a job; `steps` says what else the sequence does.
+    void startJob(SequenceSteps steps);
     void showStatus(const MachineStatus &status);
 
     SerialLink m_link;
@@ -116,9 +133,14 @@ private:
     QColor m_penColour = Qt::black;
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
-    bool m_connecting = false; // the connect sequence waits for the greeting
-    QMetaObject::Connection m_connectStep;
-    bool m_quietDryRun = false; // the connect sequence already said the port did not open
+    bool m_programLoaded = false; // a job was handed over, or the saved program was read
+    bool m_engraving = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
+    bool m_connectHoming = false; // the job is the homing that ends the connect sequence
+    bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
+    bool m_checking = false;      // the job runs through the machine's check mode
+    int m_setupLines = 0;         // a resumed job's set-up lines, not counted as program lines
+    int m_firstLine = 1;          // the program line the job starts with
+    bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
 
     StreamProgress m_progress;
@@ -160,8 +182,24 @@ public:
     QPushButton *pauseButton = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *progressLabel = nullptr;
+    QLabel *jobEndLabel = nullptr; // "彫刻が終わりました（12:41）" after an engraving ran to its end
     QPushButton *unlockButton = nullptr;
     QLabel *statusLine = nullptr; // the machine's state and position, polled
+    QLabel *feedOverrideLabel = nullptr;
+    QPushButton *feedDownButton = nullptr;
+    QPushButton *feedUpButton = nullptr;
+    QPushButton *feedResetButton = nullptr;
+    QLabel *rapidOverrideLabel = nullptr;
+    QPushButton *rapid25Button = nullptr;
+    QPushButton *rapid50Button = nullptr;
+    QPushButton *rapid100Button = nullptr;
+    QLabel *spindleOverrideLabel = nullptr;
+    QPushButton *spindleDownButton = nullptr;
+    QPushButton *spindleUpButton = nullptr;
+    QPushButton *spindleResetButton = nullptr;
+    QLineEdit *resumeLine = nullptr;
+    QPushButton *resumeButton = nullptr;
+    QPushButton *checkButton = nullptr;
 };
 
 } // namespace koruvan

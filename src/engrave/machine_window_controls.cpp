@@ -3,6 +3,7 @@
 #include "machine_lines.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "settings.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -54,6 +55,9 @@ void TForm6::buildControls()
     ComboBox1->setEditable(true);
     ComboBox1->addItems(portChoices(systemSerialDevices()));
     ComboBox1->setCurrentText(QString::fromLatin1(texts::kPortChoices[0]));
+    // The port that opened last time, as it was typed or chosen.
+    if (const QString last = programSettings()->value(QLatin1String(texts::kLastPortKey)).toString(); !last.isEmpty())
+        ComboBox1->setCurrentText(last);
     Button3 = button("Button3", texts::kConnect);
     Button9 = button("Button9", texts::kDisconnect);
     Button5 = button("Button5", texts::kReceive);
@@ -100,6 +104,7 @@ void TForm6::buildControls()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel = named(new QLabel, "progressLabel");
+    jobEndLabel = named(new QLabel, "jobEndLabel");
     statusLine = named(new QLabel, "statusLine");
 
     auto *connection = new QGroupBox;
@@ -133,12 +138,14 @@ void TForm6::buildControls()
     jobsLayout->addWidget(pauseButton, 0, 2);
     jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
     jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
+    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 3);
     jobsLayout->addWidget(Button12, 3, 2);
 
     auto *left = new QVBoxLayout;
     left->addWidget(connection);
     left->addWidget(setup);
     left->addWidget(jobs);
+    left->addWidget(buildSteeringControls());
     left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
     left->addWidget(Memo1, 1);
 

@@ -2,7 +2,6 @@
 
 #include "carve_preview.h"
 #include "machine_texts.h"
-#include "machine_session.h"
 #include "nc_texts.h"
 #include "numbers.h"
 #include "platform.h"
@@ -314,7 +313,7 @@ EngravingTexts NcPanel::engravingTexts() const
 void NcPanel::Button30Click()
 {
     // The machine window may be streaming the program this would replace.
-    if (MachineSession::anyJobRunning()) {
+    if (jobRunning_ && jobRunning_()) {
         platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
         return;
     }
@@ -339,12 +338,18 @@ void NcPanel::Button30Click()
     }
     QStringList messages;
     const bool saved = saveNcProgramFiles(program.lines, messages);
-    for (const QString &message : messages)
-        platform().showMessage(message);
+    // One message names every file written (and what failed), not one box after another.
+    if (!messages.isEmpty())
+        platform().showMessage(messages.join(QLatin1Char('\n')));
     if (!saved)
         return;
     rememberBit(program.bit, engravingTexts().passDepth);
-    emit machineWindowRequested(typedDiameter);
+    MachineJob job;
+    job.lines = program.lines;
+    job.sealSizeMm = typedDiameter.trimmed().toDouble(); // checked by the generation run
+    if (program.bit.known())
+        job.bit = program.bit.text();
+    emit machineWindowRequested(job);
 }
 
 } // namespace koruvan

@@ -4,7 +4,10 @@
 // carve preview "削り上がり" of the program it would write, and the "コード保存" button that
 // writes the NC program and asks for the machine window.
 
+#include "machine_job.h"
 #include "nc_program.h"
+
+#include <functional>
 
 #include <QFrame>
 
@@ -33,6 +36,10 @@ public:
     // message, writes nothing and asks for nothing. A typed diameter other than the design's
     // size is asked about first; "no" makes the program at the design's size.
     void Button30Click();
+
+    // Asked before a program is saved: whether a job is running on the machine (the program
+    // must not be replaced under it).
+    void setJobRunningCheck(std::function<bool()> running) { jobRunning_ = std::move(running); }
 
     // The controls' values as the generation run reads them (no selected item = nullopt).
     EngravingTexts engravingTexts() const;
@@ -65,9 +72,9 @@ public:
     QLabel *carveFigures;       // "線の欠け 0.0 %・残り 0.3 %・時間 8:12"
 
 signals:
-    // After a successful run: the machine window should be shown with its seal size set to
-    // the typed diameter, and the editor hidden.
-    void machineWindowRequested(const QString &inzaiSize);
+    // After a successful run: the machine window should be shown with the program just made
+    // (its seal size the typed diameter), and the editor hidden.
+    void machineWindowRequested(const koruvan::MachineJob &job);
 
 private:
     QString designDiameter() const;
@@ -81,6 +88,7 @@ private:
 
     const SealCanvas &canvas_;
     QString diameterShownFor_; // the design size the diameter box last took
+    std::function<bool()> jobRunning_;
 };
 
 } // namespace koruvan

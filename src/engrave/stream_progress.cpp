@@ -17,7 +17,18 @@ void StreamProgress::start(const QStringList &lines, StreamMode mode, int lineWa
     m_sending = sending;
     m_done = 0;
     m_clock.start();
-    m_summary = mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings) : ToolpathSummary{};
+    m_settings = settings;
+    m_summary =
+        mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings, m_feedOverride) : ToolpathSummary{};
+}
+
+void StreamProgress::setFeedOverride(int percent)
+{
+    if (percent == m_feedOverride)
+        return;
+    m_feedOverride = percent;
+    if (m_mode == StreamMode::Acknowledged && !m_lines.isEmpty())
+        m_summary = summarizeToolpath(m_lines, m_settings, percent);
 }
 
 double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0; }

@@ -19,6 +19,9 @@ public:
     void start(const QStringList &lines, StreamMode mode, int lineWaitMs, bool sending,
                const MotionSettings &settings = {});
     void lineDone() { ++m_done; }
+    // The machine runs its feed moves at `percent` of the program's feeds: the time left
+    // stretches or shrinks with it.
+    void setFeedOverride(int percent);
 
     int done() const { return m_done; }
     int total() const { return static_cast<int>(m_lines.size()); }
@@ -35,8 +38,10 @@ private:
     int m_lineWaitMs = 0;
     bool m_sending = false;
     int m_done = 0;
+    int m_feedOverride = 100;
     QElapsedTimer m_clock;
     ToolpathSummary m_summary;
+    MotionSettings m_settings;
 };
 
 } // namespace koruvan

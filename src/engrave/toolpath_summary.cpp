@@ -102,7 +102,7 @@ Words readWords(const QString &line)
 
 } // namespace
 
-ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings)
+ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings, int feedOverridePercent)
 {
     ToolpathSummary summary;
     summary.answeredAt.reserve(static_cast<std::size_t>(lines.size()));
@@ -176,7 +176,7 @@ ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings
             } else {
                 summary.cuttingMm += length;
                 if (feed > 0) // without a feed the machine refuses the move
-                    planner.addMove({x, y, z}, {nx, ny, nz}, feed, false);
+                    planner.addMove({x, y, z}, {nx, ny, nz}, feed * feedOverridePercent / 100.0, false);
                 if (nz < z)
                     ++summary.plunges;
             }

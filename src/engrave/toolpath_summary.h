@@ -29,6 +29,8 @@ struct ToolpathSummary
 // are machine commands. Unknown words are ignored. Spindle changes (M3, M4, M5 and S while the
 // spindle runs), dwells (G4), offsets (G92, G10), program stops and "$" commands make the
 // machine wait for its moves to finish, as GRBL does.
-ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings = {});
+// `feedOverridePercent` scales the feed moves as the machine's feed override does.
+ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings = {},
+                                  int feedOverridePercent = 100);
 
 } // namespace koruvan

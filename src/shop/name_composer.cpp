@@ -36,7 +36,20 @@ QString CompositionOutcome::notice() const
     case Lettering::Offline:
         return {};
     case Lettering::BuiltIn:
-        return QString::fromUtf8(problemIsAnswer ? shop_texts::kUsablePictureMissing : shop_texts::kUnreachableBuiltIn);
+        if (problemIsAnswer)
+            return QString::fromUtf8(shop_texts::kUsablePictureMissing);
+        switch (fetchFailure) {
+        case FetchResult::Failure::Status:
+            return QString::fromUtf8(shop_texts::kStatusBuiltIn).arg(fetchStatus);
+        case FetchResult::Failure::TooLarge:
+            return QString::fromUtf8(shop_texts::kTooLargeBuiltIn);
+        case FetchResult::Failure::TimedOut:
+            return QString::fromUtf8(shop_texts::kTimedOutBuiltIn);
+        case FetchResult::Failure::FileWrite:
+            return QString::fromUtf8(shop_texts::kWriteFailedBuiltIn).arg(unwrittenFile, writeReason);
+        default:
+            return QString::fromUtf8(shop_texts::kUnreachableBuiltIn);
+        }
     case Lettering::None:
         return QString::fromUtf8(shop_texts::kNoLettering);
     }
@@ -199,8 +212,13 @@ ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResu
 
     if (!fetched.ok()) {
         outcome.problem = fetched.error;
+        outcome.fetchFailure = fetched.failure;
+        outcome.fetchStatus = fetched.status;
     } else if (const QString failure = replaceFileContents(path, fetched.body); !failure.isEmpty()) {
         outcome.problem = QStringLiteral("cannot write %1: %2").arg(path, failure);
+        outcome.fetchFailure = FetchResult::Failure::FileWrite;
+        outcome.unwrittenFile = path;
+        outcome.writeReason = failure;
     } else {
         composed.picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
         outcome.problemIsAnswer = composed.picture.isNull();

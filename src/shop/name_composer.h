@@ -35,6 +35,12 @@ struct CompositionOutcome
     QString url;                  // the address fetched
     QString problem;              // why the shop's picture was not used (for stderr / a log); empty if it was
     bool problemIsAnswer = false; // the shop answered, but with an unusable picture
+    // Why the fetch failed, when it did: the kind, the status of a refused answer, and the
+    // file and the system's reason when the picture could not be kept.
+    FetchResult::Failure fetchFailure = FetchResult::Failure::None;
+    int fetchStatus = 0;
+    QString unwrittenFile;
+    QString writeReason;
 
     // The sentence for the user when the shop's picture was not used; empty otherwise.
     QString notice() const;

@@ -196,9 +196,17 @@ LoadedPicture loadImportPicture(const QString &path)
     if (size.isValid() && qint64(size.width()) * size.height() > kLargestImportPixels)
         return {QImage(),
                 QStringLiteral("画像が大きすぎます (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(path)};
-    const QImage picture = reader.read();
+    // The readers' allocation limit (128 MB by default) would stop at about 32 MP; while this
+    // picture is read it is raised to what the largest import takes in 32-bit pixels.
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(std::max<int>(previousLimit, kLargestImportPixels * 4 / (1024 * 1024) + 16));
+    QImage picture = reader.read();
+    QImageReader::setAllocationLimit(previousLimit);
     if (picture.isNull())
         return {QImage(), cannotRead};
+    // An opaque picture needs no second full-size copy.
+    if (!picture.hasAlphaChannel())
+        return {picture.convertToFormat(QImage::Format_RGB32), QString()};
     return {flattenOnWhite(picture), QString()};
 }
 

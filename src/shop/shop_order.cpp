@@ -38,31 +38,56 @@ QString localReadUrl(const QString &fileAddress)
     return shopUrl(shop_paths::kHttp, query(shop_paths::kLocalRead, shop_paths::kAddressKey, fileAddress));
 }
 
-std::vector<MaterialEntry> fetchPriceList()
+std::vector<MaterialEntry> fetchPriceList() { return fetchShopPriceList().entries; }
+
+PriceListFetch fetchShopPriceList()
 {
-    const QByteArray answer =
-        SYNAPSEDOWNLOAD(shopUrl(shop_paths::kHttp, QLatin1String(shop_paths::kPriceList)), false, QString());
-    return parsePriceList(fromCp932(answer));
+    const FetchResult fetched = httpGet(shopUrl(shop_paths::kHttp, QLatin1String(shop_paths::kPriceList)));
+    PriceListFetch list;
+    if (!fetched.ok()) {
+        list.error = fetched.error;
+        return list;
+    }
+    list.entries = parsePriceList(fromCp932(fetched.body));
+    if (list.entries.empty())
+        list.error = QStringLiteral("the shop's price list holds no entry");
+    return list;
 }
 
-QByteArray orderPageFor(const SealCanvas &canvas)
+OrderPageBuild buildOrderPage(const SealCanvas &canvas)
 {
     const QString sizeCode =
         sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareOrderPrefix));
-    const QByteArray fragment = SYNAPSEDOWNLOAD(
-        shopUrl(shop_paths::kHttp, query(shop_paths::kPriceList, shop_paths::kFragmentSizeKey, sizeCode)), false,
-        QString());
+    const FetchResult fetched =
+        httpGet(shopUrl(shop_paths::kHttp, query(shop_paths::kPriceList, shop_paths::kFragmentSizeKey, sizeCode)));
+    OrderPageBuild build;
+    QString fragment;
+    if (!fetched.ok())
+        build.fetchError = fetched.error;
+    else if ((fragment = fromCp932(fetched.body)).trimmed().isEmpty())
+        build.fetchError = QStringLiteral("the shop sent no material choice for size %1").arg(sizeCode);
+    if (const QString fault = fragmentFault(fragment); !fault.isEmpty()) {
+        build.refusal =
+            QStringLiteral("the shop's material choice holds %1; the order page was not written").arg(fault);
+        return build;
+    }
     const QByteArray designText = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
-    return orderPage(orderFormAction(), fromCp932(fragment).toUtf8(), canvas.width(), canvas.height(), designText);
+    build.page = orderPage(orderFormAction(), fragment.toUtf8(), canvas.width(), canvas.height(), designText);
+    return build;
 }
 
 OrderOutcome writeOrderPage(const SealCanvas &canvas)
 {
-    const QByteArray page = orderPageFor(canvas);
+    const OrderPageBuild build = buildOrderPage(canvas);
+    OrderOutcome outcome;
+    if (!build.refusal.isEmpty()) {
+        outcome.message = build.refusal;
+        return outcome;
+    }
+    const QByteArray &page = build.page;
     const QString home = platform().homeDirectory();
     QDir::setCurrent(home);
     const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
-    OrderOutcome outcome;
     if (const FileOutcome written = writeFileAtomically(path, page); !written) {
         outcome.message = written.message;
         return outcome;

@@ -24,9 +24,25 @@ QString localReadUrl(const QString &fileAddress);
 // The price list from the shop (CP932), as entries; none when the fetch failed.
 std::vector<MaterialEntry> fetchPriceList();
 
+// The same with the reason when there is none: the fetch failed, or the answer held no entry.
+struct PriceListFetch
+{
+    std::vector<MaterialEntry> entries;
+    QString error; // empty when entries came
+};
+PriceListFetch fetchShopPriceList();
+
 // The order page for the design, with the material choice fetched from the shop for its
-// size (left out when the fetch failed).
-QByteArray orderPageFor(const SealCanvas &canvas);
+// size. When the fetch failed (or brought nothing), the choice is left out and fetchError says
+// why; when the shop's choice holds more than harmless markup, there is no page and refusal
+// names what was found.
+struct OrderPageBuild
+{
+    QByteArray page;
+    QString fetchError;
+    QString refusal;
+};
+OrderPageBuild buildOrderPage(const SealCanvas &canvas);
 
 // How writing the order page went: on success the page's file address (for the clipboard)
 // and the shop page that leads the browser to it; otherwise why it could not be written.
@@ -40,7 +56,7 @@ struct OrderOutcome
 };
 
 // Writes the order page "koruvan.html" into the home folder (atomically; the home folder
-// becomes the current directory). Showing the page is the caller's: it puts the address on
+// becomes the current directory); a refused material choice writes nothing and says why. Showing the page is the caller's: it puts the address on
 // the clipboard and opens the URL, or shows the message.
 OrderOutcome writeOrderPage(const SealCanvas &canvas);
 

@@ -25,6 +25,14 @@ inline constexpr char kCompositionUndoable[] = "前のデザインは「取消�
 // Added to it when the shop's lettering could not be used.
 inline constexpr char kUnreachableBuiltIn[] =
     "ショップのサーバーに接続できなかったため、内蔵の書体で文字を入れました。";
+// The same, naming what went wrong when it was not the connection.
+inline constexpr char kStatusBuiltIn[] =
+    "ショップのサーバーの応答が HTTP %1 だったため、内蔵の書体で文字を入れました。";
+inline constexpr char kTooLargeBuiltIn[] =
+    "ショップのサーバーからの応答が大きすぎたため、内蔵の書体で文字を入れました。";
+inline constexpr char kTimedOutBuiltIn[] =
+    "ショップのサーバーが時間内に応答しなかったため、内蔵の書体で文字を入れました。";
+inline constexpr char kWriteFailedBuiltIn[] = "%1 を書き込めなかったため（%2）、内蔵の書体で文字を入れました。";
 inline constexpr char kUsablePictureMissing[] =
     "ショップのサーバーから使える画像が届かなかったため、内蔵の書体で文字を入れました。";
 inline constexpr char kNoLettering[] =

@@ -460,3 +460,119 @@ TEST_F(EditorTransforms, KeysKeepWorkingAfterTheStepListWasUsed)
     QTest::keyClick(e().windowHandle(), Qt::Key_Return);
     EXPECT_TRUE(panel().isHidden());
 }
+
+TEST_F(EditorTools, RectangleAndCornerToolsShowARubberBandFromTheFirstCorner)
+{
+    const struct
+    {
+        const char *sub, *command;
+    } tools[] = {{"Button21", "Button34"}, {"Button22", "Button23"}, {"Button22", "Button24"}};
+    zoomTo(2);
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.command);
+        menu(tool.sub, tool.command);
+        clickAt(at(40, 50));
+        moveTo(at(120, 90));
+        QApplication::processEvents();
+        const QImage shown = surface()->grab().toImage();
+        // The four sides of the box, away from the plus marker at the first corner.
+        for (const QPoint p : {at(80, 50), at(80, 90), at(40, 70), at(120, 70)})
+            EXPECT_EQ(shown.pixelColor(p), kGuideColour) << p.x() << "," << p.y();
+        // It follows the pointer: the old box is gone.
+        moveTo(at(100, 110));
+        QApplication::processEvents();
+        const QImage moved = surface()->grab().toImage();
+        EXPECT_NE(moved.pixelColor(at(120, 70)), kGuideColour);
+        EXPECT_EQ(moved.pixelColor(at(100, 80)), kGuideColour);
+        click(e(), "RadioButton1");
+    }
+}
+
+namespace {
+
+// The cells set in a plane.
+std::vector<QPoint> cellsOf(const SealPlane &plane, int side)
+{
+    std::vector<QPoint> cells;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (plane.at(x, y))
+                cells.push_back(QPoint(x, y));
+    return cells;
+}
+
+std::vector<QPoint> shifted(std::vector<QPoint> cells, QPoint by)
+{
+    for (QPoint &p : cells)
+        p += by;
+    return cells;
+}
+
+} // namespace
+
+TEST_F(EditorTools, ALiftedSelectionIsDraggedAndTurnedOneUndoStepEach)
+{
+    // An L of strokes, lifted with the rectangle selection.
+    for (int i = 80; i <= 120; ++i)
+        for (int w = 0; w < 3; ++w)
+            planes().BMPARY1.at(i, 100 + w) = planes().BMPARY1.at(80 + w, i) = 1;
+    e().document().render();
+    e().document().establishDesign(SealCanvas::ReadBack::Strokes);
+    zoomTo(2);
+    menu("Button21", "Button34");
+    clickAt(at(70, 70));
+    clickAt(at(130, 130));
+    ASSERT_TRUE(e().document().selectionLifted());
+    const int side = e().canvas().width();
+    const std::vector<QPoint> lifted = cellsOf(planes().BMPARY4, side);
+    ASSERT_FALSE(lifted.empty());
+
+    // Dragged by the mouse from one of its pixels: it follows, and one Ctrl+Z puts it back.
+    press(at(81, 110));
+    moveTo(at(91, 106), Qt::LeftButton);
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), shifted(lifted, QPoint(10, -4)));
+    moveTo(at(96, 115), Qt::LeftButton);
+    release(at(96, 115));
+    const std::vector<QPoint> dragged = shifted(lifted, QPoint(15, 5));
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), dragged);
+    EXPECT_TRUE(e().Panel4->isVisible());
+
+    e().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e()));
+    auto undo = [this] {
+        QTest::keyClick(&e(), Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+
+    // Turned a quarter, then by a typed angle: each undone by one Ctrl+Z, still lifted.
+    click(e(), "RotateRightButton");
+    const std::vector<QPoint> turned = cellsOf(planes().BMPARY4, side);
+    EXPECT_NE(turned, dragged);
+    EXPECT_EQ(turned.size(), dragged.size());
+    e().Panel4->RotateAngle->setText(QStringLiteral("90"));
+    click(e(), "RotateButton");
+    click(e(), "RotateLeftButton");
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), turned); // 90 typed, then a quarter back
+    undo();
+    undo();
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), turned);
+    undo();
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), dragged);
+    EXPECT_TRUE(e().document().selectionLifted());
+    undo();
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), lifted);
+    EXPECT_TRUE(e().document().selectionLifted());
+
+    // An angle that is no number says so and turns nothing.
+    e().Panel4->RotateAngle->setText(QStringLiteral("abc"));
+    click(e(), "RotateButton");
+    EXPECT_EQ(recorder().messages.last(), msg("回転の角度は数で入力してください。"));
+    EXPECT_EQ(cellsOf(planes().BMPARY4, side), lifted);
+
+    // Turned and put down with "OK": the design holds the turned strokes.
+    click(e(), "RotateRightButton");
+    const std::vector<QPoint> put = cellsOf(planes().BMPARY4, side);
+    click(e(), "Button7");
+    for (const QPoint &p : put)
+        ASSERT_TRUE(planes().BMPARY1.at(p.x(), p.y()));
+}

@@ -7,6 +7,8 @@
 #include "seal_layout.h"
 #include "seal_sizes.h"
 #include "recording_platform.h"
+#include "name_entry_window.h"
+#include "shop_host.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWheelEvent>
 
 using namespace koruvan;
@@ -371,4 +375,93 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing further ahead
     EXPECT_EQ(e.canvas().BMP1, opened);
+}
+
+namespace {
+
+// The whole design is in view, centred, and one zoom step more would not fit.
+::testing::AssertionResult fitsWhole(TForm1 &e)
+{
+    const QRect surface = e.PaintBox1->geometry();
+    const QSize area = e.Panel2->size();
+    const QSize design(e.canvas().width(), e.canvas().height());
+    if ((surface & QRect(QPoint(0, 0), area)) != surface)
+        return ::testing::AssertionFailure() << "cut off: " << surface.x() << "," << surface.y();
+    if (std::abs(surface.center().x() - area.width() / 2) > 1 || std::abs(surface.center().y() - area.height() / 2) > 1)
+        return ::testing::AssertionFailure() << "off centre";
+    const int next = e.view().BAI + 1;
+    if (e.PaintBox1->reduction() == 1 && design.width() * next <= area.width() &&
+        design.height() * next <= area.height())
+        return ::testing::AssertionFailure() << "zoom " << next << " would still fit";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(EditorFixture, NewDesignsAndResizesFitTheWholeDesignUnlessZoomedSince)
+{
+    TForm1 &e = editor();
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    EXPECT_EQ(e.LabelZoom->text(), QStringLiteral("100%"));
+
+    // A larger window shows the design larger.
+    e.resize(1500, 1100);
+    settle();
+    EXPECT_GT(bai(), 1);
+    EXPECT_TRUE(fitsWhole(e));
+    EXPECT_EQ(e.LabelZoom->text(), QString::number(bai() * 100) + QLatin1Char('%'));
+
+    // A composed 24 mm name (the shop unreachable: built-in lettering) is shown whole.
+    setShopHostOverride(QStringLiteral("127.0.0.1:1"));
+    click(e, "SpeedButton1");
+    click(e, "Button20");
+    click(e, "Button10");
+    TForm4 &entry = windows->nameEntry();
+    entry.Edit1->setText(msg("渡辺"));
+    entry.SealSizeList->setCurrentIndex(kSizeCount - 1);
+    recorder().messages.clear();
+    click(entry, "Button1");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 10000));
+    setShopHostOverride(QString());
+    settle();
+    ASSERT_EQ(e.canvas().width(), 520);
+    EXPECT_TRUE(fitsWhole(e));
+
+    // Zoomed by the user: a resize leaves the zoom alone; Home fits again.
+    click(e, "Button12");
+    const int zoomed = bai();
+    e.resize(900, 700);
+    settle();
+    EXPECT_EQ(bai(), zoomed);
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(&e, Qt::Key_Home);
+    EXPECT_TRUE(fitsWhole(e));
+
+    // A size change and an opened design fit too, also after zooming.
+    click(e, "Button12");
+    windows->session().chooseSize(0);
+    settle();
+    EXPECT_TRUE(fitsWhole(e));
+    click(e, "Button11");
+    writeAutosaveDesign(10);
+    recorder().openFileNames << testHome() + "koruvan.png";
+    click(e, "SpeedButton1");
+    click(e, "Button20");
+    click(e, "Button13");
+    settle();
+    ASSERT_NE(e.canvas().width(), 240);
+    EXPECT_TRUE(fitsWhole(e));
+    // The same size again after zooming in and scrolling: still a new design, fitted.
+    click(e, "Button12");
+    e.PaintBox1->place(QPoint(5, 5));
+    recorder().openFileNames << testHome() + "koruvan.png";
+    click(e, "SpeedButton1");
+    click(e, "Button20");
+    click(e, "Button13");
+    settle();
+    EXPECT_TRUE(fitsWhole(e));
 }

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,12 +135,23 @@ TEST(StartUp, MachineWindowComesAndGoesInsteadOfTheEditor)
     EXPECT_TRUE(panel5->isVisible());
     EXPECT_TRUE(editor.PanelAllMenu->isHidden());
 
-    emit editor.machineWindowRequested(QStringLiteral("15"));
+    // The job itself is handed over: the saved copy on disk is not what the window shows.
+    QFile saved(testHome() + "tyokokudata.nc");
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write("G0 X9\n");
+    saved.close();
+    MachineJob job;
+    job.lines = QStringList{"G0 Z1", "G01 Z-0.1 F100"};
+    job.sealSizeMm = 15;
+    emit editor.machineWindowRequested(job);
     EXPECT_TRUE(windows->machine().isVisible());
     EXPECT_FALSE(editor.isVisible());
     QLineEdit *size = windows->machine().findChild<QLineEdit *>(QStringLiteral("inzai_size"));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->text(), QStringLiteral("15"));
+    EXPECT_EQ(windows->machine().Memo1->toPlainText(), QStringLiteral("G0 Z1\nG01 Z-0.1 F100"));
+    windows->machine().FormActivate();
+    EXPECT_EQ(windows->machine().Memo1->toPlainText(), QStringLiteral("G0 Z1\nG01 Z-0.1 F100"));
 
     emit windows->machine().returnToEditor();
     EXPECT_TRUE(editor.isVisible());

@@ -58,6 +58,43 @@ QStringList temporariesIn(const QString &directory)
     return QDir(directory).entryList({QStringLiteral("*") + kTemporarySuffix + "*"}, QDir::Files | QDir::Hidden);
 }
 
+// The picture as a run-length coded bitmap (RLE8, or RLE4 for up to 16 colours): runs of at
+// most 255 pixels, an end-of-row code after each row, bottom row first, an end-of-picture code.
+// edit, when given, changes the coded data before the header is made to match it.
+QByteArray runLengthBitmap(const QImage &picture, int bits, const std::function<QByteArray(QByteArray)> &edit = {})
+{
+    QList<QRgb> palette;
+    QByteArray data;
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width();) {
+            const QRgb colour = picture.pixel(x, y);
+            int run = 1;
+            while (x + run < picture.width() && run < 255 && picture.pixel(x + run, y) == colour)
+                ++run;
+            if (!palette.contains(colour))
+                palette.append(colour);
+            const int index = int(palette.indexOf(colour));
+            data += char(run);
+            data += char(bits == 8 ? index : index << 4 | index);
+            x += run;
+        }
+        data += QByteArray("\0\0", 2);
+    }
+    data += QByteArray("\0\1", 2);
+    if (edit)
+        data = edit(data);
+    QByteArray colours;
+    for (const QRgb c : palette)
+        colours += char(qBlue(c)), colours += char(qGreen(c)), colours += char(qRed(c)), colours += char(0);
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    const quint32 offset = 14 + 40 + quint32(colours.size());
+    return "BM" + le32(offset + quint32(data.size())) + le32(0) + le32(offset) + le32(40) +
+           le32(quint32(picture.width())) + le32(quint32(picture.height())) + le16(1) + le16(quint16(bits)) +
+           le32(bits == 8 ? 1 : 2) + le32(quint32(data.size())) + le32(2835) + le32(2835) +
+           le32(quint32(palette.size())) + le32(quint32(palette.size())) + colours + data;
+}
+
 } // namespace
 
 TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
@@ -141,6 +178,46 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
     for (const char *name : {"[ab].png", "*.png", "?.png"})
         ASSERT_TRUE(shown(writeFileAtomically(home + name, "new")).ok) << name;
     EXPECT_TRUE(QFileInfo::exists(home + others));
+}
+
+TEST(AtomicWrites, NamesUpToTheSystemLimitAreWrittenAndTheirLeftoversStillGo)
+{
+    const QString home = testHome();
+    const auto repeated = [](const char *utf8, int times) { return QString::fromUtf8(utf8).repeated(times); };
+    // Pairs of names that begin alike: each cleans up its own leftovers and not the other's.
+    const struct
+    {
+        const char *label;
+        QString name;
+        QString sibling;
+    } cases[] = {
+        {"ascii 255", repeated("a", 251) + ".png", repeated("a", 251) + ".bmp"},
+        {"ascii 237", repeated("b", 233) + ".png", repeated("b", 233) + ".bmp"},
+        {"short", QStringLiteral("koruvan.png"), QStringLiteral("koruvan.png.bak")},
+        {"japanese 255", repeated("印", 85), repeated("印", 84) + "abc"},
+        {"japanese 79", repeated("印", 79), repeated("印", 78) + "abc"},
+        {"astral 255", repeated("𠮟", 63) + "abc", repeated("𠮟", 63) + "xyz"},
+    };
+    for (const auto &c : cases) {
+        for (const QString &name : {c.name, c.sibling}) {
+            ASSERT_LE(QFile::encodeName(name).size(), 255) << c.label;
+            EXPECT_LE(QFile::encodeName(temporaryNamePrefix(name)).size() + 6, 255) << c.label;
+            EXPECT_FALSE(temporaryNamePrefix(name).contains(QChar::ReplacementCharacter)) << c.label;
+        }
+        ASSERT_NE(temporaryNamePrefix(c.name), temporaryNamePrefix(c.sibling)) << c.label;
+        const QString ownLeftover = temporaryNamePrefix(c.name) + "AbC123";
+        const QString siblingLeftover = temporaryNamePrefix(c.sibling) + "AbC123";
+        for (const QString &leftover : {ownLeftover, siblingLeftover})
+            ASSERT_TRUE(shown(writeFileAtomically(home + leftover, "half")).ok) << c.label;
+
+        ASSERT_TRUE(shown(writeFileAtomically(home + c.name, "whole")).ok) << c.label;
+        EXPECT_EQ(readAll(home + c.name), QByteArray("whole")) << c.label;
+        EXPECT_FALSE(QFileInfo::exists(home + ownLeftover)) << c.label;
+        EXPECT_TRUE(QFileInfo::exists(home + siblingLeftover)) << c.label;
+        QFile::remove(home + siblingLeftover);
+        QFile::remove(home + c.name);
+        EXPECT_EQ(temporariesIn(home), QStringList()) << c.label;
+    }
 }
 
 TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
@@ -324,4 +401,61 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     huge.replace(18, 4, QByteArray(reinterpret_cast<const char *>(&side), 4));
     huge.replace(22, 4, QByteArray(reinterpret_cast<const char *>(&negative), 4));
     EXPECT_EQ(checkDesignFileBytes(huge).size, QSize(16000, 16000));
+}
+
+TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
+{
+    const auto original = design(4, 300);
+    const int side = original->width();
+    ASSERT_LT(side, 254 * 2) << "the garbage case needs runs of 254 to overrun a row";
+    // The end-of-picture code replaced by other codes.
+    const auto endingWith = [](QByteArray codes) { return [=](QByteArray data) { return data.chopped(2) + codes; }; };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason; // nullptr: opens as the design it holds
+    } cases[] = {
+        {"whole RLE8", runLengthBitmap(original->BMP1, 8), nullptr},
+        {"whole RLE4", runLengthBitmap(original->BMP1, 4), nullptr},
+        {"RLE8 cut at half, sizes made to match",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }), texts::kCutShort},
+        {"RLE8 without its end code", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.chopped(2); }),
+         texts::kCutShort},
+        {"RLE8 literal cut inside",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }), texts::kCutShort},
+        {"RLE8 a run past the row's end",
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray("\xff\0\xff\0", 4) + d; }),
+         texts::kDamagedFile},
+        {"RLE8 a row after the last", runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\x01\0\0\1", 4))),
+         texts::kDamagedFile},
+        {"RLE8 a jump out of the picture",
+         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))), texts::kDamagedFile},
+        {"RLE8 garbage", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray(d.size(), '\xfe'); }),
+         texts::kDamagedFile},
+        {"RLE8 data marked as 4 bits",
+         [&] {
+             QByteArray b = runLengthBitmap(original->BMP1, 8);
+             b[28] = 4;
+             return b;
+         }(),
+         texts::kDamagedFile},
+    };
+    for (const auto &c : cases) {
+        const QString path = testHome() + "rle.bmp";
+        writeFile(path, c.bytes);
+        recorder().messages.clear();
+        SealCanvas canvas;
+        recorder().openFileNames << path;
+        const bool opened = openDesign(canvas).accepted;
+        if (!c.reason) {
+            EXPECT_TRUE(opened) << c.name;
+            EXPECT_EQ(canvas.planes.BMPARY1, original->planes.BMPARY1) << c.name;
+            continue;
+        }
+        EXPECT_FALSE(opened) << c.name;
+        ASSERT_EQ(recorder().messages.size(), 1) << c.name;
+        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+            << c.name << ": " << recorder().messages[0].toStdString();
+    }
 }

@@ -407,3 +407,62 @@ TEST(Duplicate, EmptySelectionChangesNothing)
     EXPECT_EQ(canvas->planes.BMPARY3, before.BMPARY3);
     EXPECT_EQ(canvas->planes.BMPARY4, before.BMPARY4);
 }
+
+namespace {
+
+struct TurnCase
+{
+    const char *name;
+    Pixels before;
+    double degrees;
+    Pixels after;
+};
+
+// A corner of three pixels, its arms to the right and downwards.
+const Pixels kEll = {{100, 100}, {101, 100}, {100, 101}};
+
+} // namespace
+
+TEST(RotateFloatingSelection, TurnsAboutTheMiddleOfItsBoxClockwise)
+{
+    const TurnCase cases[] = {
+        {"quarter turn clockwise: arms left and down", kEll, 90, {{100, 100}, {101, 100}, {101, 101}}},
+        {"quarter turn back: arms right and up", kEll, -90, {{100, 100}, {100, 101}, {101, 101}}},
+        {"half turn: arms left and up", kEll, 180, {{101, 101}, {100, 101}, {101, 100}}},
+        {"full turn", kEll, 360, kEll},
+        {"a bar of seven at 45 degrees",
+         runs({{97, 103, 100}}),
+         45,
+         {{98, 98}, {99, 99}, {100, 100}, {101, 101}, {102, 102}}},
+        // Turned past the canvas edge: what lands outside rows and columns 1 ... 248 is dropped.
+        {"past the edge", runs({{1, 9, 2}}), 90, {{5, 1}, {5, 2}, {5, 3}, {5, 4}, {5, 5}, {5, 6}}},
+    };
+    for (const TurnCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = lifted(c.before);
+        SelectionTransform transform;
+        transform.OFFX = 3; // the floating selection already stands where it stands
+        transform.ZMX = 2;
+        rotateFloatingSelection(*canvas, transform, c.degrees);
+        EXPECT_EQ(cellsOf(canvas->planes.BMPARY4), c.after);
+        EXPECT_EQ(cellsOf(canvas->planes.BMPARY3), c.after); // later presses start from it
+        EXPECT_EQ(transform.OFFX, 0);
+        EXPECT_EQ(transform.ZMX, 0);
+    }
+}
+
+TEST(RotateFloatingSelection, FourQuarterTurnsOfAnyBoxGiveItBackExactly)
+{
+    // Boxes of odd and even sides both ways.
+    for (const Pixels &shape : {runs({{60, 65, 70}, {60, 60, 71}, {60, 60, 72}}), runs({{60, 64, 70}, {62, 62, 71}}),
+                                runs({{60, 61, 70}, {60, 60, 71}, {61, 61, 72}, {60, 60, 73}})}) {
+        auto canvas = lifted(shape);
+        SelectionTransform transform;
+        Pixels seen = shape;
+        for (int turn = 0; turn < 4; ++turn) {
+            rotateFloatingSelection(*canvas, transform, 90);
+            EXPECT_EQ(cellsOf(canvas->planes.BMPARY4).size(), shape.size()); // no pixel lost or doubled
+        }
+        EXPECT_EQ(cellsOf(canvas->planes.BMPARY4), seen);
+    }
+}

@@ -89,7 +89,8 @@ TEST(ShopEndpoints, PriceListFragmentAndMaterialPages)
     ASSERT_EQ(fragment.status, 200);
     const QString html = koruvan::fromCp932(fragment.body);
     EXPECT_TRUE(html.contains(QString::fromUtf8("<option value=\"titan\">チタン 21000円</option>")));
-    EXPECT_TRUE(html.contains("name=\"size\" value=\"ka18\""));
+    EXPECT_TRUE(html.contains("<select name=\"size\"><option value=\"ka18\" selected>"));
+    EXPECT_EQ(koruvan::fragmentFault(html), QString()) << html.toStdString();
     EXPECT_FALSE(koruvan::fromCp932(call(http + "/upload/inzai2.php?size=99").body).contains("select"));
 
     for (const QString &base : {http, https}) {

@@ -200,3 +200,28 @@ TEST(PictureImport, AnyReadableFormatImportsWhateverItsEndingSays)
     huge.close();
     EXPECT_TRUE(loadImportPicture(home + "huge.bmp").error.contains(QString::fromUtf8("大きすぎます")));
 }
+
+TEST(PictureImport, PhotosUpToTheLargestImportSizeAreRead)
+{
+    const QString home = koruvan::testing::testHome();
+    const struct
+    {
+        const char *name, *format;
+        int width, height;
+    } cases[] = {{"photo.jpg", "JPEG", 8000, 6000}, {"scan.png", "PNG", 8000, 8000}};
+    for (const auto &c : cases) {
+        ASSERT_LE(qint64(c.width) * c.height, kLargestImportPixels) << c.name;
+        {
+            QImage photo(c.width, c.height, QImage::Format_RGB888);
+            photo.fill(Qt::white);
+            QPainter(&photo).fillRect(c.width - 400, c.height - 400, 300, 300, Qt::black);
+            ASSERT_TRUE(photo.save(home + c.name, c.format)) << c.name;
+        }
+        const LoadedPicture loaded = loadImportPicture(home + c.name);
+        ASSERT_TRUE(loaded.error.isEmpty()) << c.name << ": " << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture.size(), QSize(c.width, c.height)) << c.name;
+        EXPECT_EQ(qGray(loaded.picture.pixel(c.width - 250, c.height - 250)), 0) << c.name;
+        EXPECT_EQ(qGray(loaded.picture.pixel(10, 10)), 255) << c.name;
+        QFile::remove(home + c.name);
+    }
+}

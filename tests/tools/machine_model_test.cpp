@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -542,6 +543,169 @@ TEST(MachineModelWithAcceleration, ActivePinsAreReportedInTheFirmwaresOrder)
     o.pins = "HZPX";
     Rig rig(o);
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Pn:PXZH>\r\n");
+}
+
+} // namespace
+
+TEST(MachineModel, ProbesAgainstThePlate)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<double> plateZ;
+        std::vector<std::string> lines;
+        std::string answers;    // of the last line
+        std::string finalState; // start of the status report afterwards
+        std::string prb;        // the probe line of "$#" (its last successful or failed probe)
+    };
+    const std::vector<Case> cases = {
+        {"contact",
+         -3.25,
+         {"G0 Z1", "G91 G38.2 Z-10 F100"},
+         "[PRB:0.000,0.000,-3.250:1]\r\nok\r\n",
+         "<Idle|MPos:0.000,0.000,-3.250|FS:0,0|Pn:P>",
+         "[PRB:0.000,0.000,-3.250:1]"},
+        {"no contact",
+         -30.0,
+         {"G91 G38.2 Z-10 F100"},
+         "ALARM:5\r\n[PRB:0.000,0.000,-10.000:0]\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,-10.000",
+         "[PRB:0.000,0.000,-10.000:0]"},
+        {"no plate",
+         std::nullopt,
+         {"G38.2 Z-2 F100"},
+         "ALARM:5\r\n[PRB:0.000,0.000,-2.000:0]\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,-2.000",
+         "[PRB:0.000,0.000,-2.000:0]"},
+        {"no contact, no error",
+         -30.0,
+         {"G38.3 Z-10 F100"},
+         "[PRB:0.000,0.000,-10.000:0]\r\nok\r\n",
+         "<Idle|MPos:0.000,0.000,-10.000",
+         "[PRB:0.000,0.000,-10.000:0]"},
+        {"already touching",
+         0.0,
+         {"G38.2 Z-5 F100"},
+         "ALARM:4\r\nok\r\n",
+         "<Alarm|MPos:0.000,0.000,0.000",
+         "[PRB:0.000,0.000,0.000:0]"},
+        {"slanted",
+         -2.0,
+         {"G38.2 X4 Z-4 F100"},
+         "[PRB:2.000,0.000,-2.000:1]\r\nok\r\n",
+         "<Idle|MPos:2.000,0.000,-2.000",
+         "[PRB:2.000,0.000,-2.000:1]"},
+        {"no feed", -2.0, {"G38.2 Z-4"}, "error:22\r\n", "<Idle|MPos:0.000,0.000,0.000", "[PRB:0.000,0.000,0.000:0]"},
+        {"no target",
+         -2.0,
+         {"G38.2 Z0 F100"},
+         "error:33\r\n",
+         "<Idle|MPos:0.000,0.000,0.000",
+         "[PRB:0.000,0.000,0.000:0]"},
+        {"away", -2.0, {"G38.4 Z-4 F100"}, "error:20\r\n", "<Idle|MPos:0.000,0.000,0.000", "[PRB:0.000,0.000,0.000:0]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineOptions options = withSpeed(1000);
+        options.plateZ = c.plateZ;
+        Rig rig(options);
+        std::string out;
+        for (const auto &line : c.lines) {
+            out = rig.send(line + "\r");
+            out += rig.at(rig.t + 100.0);
+        }
+        EXPECT_EQ(out, c.answers);
+        EXPECT_TRUE(rig.status().starts_with(c.finalState)) << rig.status();
+        EXPECT_NE(rig.send("$#\r").find(c.prb), std::string::npos);
+    }
+}
+
+TEST(MachineModel, AProbeAlarmLocksUntilUnlockedAndTheZeroIsSetFromTheContact)
+{
+    MachineOptions options = withSpeed(1000);
+    options.plateZ = -4.0;
+    Rig rig(options);
+    rig.send("G38.2 Z-3 F100\r");
+    rig.at(100);
+    EXPECT_EQ(rig.send("G0 Z0\r"), "error:9\r\n");
+    EXPECT_EQ(rig.send("$X\r"), "[MSG:Caution: Unlocked]\r\nok\r\n");
+    rig.send("G38.2 Z-10 F100\r");
+    rig.at(200);
+    // Zero at a 1.5 mm plate: the blank's surface is 1.5 below the contact.
+    EXPECT_EQ(rig.send("G10 L20 P1 Z1.5\r"), "ok\r\n");
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:0.000,0.000,-4.000|FS:0,0|Pn:P|WCO:0.000,0.000,-5.500>"))
+        << rig.status();
+}
+
+TEST(MachineModel, AWorkOffsetBackToZeroIsReportedOnce)
+{
+    Rig rig;
+    rig.send("G0 X3\rG92 X0\r");
+    rig.at(10);
+    EXPECT_NE(rig.status().find("|WCO:3.000,0.000,0.000>"), std::string::npos);
+    rig.send("G92.1\r");
+    EXPECT_NE(rig.status().find("|WCO:0.000,0.000,0.000>"), std::string::npos);
+    EXPECT_EQ(rig.status().find("WCO"), std::string::npos);
+}
+
+namespace {
+
+// The real-time override bytes: how long a move takes, what the status report says, and the
+// reset that brings every override back to 100 %.
+TEST(MachineModel, OverridesScaleTheMotionAndAreReported)
+{
+    struct Case
+    {
+        std::string line;
+        std::string bytes;
+        double seconds;
+        std::string ov;
+    };
+    const std::vector<Case> cases = {
+        {"G1 X10 F600", "\x90\x92\x92\x92\x92\x92", 2.0, "|Ov:50,100,100"},                      // 100 - 5 x 10
+        {"G1 X10 F600", "\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91\x91", 0.5, "|Ov:200,100,100"}, // capped at 200
+        {"G1 X10 F600", "\x94\x94\x94\x94\x94\x93", 1.0 / 0.96, "|Ov:96,100,100"},
+        {"G1 X10 F600", "\x96", 1.0, "|Ov:100,50,100"},            // a feed move ignores the rapid override
+        {"G0 X10", "\x97", 2.4, "|Ov:100,25,100"},                 // 1000 mm/min at 25 %
+        {"G0 X10", "\x92\x92\x92\x92\x92", 0.6, "|Ov:50,100,100"}, // a rapid ignores the feed override
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line + " " + c.ov);
+        Rig rig;
+        EXPECT_EQ(rig.send(c.bytes), "");
+        EXPECT_EQ(rig.send(c.line + "\r"), "ok\r\n");
+        rig.at(c.seconds * (1 - 1e-6));
+        const std::string running = rig.status();
+        EXPECT_TRUE(running.starts_with("<Run|")) << running;
+        EXPECT_NE(running.find(c.ov + ">"), std::string::npos) << running;
+        rig.at(c.seconds * (1 + 1e-6));
+        EXPECT_TRUE(rig.status().starts_with("<Idle|"));
+    }
+}
+
+TEST(MachineModel, AFeedOverrideDuringAMoveChangesTheRestOfIt)
+{
+    Rig rig;
+    EXPECT_EQ(rig.send("G1 X10 F600\r"), "ok\r\n"); // 1 s at 100 %
+    rig.at(0.5);
+    rig.send("\x92\x92\x92\x92\x92"); // the other 5 mm at 300 mm/min: 1 s more
+    rig.at(1.0);
+    EXPECT_TRUE(rig.status().starts_with("<Run|MPos:7.500,0.000,0.000|FS:300,0|Ov:50,100,100>"));
+    rig.at(1.5 * (1 - 1e-6));
+    EXPECT_TRUE(rig.status().starts_with("<Run|"));
+    rig.at(1.5 * (1 + 1e-6));
+    EXPECT_TRUE(rig.status().starts_with("<Idle|MPos:10.000"));
+}
+
+TEST(MachineModel, ASpindleOverrideScalesTheReportedSpeedAndAResetEndsEveryOverride)
+{
+    Rig rig;
+    rig.send("M3 S1000\r");
+    rig.send("\x9B\x9B\x9D"); // 100 - 10 - 10 - 1
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,790|Ov:100,100,79>\r\n");
+    rig.send("\x18");
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100>\r\n"); // once more
+    EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
 }
 
 } // namespace

@@ -23,6 +23,8 @@ const char *outcomeName(StreamOutcome outcome)
         return "MachineSilent";
     case StreamOutcome::DeviceLost:
         return "DeviceLost";
+    case StreamOutcome::IdleTimeout:
+        return "IdleTimeout";
     }
     return "?";
 }
@@ -31,7 +33,8 @@ const char *outcomeName(StreamOutcome outcome)
 // is job line k, ">^X" the reset) and the events that matter. Steps: "job", "<text" (the
 // machine sends a line), "+text" (bytes without a line end), "@ms" (time passes), "connect"
 // (wait for the greeting at most 2.5 s), "stop",
-// "pause", "resume", "?", "req:COMMAND", "close", "lost".
+// "pause", "resume", "?", "req:COMMAND", "quiet:COMMAND" (a request without reset), "jogcancel",
+// "close", "lost".
 struct Conversation
 {
     GrblProtocol protocol;
@@ -64,6 +67,10 @@ struct Conversation
                 protocol.pollStatus();
             else if (step.startsWith(QLatin1String("req:")))
                 protocol.request(step.mid(4), now);
+            else if (step.startsWith(QLatin1String("quiet:")))
+                protocol.requestWithoutReset(step.mid(6), now);
+            else if (step == QLatin1String("jogcancel"))
+                protocol.cancelJog();
             else if (step == QLatin1String("close") || step == QLatin1String("lost"))
                 protocol.setDeviceOpen(false, step == QLatin1String("lost"), now);
             else
@@ -78,7 +85,9 @@ struct Conversation
         QString text;
         QByteArray piece;
         for (const char byte : protocol.takeOutput()) {
-            if (byte == 0x18 || byte == '?' || byte == '!' || byte == '~') {
+            if (byte == static_cast<char>(0x85)) {
+                text += QStringLiteral(" >^J");
+            } else if (byte == 0x18 || byte == '?' || byte == '!' || byte == '~') {
                 text += QStringLiteral(" >") + (byte == 0x18 ? QStringLiteral("^X") : QString(QLatin1Char(byte)));
             } else if (byte == '\r') {
                 const qsizetype index = lines.indexOf(QString::fromLatin1(piece));
@@ -127,6 +136,11 @@ struct Conversation
                 break;
             case Kind::Connected:
                 text += QStringLiteral(" connected");
+                break;
+            case Kind::Parameter:
+                text += QStringLiteral(" param:") + event.parameter.name;
+                if (event.parameter.succeeded)
+                    text += QString::number(*event.parameter.succeeded);
                 break;
             case Kind::JobEnded:
             case Kind::RequestEnded:
@@ -263,6 +277,29 @@ const Case cases[] = {
      {"req:$X", "<error:3"},
      "req:$X >$X / <error:3 >^X error3 request:MachineError",
      "- 行目: $X\nerror:3"},
+    {"ARequestWithoutResetEndsOnAnErrorAndTheMachineKeepsItsState",
+     ack,
+     {},
+     {"quiet:$110=x", "<error:2"},
+     "quiet:$110=x >$110=x / <error:2 error2 request:MachineError",
+     "error:2 Numeric value format is not valid"},
+    {"AProbeAlarmEndsARequestWithoutResetAndItsLateOkAnswersNothing",
+     ack,
+     {},
+     {"quiet:G38.2 Z-5 F50", "<ALARM:5", "<[PRB:0.000,0.000,-5.000:0]", "<ok", "req:$X", "<ok"},
+     "quiet:G38.2 Z-5 F50 >G38.2 Z-5 F50 / <ALARM:5 alarm5 request:MachineError / <[PRB:0.000,0.000,-5.000:0] "
+     "param:PRB0 / <ok / req:$X >$X / <ok request:Finished"},
+    {"AJobAlarmStillResetsAfterARequestWithoutReset",
+     ack,
+     {"G0 X1"},
+     {"quiet:$X", "<ok", "job", "<ALARM:1"},
+     "quiet:$X >$X / <ok request:Finished / job >#0 / <ALARM:1 >^X alarm1 end:MachineError"},
+    {"AJogIsCancelledByItsOwnByte",
+     ack,
+     {},
+     {"quiet:$J=G91 G21 X10 F500", "<ok", "jogcancel", "<[G54:1.000,2.000,3.000]"},
+     "quiet:$J=G91 G21 X10 F500 >$J=G91 G21 X10 F500 / <ok request:Finished / jogcancel >^J / "
+     "<[G54:1.000,2.000,3.000] param:G54"},
     {"FixedWaitSendsALineEachWaitAndOnlyCountsAnswers",
      fixed,
      {"G0 X1", "G0 X2"},
@@ -312,6 +349,21 @@ TEST(GrblProtocol, TheLogHoldsSentLinesAndWholeAnswersOnly)
     conversation.play(
         {"job", "<<Idle|MPos:0.000,0.000,0.000|FS:0,0>", "+[MSG:Caution: Unl", "+ocked]\r\nok\r\n", "<ok"});
     EXPECT_EQ(conversation.log, (QStringList{"$X", "G0 X1", ">>[MSG:Caution: Unlocked]"}));
+}
+
+TEST(GrblProtocol, StatusReportsBetweenWorkOffsetsUseTheLastOne)
+{
+    GrblProtocol protocol;
+    protocol.setDeviceOpen(true, false, 0);
+    protocol.receive("<Idle|MPos:5.000,6.000,7.000|FS:0,0|WCO:1.000,2.000,3.000>\r\n"
+                     "<Idle|MPos:6.000,6.000,7.000|FS:0,0>\r\n",
+                     0);
+    std::vector<AxisValues> work;
+    for (const ProtocolEvent &event : protocol.takeEvents()) {
+        if (event.kind == ProtocolEvent::Kind::StatusReport)
+            work.push_back(event.status.workPosition.value());
+    }
+    EXPECT_EQ(work, (std::vector<AxisValues>{{4, 4, 4}, {5, 4, 4}}));
 }
 
 TEST(GrblProtocol, OneJobAtATime)

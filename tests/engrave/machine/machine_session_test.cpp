@@ -34,7 +34,6 @@ TEST_F(Session, AJobStartsAndReturnsAndEndsWithTheMachinesLastAnswer)
     EXPECT_EQ(session.startJob(), StreamOutcome::Finished);
     EXPECT_EQ(machine.written, QByteArray("G0 X1\rG0 X2\r"));
     EXPECT_TRUE(session.isRunning());
-    EXPECT_TRUE(MachineSession::anyJobRunning());
     EXPECT_EQ(session.startJob(), StreamOutcome::AlreadyRunning);
 
     machine.arrive("ok\r\nok\r\n");
@@ -42,7 +41,7 @@ TEST_F(Session, AJobStartsAndReturnsAndEndsWithTheMachinesLastAnswer)
     EXPECT_EQ(done.size(), 2);
     EXPECT_EQ(ended.first().first().value<StreamOutcome>(), StreamOutcome::Finished);
     EXPECT_FALSE(session.isBusy());
-    EXPECT_FALSE(MachineSession::anyJobRunning());
+    EXPECT_FALSE(session.isRunning());
 }
 
 TEST_F(Session, BetweenJobsWhatTheMachineSaysWaitsUntilItIsTaken)

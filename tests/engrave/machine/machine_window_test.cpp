@@ -270,8 +270,9 @@ TEST_F(MachineWindow, ADeviceThatCannotBeOpenedSaysSoAndTheHomingJobSendsNothing
     EXPECT_NE(text("soshin_wait0"), QString()); // calibrated all the same
 }
 
-TEST_F(MachineWindow, ActivationLoadsTheProgramAndReportsAMissingOneOnce)
+TEST_F(MachineWindow, TheSavedProgramIsReadOnceAndEditsSurviveActivation)
 {
+    form.setInzaiSize(QStringLiteral("10"));
     form.Memo1->setPlainText(QStringLiteral("edited"));
     form.FormActivate();
     form.FormActivate();
@@ -285,6 +286,32 @@ TEST_F(MachineWindow, ActivationLoadsTheProgramAndReportsAMissingOneOnce)
     file.close();
     form.show(); // showing loads it even where nothing activates the window
     EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("S850\nF400\nG0 Z1"));
+    // Loaded once: what the user types into the program view stays, and is what is streamed.
+    form.Memo1->setPlainText(QStringLiteral("G01 Z-1\nG01 X1.5 Y-2"));
+    form.FormActivate();
+    form.hide();
+    form.show();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("G01 Z-1\nG01 X1.5 Y-2"));
+    setText("soshin_wait0", QStringLiteral("0"));
+    QTest::mouseClick(button("Button6"), Qt::LeftButton);
+    EXPECT_EQ(sendListItems(), (QStringList{"G01 Z-1", "G01 X1.5 Y-2"}));
+    EXPECT_EQ(text("Edit36"), QStringLiteral("1.5"));
+}
+
+TEST_F(MachineWindow, AHandedOverJobReplacesTheProgramViewAndSetsTheSealSize)
+{
+    MachineJob job;
+    job.lines = QStringList{"G01 Z-1", "G01 X2.5 Y0"};
+    job.sealSizeMm = 12.5;
+    form.takeJob(job);
+    form.show();
+    EXPECT_TRUE(recorder().messages.isEmpty()); // no file wanted
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("G01 Z-1\nG01 X2.5 Y0"));
+    EXPECT_EQ(text("inzai_size"), QStringLiteral("12.5"));
+    // The track shows 12.5 mm over 300 pixels: X 2.5 mm lies 60 pixels left of the centre.
+    setText("soshin_wait0", QStringLiteral("0"));
+    QTest::mouseClick(button("Button6"), Qt::LeftButton);
+    EXPECT_EQ(form.trackImage().pixelColor(90, 150), QColor(Qt::black));
 }
 
 TEST_F(MachineWindow, DoneAndTheCloseBoxReturnToTheEditor)

@@ -1,6 +1,7 @@
 // Streaming to machine-sim on a pseudo-terminal: what arrives, stop, connecting, machine
 // errors, a vanishing device, and why the acknowledged mode exists.
 #include "machine_window.h"
+#include "job_steering.h"
 #include "nc_panel.h"
 #include "nc_program.h"
 #include "seal_layout.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -513,6 +515,56 @@ TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
 }
 
+TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWhen)
+{
+    // Connecting ends with its homing: no job of the user's, so 0 % and no line count.
+    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, true));
+    EXPECT_EQ(form.progressBar->value(), 0);
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(form.progressLabel->text().isEmpty()) << qPrintable(form.progressLabel->text());
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+
+    // An engraving to its end says so, with the time of day, on screen and in the log.
+    form.Memo1->setPlainText(zigzagProgram(5, "400").join(QLatin1Char('\n')));
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    const QRegularExpression finished(QStringLiteral("^彫刻が終わりました（\\d{1,2}:\\d{2}）$"));
+    EXPECT_TRUE(finished.match(form.jobEndLabel->text()).hasMatch()) << qPrintable(form.jobEndLabel->text());
+    EXPECT_TRUE(form.Memo2->toPlainText().split(QLatin1Char('\n')).contains(form.jobEndLabel->text()));
+
+    // Stopped: how far it went, no time left, and no word of an end.
+    form.Memo1->setPlainText(zigzagProgram(300, "50").join(QLatin1Char('\n')));
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [this](int index) {
+        if (index == 10)
+            QTimer::singleShot(0, &form, [this] { form.Button8Click(); });
+    });
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
+        << qPrintable(form.progressLabel->text());
+    EXPECT_FALSE(form.progressLabel->text().contains(QStringLiteral("残り"))) << qPrintable(form.progressLabel->text());
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+
+    // Homing from its button is no engraving either.
+    form.Button13Click();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+}
+
+TEST_F(WindowStreaming, ThePortThatOpenedIsOfferedAgainNextTime)
+{
+    {
+        TForm6 unopened;
+        unopened.ComboBox1->setCurrentText(QStringLiteral("/nonexistent/ttyKORUVAN"));
+        unopened.Button3Click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !unopened.session().isBusy(); }, 10000));
+    }
+    EXPECT_EQ(TForm6().ComboBox1->currentText(), QStringLiteral("/dev/ttyS0")); // a failed one is not kept
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    form.Button9Click();
+    EXPECT_EQ(TForm6().ComboBox1->currentText(), sim.device());
+}
+
 TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)
 {
     ASSERT_TRUE(connectWindow({"--speed", "10", "--homing"}, true));
@@ -588,7 +640,9 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     const QStringList program{"G01 X20 F300", "G01 X0"};
     form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
     form.Button6Click();
-    ASSERT_TRUE(settle()); // the machine has taken both lines: it moves for 8 s
+    // The machine has taken both lines: it moves for 8 s, and the job lasts until it is idle.
+    ASSERT_TRUE(waitFor([&] { return sim.acceptedLines().contains(QStringLiteral("G01 X0")); }));
+    EXPECT_TRUE(form.session().isRunning());
     ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
         << qPrintable(form.statusLine->text());
     form.Button8Click();
@@ -646,6 +700,7 @@ TEST_F(WindowStreaming, ClosingDuringAJobAsksAndTheProgramCannotBeRewritten)
     form.Memo1->setPlainText(QStringLiteral("G4 P3\nG0 X1\nG0 X2\n"));
     SealCanvas canvas;
     NcPanel panel(canvas);
+    panel.setJobRunningCheck([&] { return form.session().isRunning(); });
     bool asked = false;
     QTimer::singleShot(300, &form, [&] {
         // Kept: the job goes on.
@@ -703,6 +758,104 @@ TEST_F(WindowStreaming, DISABLED_Screenshot)
     });
     form.Button6Click();
     ASSERT_TRUE(waitFor([&] { return saved; }));
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+TEST_F(WindowStreaming, OverrideButtonsShowWhatTheMachineReports)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    form.show(); // status reports are asked for while the window is seen
+    const struct
+    {
+        QPushButton *button;
+        int presses;
+        QLabel *label;
+        const char *shown;
+    } cases[] = {
+        {form.feedDownButton, 5, form.feedOverrideLabel, "送り 50%"},
+        {form.feedUpButton, 2, form.feedOverrideLabel, "送り 70%"},
+        {form.rapid25Button, 1, form.rapidOverrideLabel, "早送り 25%"},
+        {form.spindleUpButton, 12, form.spindleOverrideLabel, "主軸 200%"}, // no further than 200
+        {form.feedResetButton, 1, form.feedOverrideLabel, "送り 100%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < c.presses; ++i)
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        c.label->clear();
+        ASSERT_TRUE(waitFor([&] { return c.label->text() == QString::fromUtf8(c.shown); }, 3000))
+            << qPrintable(c.label->text());
+    }
+    EXPECT_EQ(form.session().overrides(), (OverrideValues{100, 25, 200}));
+}
+
+TEST_F(WindowStreaming, AStoppedJobProposesItsLineAndResumesThere)
+{
+    // "$$" and "$H" are the first lines the machine receives: the job's 30th line is refused.
+    ASSERT_TRUE(connectWindow({"--speed", "1000", "--error-on-line", "32"}, true));
+    recorder().messages.clear();
+    QStringList program{"S850", "F400", "G0 Z1", "M3", "G00 X0.5 Y0.5", "G01 Z-0.25 F250"};
+    for (int i = 0; i < 40; ++i)
+        program << QStringLiteral("G01 X%1 Y1.0").arg(i * 0.01, 0, 'f', 2);
+    program << "G0 Z1"
+            << "M5";
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("30 行目: ") + program[29]));
+    // 29 lines answered, of which the planner's 15 may not have run.
+    EXPECT_EQ(form.resumeLine->text(), QStringLiteral("15"));
+
+    form.resumeLine->setText(QStringLiteral("30"));
+    const qsizetype before = (syncWith(form.link()), sim.acceptedLines().size());
+    int firstCount = -1;
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&] {
+        if (firstCount < 0)
+            firstCount = form.Soshin_gyobango->text().toInt();
+    });
+    form.unlockButton->click();
+    ASSERT_TRUE(settle());
+    QTest::mouseClick(form.resumeButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(firstCount, 29); // the set-up lines leave the count before the chosen line
+    ASSERT_TRUE(syncWith(form.link()));
+    const ResumedProgram resumed = resumeProgram(program, 30);
+    EXPECT_EQ(sim.acceptedLines().mid(before), QStringList{"$X"} + resumed.lines);
+}
+
+TEST_F(WindowStreaming, TheDryRunNamesTheFirstRefusedLineOrSaysAllIsWell)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "1000"}, true));
+    const struct
+    {
+        QString program;
+        QString said;
+    } cases[] = {
+        {QStringLiteral("G0 Z1\nG01 X1 F100\nG01 X1 Q5\nG0 X5"), QStringLiteral("3 行目: G01 X1 Q5\nerror:20")},
+        {QStringLiteral("G0 Z1\nG01 X1 F100\nG0 X5"), QStringLiteral("全 3 行を機械が受け付けました")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        recorder().messages.clear();
+        form.Memo1->setPlainText(c.program);
+        QTest::mouseClick(form.checkButton, Qt::LeftButton);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(recorder().messages.size(), 1) << qPrintable(recorder().messages.join(QLatin1Char('\n')));
+        EXPECT_TRUE(recorder().messages.first().contains(c.said)) << qPrintable(recorder().messages.first());
+        EXPECT_FALSE(form.Memo2->toPlainText().contains(QStringLiteral("ALARM")))
+            << qPrintable(form.Memo2->toPlainText());
+    }
+    ASSERT_TRUE(syncWith(form.link()));
+    // Check mode was left again, with the reset that comes with it.
+    const QStringList records = sim.records();
+    EXPECT_EQ(records.mid(records.size() - 2), (QStringList{"$C", "# reset"}));
 }
 
 } // namespace

@@ -130,10 +130,15 @@ TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
     const QString program = testHome() + "tyokokudata.nc", setup = testHome() + "inzaiset.nc";
     EXPECT_EQ(readFile(program), QString::fromLatin1(kWholeFile));
     EXPECT_EQ(readFile(setup), QStringLiteral("$H\nG92 X-20.0 Y-20.0 Z2.0\nG0X0Y0\nG0Z0\n"));
-    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program, "inzaiset:" + setup}));
+    // One message names both files.
+    EXPECT_EQ(recorder().messages, QStringList({"NCCode:" + program + "\ninzaiset:" + setup}));
     EXPECT_FALSE(f.panel->isVisible());
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+    // The program itself goes on to the machine window, the same as the saved copy.
+    const auto job = requested[0][0].value<MachineJob>();
+    EXPECT_EQ(job.sealSizeMm, 10.5);
+    EXPECT_EQ(job.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromLatin1(kWholeFile));
+    EXPECT_FALSE(job.bit.has_value());
 }
 
 TEST(NcPanel, ExistingSetUpProgramIsKept)
@@ -157,7 +162,7 @@ TEST(NcPanel, UnframedDesignKeepsTheTypedDiameter)
     f.panel->Button30Click();
     EXPECT_EQ(f.panel->Edit4->text(), QStringLiteral("10.5"));
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].toString(), QStringLiteral("10.5"));
+    EXPECT_EQ(requested[0][0].value<MachineJob>().sealSizeMm, 10.5);
     // Carved at 11.6052631578947 mm: column 60 lies 3.564 mm from the centre.
     EXPECT_TRUE(readFile(testHome() + "tyokokudata.nc").contains(QStringLiteral("G00 X3.564 ")));
 }
@@ -404,7 +409,10 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     QTest::keyClicks(panel->passDepthEdit, QStringLiteral("0.2"));
     EXPECT_GT(figuresOf(panel->carveFigures).seconds, vee.seconds); // more layers, more time
 
+    QSignalSpy requested(panel, &NcPanel::machineWindowRequested);
     QTest::mouseClick(panel->Button30, Qt::LeftButton);
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].value<MachineJob>().bit, QStringLiteral("v:30:0.1"));
     EngravingTexts texts = panel->engravingTexts();
     EXPECT_EQ(texts.bit, QStringLiteral("v:30:0.1"));
     SealCanvas work = canvas;

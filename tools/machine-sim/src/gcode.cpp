@@ -153,6 +153,17 @@ int parseGWord(int intValue, int mantissa, Block &b)
                                           : NonModal::AbsoluteOverride;
         }
         break;
+    case 38:
+        // G38.2 and G38.3 probe toward the workpiece; moving away (G38.4/5) is not modelled.
+        if (mantissa != 20 && mantissa != 30)
+            return status::UnsupportedCommand;
+        if (b.axisCommand != AxisCommand::None)
+            return status::AxisCommandConflict;
+        b.axisCommand = AxisCommand::Motion;
+        b.motion = mantissa == 20 ? MotionMode::ProbeToward : MotionMode::ProbeTowardNoError;
+        mantissa = 0;
+        group = GroupMotion;
+        break;
     case 0:
     case 1:
     case 2:
@@ -575,6 +586,19 @@ int interpretLine(std::string_view line, const MachineLimits &limits, ParserStat
                 appendMoves(state.position, {target}, limits.rapidRate, false, true, out);
                 next.position = target;
             }
+        } else if (next.motion == MotionMode::ProbeToward || next.motion == MotionMode::ProbeTowardNoError) {
+            if (!axisWords)
+                return status::NoAxisWords;
+            if (feed <= 0.0 || next.inverseTime)
+                return status::UndefinedFeedRate;
+            const Vec3 target = blockTarget(b, state, next.inches, next.incremental, workOffset);
+            if (target == state.position)
+                return status::InvalidTarget;
+            out.probe = true;
+            out.probeNoError = next.motion == MotionMode::ProbeTowardNoError;
+            out.syncBefore = true;
+            out.moves.push_back(Move{target, feed, false});
+            next.position = target; // the machine puts it where the probe stopped
         } else {
             if (feed <= 0.0)
                 return status::UndefinedFeedRate;

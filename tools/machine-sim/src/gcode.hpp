@@ -43,7 +43,8 @@ inline constexpr int AxisWordsExist = 31;
 inline constexpr int InvalidTarget = 33;
 } // namespace status
 
-enum class MotionMode { Seek, Linear, CwArc, CcwArc, None };
+// ProbeToward is G38.2 (no contact is an alarm), ProbeTowardNoError G38.3.
+enum class MotionMode { Seek, Linear, CwArc, CcwArc, None, ProbeToward, ProbeTowardNoError };
 enum class SpindleMode { Off, Cw, Ccw };
 
 // Modal state of the G-code parser. It runs ahead of execution: position is
@@ -99,6 +100,9 @@ struct LineProgram
     double rpm = 0.0;
     double dwellSeconds = 0.0;
     std::vector<Move> moves;
+    // A probing move (G38.2/G38.3): its one move ends where the probe touches.
+    bool probe = false;
+    bool probeNoError = false;
     enum class Flow { None, Pause, End } flow = Flow::None;
 };
 

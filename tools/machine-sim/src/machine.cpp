@@ -158,7 +158,10 @@ void Machine::pushBlock(const Move &move, bool jog)
     double nominal = move.rapid ? rapidRate : std::min(move.feed, rapidRate);
     if (move.rapid && options_.rapidRate > 0.0)
         nominal = std::min(nominal, options_.rapidRate);
-    b.nominal = std::max(nominal, kMinimumFeed) / 60.0;
+    b.rapid = move.rapid;
+    b.programmed = std::max(nominal, kMinimumFeed) / 60.0;
+    b.limit = rapidRate / 60.0;
+    b.nominal = overriddenNominal(b);
     b.acceleration = limitAlong(settings_, 120, unit);
     b.jog = jog;
     if (!planner_.empty()) {
@@ -183,6 +186,7 @@ void Machine::pushBlock(const Move &move, bool jog)
             junctionSquared = limitAlong(settings_, 120, junction) * settings_[11] * sinHalf / (1.0 - sinHalf);
         }
         const double slower = std::min(b.nominal, previousNominal_);
+        b.junctionSquared = junctionSquared;
         b.maxEntrySquared = std::min(junctionSquared, slower * slower);
     }
     previousUnit_ = unit;
@@ -192,6 +196,81 @@ void Machine::pushBlock(const Move &move, bool jog)
     if (fresh)
         exitSpeed_ = 0.0; // from rest
     planHead(fresh);
+}
+
+double Machine::overriddenNominal(const Block &b) const
+{
+    if (b.jog)
+        return b.programmed; // jogging is not overridden
+    if (b.rapid)
+        return std::max(b.programmed * rapidOverride_ / 100.0, kMinimumFeed / 60.0);
+    return std::max(std::min(b.programmed * feedOverride_ / 100.0, b.limit), kMinimumFeed / 60.0);
+}
+
+void Machine::applyOverrides()
+{
+    overridesReportDue_ = true;
+    for (std::size_t k = 0; k < planner_.size(); ++k) {
+        Block &b = planner_[k];
+        b.nominal = overriddenNominal(b);
+        if (k > 0) {
+            const double slower = std::min(b.nominal, planner_[k - 1].nominal);
+            b.maxEntrySquared = std::min(b.junctionSquared, slower * slower);
+        }
+    }
+    if (!planner_.empty()) {
+        previousNominal_ = planner_.back().nominal;
+        planHead(false);
+    }
+}
+
+void Machine::overrideRealtime(unsigned char c)
+{
+    const auto step = [](int value, int delta) { return std::clamp(value + delta, 10, 200); };
+    switch (c) {
+    case 0x90:
+        feedOverride_ = 100;
+        break;
+    case 0x91:
+        feedOverride_ = step(feedOverride_, 10);
+        break;
+    case 0x92:
+        feedOverride_ = step(feedOverride_, -10);
+        break;
+    case 0x93:
+        feedOverride_ = step(feedOverride_, 1);
+        break;
+    case 0x94:
+        feedOverride_ = step(feedOverride_, -1);
+        break;
+    case 0x95:
+        rapidOverride_ = 100;
+        break;
+    case 0x96:
+        rapidOverride_ = 50;
+        break;
+    case 0x97:
+        rapidOverride_ = 25;
+        break;
+    case 0x99:
+        spindleOverride_ = 100;
+        break;
+    case 0x9A:
+        spindleOverride_ = step(spindleOverride_, 10);
+        break;
+    case 0x9B:
+        spindleOverride_ = step(spindleOverride_, -10);
+        break;
+    case 0x9C:
+        spindleOverride_ = step(spindleOverride_, 1);
+        break;
+    case 0x9D:
+        spindleOverride_ = step(spindleOverride_, -1);
+        break;
+    default:
+        return; // the other extended commands are not modelled
+    }
+    applyOverrides();
 }
 
 void Machine::planHead(bool fresh)
@@ -407,7 +486,8 @@ void Machine::handleRealtime(unsigned char c)
         jogCancel();
         break;
     default:
-        break; // overrides and the other extended commands are not modelled
+        overrideRealtime(c);
+        break;
     }
 }
 
@@ -435,6 +515,10 @@ void Machine::softReset()
     parser_ = ParserState{};
     parser_.position = position_;
     offsets_.g92 = Vec3{};
+    // A reset brings the overrides back to 100 %, as the firmware's start does.
+    if (feedOverride_ != 100 || rapidOverride_ != 100 || spindleOverride_ != 100)
+        overridesReportDue_ = true;
+    feedOverride_ = rapidOverride_ = spindleOverride_ = 100;
     writeLog("# reset");
     if (moving) {
         alarm_ = true;
@@ -590,6 +674,8 @@ bool Machine::progress(Pending &p)
             spindleOn_ = prog.spindle != SpindleMode::Off;
             spindleRpm_ = prog.rpm;
         }
+        if (prog.probe)
+            startProbe(p);
         if (prog.dwellSeconds > 0.0)
             busyRemaining_ = prog.dwellSeconds / options_.speed;
         if (p.homing) {
@@ -613,6 +699,12 @@ bool Machine::progress(Pending &p)
         }
         p.stage = Stage::SyncAfter;
     }
+    if (prog.probe) {
+        if (!planner_.empty())
+            return false;
+        finishProbe(p);
+        return true;
+    }
     if (prog.flow == LineProgram::Flow::None)
         return true;
     if (p.stage == Stage::Paused)
@@ -629,6 +721,49 @@ bool Machine::progress(Pending &p)
         send("[MSG:Pgm End]\r\n");
     }
     return true;
+}
+
+bool Machine::probeTouching(const Vec3 &position) const
+{
+    return options_.plateZ && position[2] <= *options_.plateZ + 1e-9;
+}
+
+void Machine::startProbe(Pending &p)
+{
+    p.probeStarted = true;
+    if (probeTouching(position_)) {
+        p.probeFailedInit = true;
+        p.program.moves.clear();
+        alarm_ = true;
+        send("ALARM:4\r\n");
+        return;
+    }
+    Move &move = p.program.moves.front();
+    const double from = position_[2];
+    const double to = move.target[2];
+    if (options_.plateZ && to <= *options_.plateZ && from > to) {
+        // Stops where it touches; a real machine overshoots by its deceleration and
+        // reports the point of contact, which is where this one stops.
+        const double t = (from - *options_.plateZ) / (from - to);
+        for (std::size_t i = 0; i < 3; ++i)
+            move.target[i] = position_[i] + (move.target[i] - position_[i]) * t;
+        move.target[2] = *options_.plateZ;
+        p.probeTouches = true;
+    }
+}
+
+void Machine::finishProbe(const Pending &p)
+{
+    syncParserPosition();
+    if (p.probeFailedInit)
+        return;
+    probePosition_ = position_;
+    probeSucceeded_ = p.probeTouches;
+    if (!p.probeTouches && !p.program.probeNoError) {
+        alarm_ = true;
+        send("ALARM:5\r\n");
+    }
+    send("[PRB:" + triple(probePosition_) + ":" + (probeSucceeded_ ? "1" : "0") + "]\r\n");
 }
 
 void Machine::reply(int code, const std::string &raw)
@@ -807,17 +942,24 @@ std::string Machine::statusReport() const
     if (mask & 2)
         out += "|Bf:" + std::to_string(plannerFree()) + "," + std::to_string(rxFree());
     const double feed = (s == State::Run || s == State::Jog) ? headSpeed() : 0.0;
-    out += "|FS:" + fixed(feed, 0) + "," + fixed(spindleOn_ ? spindleRpm_ : 0.0, 0);
+    out += "|FS:" + fixed(feed, 0) + "," + fixed(spindleOn_ ? spindleRpm_ * spindleOverride_ / 100.0 : 0.0, 0);
     // Active input pins in the firmware's order: probe, limits, then the control inputs.
     std::string pins;
     for (const char pin : std::string_view("PXYZDRHS")) {
-        if (options_.pins.find(pin) != std::string::npos)
+        if (options_.pins.find(pin) != std::string::npos || (pin == 'P' && probeTouching(machinePosition())))
             pins += pin;
     }
     if (!pins.empty())
         out += "|Pn:" + pins;
-    if (wco != Vec3{})
+    // A zero offset is reported once after it changed, so a client does not keep the old one.
+    if (wco != Vec3{} || wco != lastReportedWco_)
         out += "|WCO:" + triple(wco);
+    lastReportedWco_ = wco;
+    // Overrides away from 100 % in every report, and once more after they came back.
+    if (overridesReportDue_ || feedOverride_ != 100 || rapidOverride_ != 100 || spindleOverride_ != 100)
+        out += "|Ov:" + std::to_string(feedOverride_) + "," + std::to_string(rapidOverride_) + "," +
+               std::to_string(spindleOverride_);
+    overridesReportDue_ = false;
     out += ">\r\n";
     return out;
 }
@@ -832,7 +974,7 @@ std::string Machine::settingsReport() const
 
 std::string Machine::parserStateReport() const
 {
-    static constexpr const char *kMotion[] = {"G0", "G1", "G2", "G3", "G80"};
+    static constexpr const char *kMotion[] = {"G0", "G1", "G2", "G3", "G80", "G38.2", "G38.3"};
     const ParserState &p = parser_;
     std::string out = "[GC:";
     out += kMotion[static_cast<int>(p.motion)];
@@ -862,7 +1004,7 @@ std::string Machine::parametersReport() const
     out += "[G28:" + triple(offsets_.g28) + "]\r\n";
     out += "[G30:" + triple(offsets_.g30) + "]\r\n";
     out += "[G92:" + triple(offsets_.g92) + "]\r\n";
-    out += "[TLO:0.000]\r\n[PRB:0.000,0.000,0.000:0]\r\n";
+    out += "[TLO:0.000]\r\n[PRB:" + triple(probePosition_) + ":" + (probeSucceeded_ ? "1" : "0") + "]\r\n";
     return out;
 }
 

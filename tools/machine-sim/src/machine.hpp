@@ -23,6 +23,8 @@ struct MachineOptions
     double homingSeconds = 2.0;     // simulated
     std::string pins;               // input pins held active, reported as "|Pn:" (letters of PXYZDRHS)
     std::map<int, double> settings; // "$N=value" overrides of the firmware defaults
+    // Machine Z of a touch plate's top under the whole table; the probe touches at or below it.
+    std::optional<double> plateZ;
 };
 
 // A GRBL 1.1 controller without the serial port: bytes go in with a time
@@ -73,6 +75,12 @@ private:
         double acceleration = 0.0;
         double maxEntrySquared = 0.0;
         bool jog = false;
+        // Before the overrides: the programmed speed, the rate limit along the move and the
+        // junction limit with the block before (mm/s, (mm/s)²).
+        bool rapid = false;
+        double programmed = 0.0;
+        double limit = 0.0;
+        double junctionSquared = 0.0;
     };
 
     // The speed profile of the rest of the head block: from `entry` up to at most
@@ -103,6 +111,9 @@ private:
         std::size_t nextMove = 0;
         bool jog = false;
         bool homing = false;
+        bool probeStarted = false;
+        bool probeTouches = false;    // the probing move ends at the plate
+        bool probeFailedInit = false; // touching before it started (ALARM:4)
     };
 
     struct LineAssembly
@@ -127,11 +138,21 @@ private:
     bool progress(Pending &p);
     void completeHeadBlock();
     void pushBlock(const Move &move, bool jog);
+    // The block's speed at the overrides in force.
+    double overriddenNominal(const Block &b) const;
+    // An override changed: every planned block takes its new speed, the head from where it is.
+    void applyOverrides();
+    void overrideRealtime(unsigned char c);
     // Plans the head block's exit speed over the blocks behind it, from where it is now.
     void planHead(bool fresh);
     double headDuration() const; // real seconds of the head's current profile
     double headSpeed() const;    // mm/min
     void finishBusy();
+    // Starts a probing line once the planner is empty: ALARM:4 when already touching,
+    // otherwise its move is cut short where it meets the plate.
+    void startProbe(Pending &p);
+    void finishProbe(const Pending &p);
+    bool probeTouching(const Vec3 &position) const;
     void reply(int code, const std::string &raw);
     void acceptLine(const std::string &raw);
     void send(std::string_view text);
@@ -156,6 +177,10 @@ private:
     double exitSpeed_ = 0.0;   // of the last finished block, mm/s
     Vec3 previousUnit_;
     double previousNominal_ = 0.0;
+    int feedOverride_ = 100;    // percent, 10-200
+    int rapidOverride_ = 100;   // 25, 50 or 100
+    int spindleOverride_ = 100; // percent, 10-200
+    mutable bool overridesReportDue_ = false;
     Vec3 position_; // at the start of the head block, or where the machine rests
     double busyRemaining_ = 0.0;
     Vec3 homingFrom_;
@@ -164,6 +189,9 @@ private:
     bool checkMode_ = false;
     bool spindleOn_ = false;
     double spindleRpm_ = 0.0;
+    Vec3 probePosition_;
+    bool probeSucceeded_ = false;
+    mutable Vec3 lastReportedWco_;
 
     std::deque<char> rx_;
     LineAssembly line_;

@@ -36,6 +36,7 @@ const char *const kUsage = "usage: machine-sim [options]\n"
                            "  --homing           enable homing ($22=1); the machine then starts locked in alarm\n"
                            "  --alarms           the same as --homing\n"
                            "  --pins LETTERS     input pins held active, reported as |Pn: (from PXYZDRHS)\n"
+                           "  --plate Z          a touch plate whose top is at machine Z (for G38.2/G38.3)\n"
                            "  --help             show this text\n";
 
 struct Config
@@ -114,6 +115,13 @@ Config parseArgs(int argc, char **argv)
             cfg.machine.errorOnLine = parseCount(arg, next());
         } else if (arg == "--alarms" || arg == "--homing") {
             cfg.machine.homing = true;
+        } else if (arg == "--plate") {
+            const std::string text = next();
+            char *end = nullptr;
+            const double z = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !std::isfinite(z))
+                usageError("bad value for --plate: '" + text + "'");
+            cfg.machine.plateZ = z;
         } else if (arg == "--pins") {
             cfg.machine.pins = next();
             if (cfg.machine.pins.find_first_not_of("PXYZDRHS") != std::string::npos)

@@ -5,10 +5,12 @@
 
 namespace machinesim {
 
-OfflineRun streamOffline(const std::vector<std::string> &lines, const MachineOptions &options)
+OfflineRun streamOffline(const std::vector<std::string> &lines, const MachineOptions &options,
+                         const std::string &realtimeFirst)
 {
     OfflineRun run;
     Machine machine(options, 0.0);
+    machine.receive(realtimeFirst, 0.0);
     machine.takeOutput();
     std::deque<std::size_t> inFlight;
     std::size_t inFlightBytes = 0;

@@ -67,9 +67,12 @@ QString sizeFragment(const Catalogue &catalogue, const QString &formSizeCode)
                            .arg(htmlEscape(material.code), htmlEscape(material.name), yen(*price));
     if (options.isEmpty())
         return QStringLiteral("<p>%1 の印材はありません。</p>").arg(htmlEscape(sizeText(size)));
+    // The size goes back with the order as a choice of one, selected: the order page takes
+    // no inputs from the shop.
     return QStringLiteral("<p>印材 (%1): <select name=\"sozai\">\n").arg(htmlEscape(sizeText(size))) + options +
-           QStringLiteral("</select></p>\n<input type=\"hidden\" name=\"size\" value=\"%1\">")
-               .arg(htmlEscape(formSizeCode));
+           QStringLiteral("</select></p>\n<p>サイズ: <select name=\"size\"><option value=\"%1\" selected>%2</option>"
+                          "</select></p>")
+               .arg(htmlEscape(formSizeCode), htmlEscape(sizeText(size)));
 }
 
 std::optional<QString> materialPage(const Catalogue &catalogue, const QString &code)

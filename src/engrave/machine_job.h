@@ -1,0 +1,24 @@
+#pragma once
+// A job as the NC panel hands it to the machine window: the program's lines, the seal size it
+// was made for and the bit it was made with. The saved "tyokokudata.nc" is only its copy on
+// disk.
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace koruvan {
+
+struct MachineJob
+{
+    QStringList lines;
+    double sealSizeMm = 10.0;
+    // The bit the toolpath was made for; none for the program made without a bit choice.
+    std::optional<QString> bit;
+};
+
+} // namespace koruvan
+
+Q_DECLARE_METATYPE(koruvan::MachineJob)

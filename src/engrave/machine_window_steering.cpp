@@ -1,0 +1,154 @@
+// The machine window's steering of a job: the overrides, resuming the program from a line
+// and the dry run through the machine's check mode.
+#include "machine_window.h"
+
+#include "job_steering.h"
+#include "machine_lines.h"
+#include "machine_texts.h"
+#include "numbers.h"
+#include "platform.h"
+#include "widget_helpers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace koruvan {
+
+namespace {
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+QPushButton *button(const char *name, const char *caption)
+{
+    return named(new QPushButton(QString::fromUtf8(caption)), name);
+}
+
+} // namespace
+
+QWidget *TForm6::buildSteeringControls()
+{
+    feedOverrideLabel = named(new QLabel, "feedOverrideLabel");
+    feedDownButton = button("feedDownButton", texts::kStepDown);
+    feedUpButton = button("feedUpButton", texts::kStepUp);
+    feedResetButton = button("feedResetButton", texts::kFull);
+    rapidOverrideLabel = named(new QLabel, "rapidOverrideLabel");
+    rapid25Button = named(new QPushButton(QStringLiteral("25%")), "rapid25Button");
+    rapid50Button = named(new QPushButton(QStringLiteral("50%")), "rapid50Button");
+    rapid100Button = button("rapid100Button", texts::kFull);
+    spindleOverrideLabel = named(new QLabel, "spindleOverrideLabel");
+    spindleDownButton = button("spindleDownButton", texts::kStepDown);
+    spindleUpButton = button("spindleUpButton", texts::kStepUp);
+    spindleResetButton = button("spindleResetButton", texts::kFull);
+    resumeLine = named(new QLineEdit(QStringLiteral("1")), "resumeLine");
+    resumeButton = button("resumeButton", texts::kResumeFromLine);
+    checkButton = button("checkButton", texts::kCheckRun);
+
+    auto *box = new QGroupBox;
+    auto *grid = new QGridLayout(box);
+    const std::initializer_list<std::initializer_list<QWidget *>> rows = {
+        {feedOverrideLabel, feedDownButton, feedUpButton, feedResetButton},
+        {rapidOverrideLabel, rapid25Button, rapid50Button, rapid100Button},
+        {spindleOverrideLabel, spindleDownButton, spindleUpButton, spindleResetButton},
+        {resumeLine, resumeButton, checkButton},
+    };
+    int row = 0;
+    for (const auto &widgets : rows) {
+        int column = 0;
+        for (QWidget *widget : widgets)
+            grid->addWidget(widget, row, column++);
+        ++row;
+    }
+
+    const auto step = [this](int OverrideValues::*field, int delta, void (MachineSession::*set)(int)) {
+        return [this, field, delta, set] { (m_session.*set)(delta == 0 ? 100 : m_session.overrides().*field + delta); };
+    };
+    connect(feedDownButton, &QPushButton::clicked, this,
+            step(&OverrideValues::feed, -10, &MachineSession::setFeedOverride));
+    connect(feedUpButton, &QPushButton::clicked, this,
+            step(&OverrideValues::feed, 10, &MachineSession::setFeedOverride));
+    connect(feedResetButton, &QPushButton::clicked, this,
+            step(&OverrideValues::feed, 0, &MachineSession::setFeedOverride));
+    connect(spindleDownButton, &QPushButton::clicked, this,
+            step(&OverrideValues::spindle, -10, &MachineSession::setSpindleOverride));
+    connect(spindleUpButton, &QPushButton::clicked, this,
+            step(&OverrideValues::spindle, 10, &MachineSession::setSpindleOverride));
+    connect(spindleResetButton, &QPushButton::clicked, this,
+            step(&OverrideValues::spindle, 0, &MachineSession::setSpindleOverride));
+    for (const auto &[rapid, percent] : {std::pair{rapid25Button, 25}, {rapid50Button, 50}, {rapid100Button, 100}}) {
+        connect(rapid, &QPushButton::clicked, this, [this, percent = percent] { m_session.setRapidOverride(percent); });
+    }
+    connect(resumeButton, &QPushButton::clicked, this, &TForm6::resumeClick);
+    connect(checkButton, &QPushButton::clicked, this, &TForm6::checkClick);
+    connect(&m_session, &MachineSession::overridesChanged, this, &TForm6::showOverrides);
+    showOverrides(m_session.overrides());
+    return box;
+}
+
+void TForm6::showOverrides(const OverrideValues &overrides)
+{
+    feedOverrideLabel->setText(utf8(texts::kFeedOverride).arg(overrides.feed));
+    rapidOverrideLabel->setText(utf8(texts::kRapidOverride).arg(overrides.rapid));
+    spindleOverrideLabel->setText(utf8(texts::kSpindleOverride).arg(overrides.spindle));
+    // The time left follows the feed the machine runs at.
+    m_progress.setFeedOverride(overrides.feed);
+    updateProgress(true);
+}
+
+void TForm6::proposeResumeLine()
+{
+    // Lines answered may still wait in the machine's planner, uncut: the proposal goes back
+    // by as many lines as the planner holds, so nothing is skipped.
+    const int behind = m_session.mode() == StreamMode::Acknowledged ? m_session.machineSettings().plannerBlocks : 0;
+    resumeLine->setText(QString::number(std::max(1, m_state.linesDone + 1 - behind)));
+}
+
+void TForm6::resumeClick()
+{
+    if (refuseWhileBusy())
+        return;
+    const QStringList program = programLines(Memo1->toPlainText());
+    const auto line = parseInteger(resumeLine->text());
+    if (!line || *line < 1 || *line > program.size()) {
+        platform().showMessage(utf8(texts::kBadResumeLine).arg(resumeLine->text()).arg(program.size()));
+        return;
+    }
+    const ResumedProgram resumed = resumeProgram(program, static_cast<int>(*line));
+    if (!resumed.ok()) {
+        platform().showMessage(utf8(texts::kCannotResume).arg(resumed.failure));
+        return;
+    }
+    m_session.setSendList(resumed.lines);
+    if (!prepareJob())
+        return;
+    m_setupLines = resumed.setupLines;
+    m_firstLine = resumed.firstLine;
+    m_state.linesDone = m_firstLine - 1;
+    Soshin_gyobango->setText(QString::number(m_state.linesDone));
+    SequenceSteps steps;
+    steps.waitForIdle = true;
+    startJob(steps);
+}
+
+void TForm6::checkClick()
+{
+    if (refuseWhileBusy())
+        return;
+    m_session.setSendList(programLines(Memo1->toPlainText()));
+    m_checking = true;
+    if (!prepareJob()) {
+        m_checking = false;
+        return;
+    }
+    SequenceSteps steps;
+    steps.checkMode = true;
+    startJob(steps);
+}
+
+} // namespace koruvan
