@@ -145,7 +145,7 @@ std::optional<NcProgram> refusedBit(const EngravingTexts &texts, CarvingBit &bit
     if (!texts.passDepth.isEmpty()) {
         const QString box = text(nc_texts::kPassDepthBox);
         if (!bit.known())
-            return refusal(EngravingValue::PassDepth, text(nc_texts::kPassDepthNeedsBit).arg(box));
+            return refusal(EngravingValue::PassDepth, text(nc_texts::kPassDepthNeedsBit).arg(box, texts.passDepth));
         if (texts.passDepth.size() > kLongestValue)
             return refusal(EngravingValue::PassDepth,
                            text(nc_texts::kTooLong).arg(box, texts.passDepth).arg(kLongestValue));
