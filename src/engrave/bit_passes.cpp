@@ -31,6 +31,8 @@ struct Path
 constexpr double kFar = 1e20;
 // A feed move between two traces beats lifting, a rapid and a plunge up to about this far.
 constexpr double kLongestLinkMm = 4.0;
+// How many of the nearest stretches are tried for a feed move before lifting.
+constexpr size_t kLinkCandidates = 6;
 
 // Squared distance (in pixels) from every pixel to the nearest pixel of `target`, by the
 // separable lower-envelope transform (exact Euclidean distances in linear time).
@@ -427,7 +429,8 @@ private:
     {
         if (std::sqrt(distance2(a, b)) * pixelMm_ > kLongestLinkMm)
             return false;
-        const double clearance = level.radiusPx + 0.5 - 1e-6;
+        // As close as the simplified outline may come: a tenth of the half pixel's margin.
+        const double clearance = level.radiusPx + 0.45;
         const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
         const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x) - clearance));
         const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x) + clearance));
@@ -459,32 +462,42 @@ private:
         std::vector<Path> chain;
         Point current{w_ * 0.5, h_ * 0.5};
         for (size_t count = 0; count < paths.size(); ++count) {
-            size_t best = 0;
-            bool reversed = false;
-            double bestD = std::numeric_limits<double>::infinity();
+            // The few nearest ends: the nearest one that a safe feed move reaches wins, and
+            // when none does, the nearest one after a lift.
+            struct End
+            {
+                double distance;
+                size_t path;
+                bool reversed;
+            };
+            std::vector<End> ends;
             for (size_t p = 0; p < paths.size(); ++p) {
                 if (done[p])
                     continue;
-                const double ds = distance2(current, paths[p].points.front());
-                const double de = distance2(current, paths[p].points.back());
-                if (ds < bestD) {
-                    bestD = ds;
-                    best = p;
-                    reversed = false;
-                }
-                if (de < bestD) {
-                    bestD = de;
-                    best = p;
-                    reversed = true;
+                ends.push_back({distance2(current, paths[p].points.front()), p, false});
+                ends.push_back({distance2(current, paths[p].points.back()), p, true});
+            }
+            const size_t considered = std::min<size_t>(ends.size(), kLinkCandidates);
+            std::partial_sort(ends.begin(), ends.begin() + considered, ends.end(),
+                              [](const End &a, const End &b) { return a.distance < b.distance; });
+            End chosen = ends.front();
+            bool joins = false;
+            if (!chain.empty()) {
+                for (size_t e = 0; e < considered && !joins; ++e) {
+                    const Path &candidate = paths[ends[e].path];
+                    const Point start = ends[e].reversed ? candidate.points.back() : candidate.points.front();
+                    if ((!settings_.backAndForth || chain.back().level == candidate.level) &&
+                        linkIsSafe(chain.back().points.back(), start,
+                                   levels_[shallower(chain.back().level, candidate.level)])) {
+                        chosen = ends[e];
+                        joins = true;
+                    }
                 }
             }
-            done[best] = 1;
-            Path next = std::move(paths[best]);
-            if (reversed)
+            done[chosen.path] = 1;
+            Path next = std::move(paths[chosen.path]);
+            if (chosen.reversed)
                 std::reverse(next.points.begin(), next.points.end());
-            const bool joins = !chain.empty() && (!settings_.backAndForth || chain.back().level == next.level) &&
-                               linkIsSafe(chain.back().points.back(), next.points.front(),
-                                          levels_[shallower(chain.back().level, next.level)]);
             if (!joins && !chain.empty()) {
                 emitTrace(chain);
                 chain.clear();
