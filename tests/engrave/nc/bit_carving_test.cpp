@@ -181,3 +181,64 @@ TEST(BitCarving, NameSealTakesAtMostSixTenthsOfTheClassicTime)
         EXPECT_GT(classicCarve.lostPercent(), 10.0);
     }
 }
+
+// The program keeps the engraving's angle, flip and back-and-forth cutting: read back with
+// the same mapping, it carves the same and keeps the face.
+TEST(BitCarving, AngleFlipAndBackAndForthKeepTheFace)
+{
+    const SealCanvas original = randomDesign("12", true, 3);
+    struct Case
+    {
+        const char *angle;
+        bool flip, backAndForth;
+        const char *bit;
+    };
+    const Case cases[] = {
+        {"90", false, false, "v:30:0.1"},
+        {"-45", true, false, "flat:0.2"},
+        {"0", true, true, "v:60:0.2"},
+        {"45", false, true, "flat:0.3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.angle) + (c.flip ? " flip" : "") + (c.backAndForth ? " back" : "") + " " + c.bit);
+        SealCanvas canvas = original;
+        EngravingTexts texts = textsFor(canvas, c.bit, "");
+        texts.angle = QString::fromLatin1(c.angle);
+        texts.flip = c.flip;
+        texts.backAndForth = c.backAndForth;
+        const NcProgram program = generateNcProgram(canvas, texts);
+        ASSERT_TRUE(program.ok());
+        EXPECT_EQ(program.lines.join('\n').contains(QStringLiteral("(2honbori-2)")), c.backAndForth);
+        const cc::Bit bit = std::find_if(std::begin(kBits), std::end(kBits), [&](const BitCase &b) {
+                                return qstrcmp(b.text, c.bit) == 0;
+                            })->bit;
+        const cc::Mapping map = mappingOf(canvas, mmForCanvasSide(canvas.width()), QString(c.angle).toDouble(), c.flip);
+        const cc::Cut cut = cc::sweep(program.lines, bit, map);
+        int lost = 0, left = 0, toCarve = 0;
+        for (int y = 0; y < map.height; ++y)
+            for (int x = 0; x < map.width; ++x) {
+                const bool swept = cut.swept[size_t(y) * map.width + x];
+                if (canvas.planes.BMPARYHORI.at(x, y))
+                    ++toCarve, left += !swept;
+                else if (canvas.planes.BMPARYINZAI.at(x, y))
+                    lost += swept;
+            }
+        EXPECT_EQ(lost, 0);
+        // What the generator found out of reach, give or take a pixel of rounding.
+        EXPECT_NEAR(left, program.unreachablePixels, 1 + toCarve / 1000);
+    }
+}
+
+TEST(CarvePreview, FiguresReadAsThePanelShowsThem)
+{
+    CarveSimulation carved;
+    carved.raisedPixels = 2000;
+    carved.lostPixels = 2;
+    carved.carvePixels = 1000;
+    carved.leftPixels = 3;
+    carved.seconds = 491.6;
+    EXPECT_EQ(carved.figures(), QString::fromUtf8("線の欠け 0.1 %・残り 0.3 %・時間 8:12"));
+    const std::pair<double, const char *> times[] = {{0, "0:00"}, {59.5, "1:00"}, {60.4, "1:00"}, {4085, "68:05"}};
+    for (const auto &[seconds, text] : times)
+        EXPECT_EQ(minutesAndSeconds(seconds), QLatin1String(text)) << seconds;
+}
