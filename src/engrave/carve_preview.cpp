@@ -106,7 +106,8 @@ CarveSimulation simulateCarve(const QStringList &program, const CarvingBit &bit,
             for (int x = x0; x <= x1; ++x) {
                 const double t = len2 > 0 ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
                 const double ex = x - (p[0] + t * dx), ey = y - (p[1] + t * dy);
-                if (ex * ex + ey * ey < r2)
+                // A pixel whose centre the bit's edge passes through counts as cut.
+                if (ex * ex + ey * ey <= r2 + 1e-9)
                     row[x] = 1;
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
 // An independent check of what a program cuts: the program's text is read back word by word,
 // every move below the surface is swept with the bit's width at the surface at that depth, and
-// the swept pixels are compared with the design's face and its area to carve. It knows the
+// the swept pixels (a pixel counts when its centre lies within the width, edge included) are compared with the design's face and its area to carve. It knows the
 // bit and the pixel-to-machine mapping only from their definitions, not from the generator.
 
 #include "seal_planes.h"
@@ -87,7 +87,7 @@ inline Cut sweep(const QStringList &program, const Bit &bit, const Mapping &map,
                     double t = len2 > 0 ? ((px - ac) * dx + (py - ar) * dy) / len2 : 0;
                     t = std::clamp(t, 0.0, 1.0);
                     const double ex = px - ac - t * dx, ey = py - ar - t * dy;
-                    if (ex * ex + ey * ey < r * r)
+                    if (ex * ex + ey * ey <= r * r + 1e-9)
                         cut.swept[static_cast<size_t>(py) * map.width + px] = 1;
                 }
         }
