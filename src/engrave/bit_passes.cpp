@@ -28,14 +28,15 @@ struct Path
     int level = 0;
 };
 
+// Stands for "no target in this column" in the distance transform; far beyond any canvas.
 constexpr double kFar = 1e20;
 // A feed move between two traces beats lifting, a rapid and a plunge up to about this far.
 constexpr double kLongestLinkMm = 4.0;
 // How many of the nearest stretches are tried for a feed move before lifting.
 constexpr size_t kLinkCandidates = 6;
 
-// Squared distance (in pixels) from every pixel to the nearest pixel of `target`, by the
-// separable lower-envelope transform (exact Euclidean distances in linear time).
+// Squared distance from every cell of a grid to the nearest marked cell, by the separable
+// lower-envelope transform (exact Euclidean distances in linear time).
 class DistanceField
 {
 public:
@@ -61,7 +62,6 @@ public:
     }
 
     double at(int x, int y) const { return values_[index(x, y)]; }
-    double at(size_t i) const { return values_[i]; }
 
 private:
     size_t index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }

@@ -82,6 +82,8 @@ struct DesignCase
     SealCanvas (*make)();
 };
 
+// Every size of the list once: name seals in the six typefaces, round and square, framed and
+// unframed, and random shapes.
 const DesignCase kDesigns[] = {
     {"tensho round 15", [] { return nameSeal("山田", "花子", 0, "15"); }},
     {"insou square 24", [] { return nameSeal("佐々木", "美奈子", 1, "角24"); }},
@@ -90,7 +92,13 @@ const DesignCase kDesigns[] = {
     {"kaisho round 10 unframed", [] { return nameSeal("田中", "", 4, "10", false); }},
     {"gyosho square 15", [] { return nameSeal("鈴木", "一郎", 5, "角15"); }},
     {"tensho square 12 unframed", [] { return nameSeal("伊藤", "", 0, "角12", false); }},
+    {"insou round 10.5", [] { return nameSeal("小林", "", 1, "10.5"); }},
+    {"koin round 16.5 unframed", [] { return nameSeal("渡辺", "健", 2, "16.5", false); }},
+    {"reisho round 18", [] { return nameSeal("中村", "由美子", 3, "18"); }},
+    {"kaisho square 10.5", [] { return nameSeal("森", "", 4, "角10.5"); }},
+    {"gyosho square 13.5 unframed", [] { return nameSeal("加藤", "", 5, "角13.5", false); }},
     {"random round 13.5", [] { return randomDesign("13.5", true, 7); }},
+    {"random square 18", [] { return randomDesign("角18", true, 5); }},
     {"random square 21 unframed", [] { return randomDesign("角21", false, 11); }},
 };
 
@@ -114,15 +122,20 @@ EngravingTexts textsFor(const SealCanvas &canvas, const char *bit, const char *p
 
 } // namespace
 
-// Every bit on every kind of design, with and without a depth per pass (alternating, so the
-// table stays small): the face stays standing and nothing is left that the bit could reach.
+// Bits on every kind of design, with and without a depth per pass: each design gets every
+// other bit (so two designs in a row see all six), and the depth per pass alternates, which
+// keeps the table small. The face stays standing and nothing is left that the bit could reach.
 TEST(BitCarving, KeepsTheFaceAndLeavesOnlyWhatTheBitCannotReach)
 {
-    int run = 0;
+    int index = 0;
     for (const DesignCase &design : kDesigns) {
         const SealCanvas original = design.make();
-        for (const BitCase &bit : kBits) {
-            const char *passDepth = (run++ % 2) ? "0.2" : "";
+        const int first = index % 2, pairs = index / 2;
+        ++index;
+        for (int k = first; k < 6; k += 2) {
+            const BitCase &bit = kBits[k];
+            // Every bit cuts in layers on every other pair of designs.
+            const char *passDepth = (pairs + k / 2) % 2 ? "0.2" : "";
             SCOPED_TRACE(std::string(design.name) + " " + bit.text + " pass " + passDepth);
             SealCanvas canvas = original;
             const NcProgram program = generateNcProgram(canvas, textsFor(canvas, bit.text, passDepth));
