@@ -9,6 +9,7 @@ namespace koruvan::cli {
 int runInfo(const QStringList &args);
 int runPreview(const QStringList &args);
 int runNc(const QStringList &args);
+int runCarve(const QStringList &args);
 int runStream(const QStringList &args);
 int runCheck(const QStringList &args);
 int runStatus(const QStringList &args);

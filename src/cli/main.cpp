@@ -16,6 +16,8 @@ void usage()
                "  info DESIGN                      size, shape, frame and plane counts of a design\n"
                "  preview DESIGN -o OUT.png        render the impression of a design\n"
                "  nc DESIGN [options] [-o FILE]    write the NC program of a design\n"
+               "  carve DESIGN --program P.nc --bit BIT [-o OUT.png]\n"
+               "                                   what a program cuts with a bit: face lost, left, time\n"
                "  stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
                "         [--feed-override PCT] [--from-line N]\n"
                "                                   stream an NC program to the machine\n"
@@ -63,6 +65,8 @@ int main(int argc, char **argv)
         return koruvan::cli::runPreview(args);
     if (command == QLatin1String("nc"))
         return koruvan::cli::runNc(args);
+    if (command == QLatin1String("carve"))
+        return koruvan::cli::runCarve(args);
     if (command == QLatin1String("stream"))
         return koruvan::cli::runStream(args);
     if (command == QLatin1String("check"))

@@ -289,8 +289,8 @@ void TForm6::Button1Click()
 void TForm6::streamSendList()
 {
     if (refuseWhileBusy())
-        return;
-    m_connectHoming = false; // the running job's readouts, progress and send list stay as they are
+        return; // the running job's readouts, progress and send list stay as they are
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     SequenceSteps steps;

@@ -147,7 +147,7 @@ void TForm6::buildControls()
     jobsLayout->addWidget(pauseButton, 0, 2);
     jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
     jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
-    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 3);
+    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 2);
     jobsLayout->addWidget(Button12, 3, 2);
 
     auto *left = new QVBoxLayout;

@@ -20,6 +20,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace koruvan {
 
@@ -127,6 +128,8 @@ void TForm6::resumeClick()
         return;
     }
     m_session.setSendList(resumed.lines);
+    m_engraving = true;
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     m_setupLines = resumed.setupLines;
@@ -144,6 +147,7 @@ void TForm6::checkClick()
         return;
     m_session.setSendList(programLines(Memo1->toPlainText()));
     m_checking = true;
+    m_engraving = m_connectHoming = false;
     if (!prepareJob()) {
         m_checking = false;
         return;
@@ -180,11 +184,11 @@ void TForm6::finishProgress(StreamOutcome outcome)
     updateProgress(true);
     if (!m_progress.sending())
         return;
+    // Outside a job the bar is at 0 %; the line below it tells how the job went.
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
     if (connectHoming) {
-        // Part of connecting, not a job of the user's: the bar stays at 0 %.
-        progressBar->setRange(0, 1);
-        progressBar->setValue(0);
-        progressLabel->clear();
+        progressLabel->clear(); // part of connecting, not a job of the user's
         return;
     }
     if (outcome != StreamOutcome::Finished) {
