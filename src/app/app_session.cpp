@@ -14,9 +14,13 @@
 #include "shop_texts.h"
 #include "size_change.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QProgressDialog>
 
+#include <cstdio>
 #include <exception>
 
 namespace koruvan {
@@ -37,7 +41,37 @@ QString sizeInMm(int sizeIndex, bool withShape)
 
 } // namespace
 
-AppSession::AppSession(SealDocument &document, QObject *parent) : QObject(parent), document_(document) {}
+AppSession::AppSession(SealDocument &document, QObject *parent) : QObject(parent), document_(document)
+{
+    // A few seconds after the last edit the design is kept in the recovery file, so a crash or
+    // a kill loses at most those seconds.
+    recoveryTimer_ = new QTimer(this);
+    recoveryTimer_->setSingleShot(true);
+    recoveryTimer_->setInterval(kRecoveryDelayMs);
+    connect(recoveryTimer_, &QTimer::timeout, this, &AppSession::writeRecoveryFile);
+    connect(&document_, &SealDocument::edited, this, [this] {
+        if (document_.modified())
+            recoveryTimer_->start();
+    });
+}
+
+void AppSession::setRecoveryDelay(int ms) { recoveryTimer_->setInterval(ms); }
+
+void AppSession::writeRecoveryFile()
+{
+    const FileOutcome written = writeRecovery(document_.canvas());
+    // Said once: the edits go on, and so do the attempts.
+    if (!written && !recoveryFailureShown_) {
+        recoveryFailureShown_ = true;
+        platform().showMessage(written.message);
+    }
+}
+
+void AppSession::keptIn(const QString &path)
+{
+    document_.setFilePath(path);
+    document_.markSaved();
+}
 
 void AppSession::compose(const NameSealInputs &inputs)
 {
@@ -81,6 +115,7 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
         composed.outcome.problem = QString::fromLocal8Bit(error.what());
     }
     document_.placeLettering(composed.picture, inputs.sizeIndex);
+    document_.setFilePath(QString()); // a new design, in no file yet
     const CompositionOutcome &outcome = composed.outcome;
 
     QString done = tr8(shop_texts::kCompositionDone);
@@ -102,28 +137,52 @@ void AppSession::chooseSize(int sizeIndex)
         tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
 }
 
-void AppSession::importStrokes(const QImage &strokes) { document_.takeImportedStrokes(strokes); }
+void AppSession::importStrokes(const QImage &strokes)
+{
+    document_.takeImportedStrokes(strokes);
+    document_.setFilePath(QString());
+}
 
 void AppSession::openDesign()
 {
     const QString path = platform().openFileName(designFileFilter());
-    if (const FileReadResult result = document_.replaceDesign(path); !result.message.isEmpty())
+    const FileReadResult result = document_.replaceDesign(path);
+    if (result.accepted)
+        keptIn(path);
+    if (!result.message.isEmpty())
         platform().showMessage(result.message);
 }
 
 void AppSession::saveDesign()
 {
     const QString path = platform().saveFileName(designFileFilter());
-    if (const FileOutcome saved = saveDesignFile(document_.canvas(), path); !saved.message.isEmpty())
+    const FileOutcome saved = saveDesignFile(document_.canvas(), path);
+    if (saved)
+        keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
+    if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
 }
 
-bool AppSession::autosave()
+bool AppSession::autosave() { return keepAutosave(true); }
+
+bool AppSession::autosaveQuietly() { return keepAutosave(false); }
+
+bool AppSession::keepAutosave(bool showFailure)
 {
     const FileOutcome saved = writeAutosave(document_.canvas());
-    if (!saved)
-        platform().showMessage(saved.message);
-    return saved.ok;
+    if (!saved) {
+        if (showFailure)
+            platform().showMessage(saved.message);
+        else
+            std::fprintf(stderr, "koruvan: %s\n", qPrintable(saved.message));
+        return false;
+    }
+    // Kept for good: nothing to recover any more.
+    recoveryTimer_->stop();
+    QFile::remove(recoveryPath());
+    if (document_.filePath().isEmpty() || document_.filePath() == autosavePath())
+        keptIn(autosavePath());
+    return true;
 }
 
 void AppSession::writeImpression()
@@ -139,7 +198,7 @@ void AppSession::loadFirstDesign()
     // Without a saved design the sample seal is lettered here, without the network, so the
     // first window appears at once; a failure leaves the frame.
     QStringList messages;
-    document_.loadAtStartup(
+    const StartupLoad load = document_.loadAtStartup(
         [](SealCanvas &canvas) {
             try {
                 composeBuiltInNameSeal(canvas, sampleNameSeal());
@@ -148,10 +207,37 @@ void AppSession::loadFirstDesign()
         &messages);
     for (const QString &message : messages)
         platform().showMessage(message);
+    // What was loaded is what the files hold; the sample seal has nothing to lose.
+    keptIn(load == StartupLoad::Restored ? autosavePath() : QString());
+    if (!recoveryIsNewer())
+        return;
+    const QString written = QFileInfo(recoveryPath()).lastModified().toString(tr8(app_texts::kRecoveryDateFormat));
+    if (!platform().askYesNo(tr8(app_texts::kOfferRecovery).arg(written))) {
+        QFile::remove(recoveryPath());
+        return;
+    }
+    const FileReadResult recovered = document_.replaceDesign(recoveryPath());
+    if (!recovered.message.isEmpty())
+        platform().showMessage(recovered.message);
 }
 
 void AppSession::order()
 {
+    // Never another size without telling: a size the shop sells no blank of is said first,
+    // and the nearest blank offered; yes lays the design out at that size (one undo step).
+    const OrderSize size = checkOrderSize(document_.canvas(), [] {
+        const BusyPointer busy;
+        return fetchPriceList();
+    });
+    if (!size.isSold()) {
+        if (!size.offer) {
+            platform().showMessage(size.notSoldText());
+            return;
+        }
+        if (!platform().askYesNo(size.notSoldText() + tr8(shop_texts::kOrderAtSize).arg(sizeName(*size.offer))))
+            return;
+        document_.changeSize(*size.offer);
+    }
     OrderOutcome written;
     {
         const BusyPointer busy;

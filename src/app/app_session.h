@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class QProgressDialog;
+class QTimer;
 class QWidget;
 
 namespace koruvan {
@@ -43,13 +44,21 @@ public:
     // The strokes of an imported picture become the design as one undo step.
     void importStrokes(const QImage &strokes);
 
-    void openDesign();        // the open dialog; the chosen design replaces this one
-    void saveDesign();        // the save dialog
-    bool autosave();          // ~/koruvan.png; false (after saying why) when it failed
+    void openDesign(); // the open dialog; the chosen design replaces this one
+    void saveDesign(); // the save dialog
+    bool autosave();   // ~/koruvan.png; false (after saying why) when it failed
+    // The same while the program is being ended from outside: a failure goes to stderr, as
+    // nobody may be there to answer a message.
+    bool autosaveQuietly();
     void writeImpression();   // ~/koruvan-out.png
     void refreshImpression(); // the preview bitmap behind the launcher's thumbnail
-    // The start-up load: the autosave, or the sample name seal lettered without the network.
+    // The start-up load: the autosave, or the sample name seal lettered without the network;
+    // then, when the recovery file is newer than the autosave, the offer to restore it (one
+    // undo step back to the autosave).
     void loadFirstDesign();
+    // How long after the last edit the recovery file is written.
+    static constexpr int kRecoveryDelayMs = 3000;
+    void setRecoveryDelay(int ms);
     // The order page "koruvan.html" written to the home folder (busy pointer while the shop
     // is asked for the material choice), its address on the clipboard and the shop's page
     // that leads to it opened in the browser; a page that cannot be written is only reported.
@@ -70,6 +79,10 @@ signals:
     void jobHandedOver(const koruvan::MachineJob &job);
 
 private:
+    void writeRecoveryFile();
+    bool keepAutosave(bool showFailure);
+    // The design now stands in `path` (or in no file).
+    void keptIn(const QString &path);
     void finishComposition(const NameSealInputs &inputs, const FetchResult &fetched);
 
     SealDocument &document_;
@@ -77,6 +90,8 @@ private:
     QPointer<HttpFetch> fetch_;
     QPointer<QProgressDialog> waiting_;
     bool replacesWork_ = false;
+    QTimer *recoveryTimer_ = nullptr;
+    bool recoveryFailureShown_ = false;
     MachineSession *machine_ = nullptr; // lives as long as the windows
     std::optional<MachineJob> lastJob_;
 };

@@ -20,6 +20,11 @@ inline constexpr char kPictureImportTitle[] = "画像の取り込み";
 inline constexpr char kSealMaterialTitle[] = "印材の選択";
 inline constexpr char kNameEntryTitle[] = "文字入れ";
 
+// The recovery file at start-up (%1: when it was written).
+inline constexpr char kOfferRecovery[] =
+    "前回は保存されないまま終了しました。%1 の作業内容が残っています。復元しますか？";
+inline constexpr char kRecoveryDateFormat[] = "M月d日 H:mm";
+
 } // namespace koruvan::app_texts
 
 // The picture import window.
@@ -36,6 +41,8 @@ inline constexpr char kBack[] = "戻る";
 // The seal material window.
 namespace koruvan::app_texts {
 inline constexpr char kMaterialAndPrice[] = "印材と価格";
+// The design's own size (%1 "丸10mm"), whatever entry is chosen.
+inline constexpr char kDesignSize[] = "デザイン: %1";
 // After "閉じる" changed the design's size (%1 before, %2 after, "15mm" or "丸15mm").
 inline constexpr char kSizeChangedMm[] = "%1から%2に変更しました";
 inline constexpr char kRoundShape[] = "丸";

@@ -94,6 +94,8 @@ void AppWindows::wire()
         session->importStrokes(strokes);
     });
     QObject::connect(Form5.get(), &TForm5::quitRequested, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // However the program ends, a machine still connected gets the stop first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, Form6.get(), &TForm6::stopBeforeEnd);
 
     QObject::connect(Form1.get(), &TForm1::launcherRequested, Form5.get(), &QWidget::show);
     QObject::connect(Form1.get(), &TForm1::nameEntryRequested, Form4.get(), &QWidget::show);
@@ -125,5 +127,12 @@ void AppWindows::wire()
 }
 
 void AppWindows::start() { Form5->show(); }
+
+void AppWindows::keepWorkBeforeEnd()
+{
+    Form6->stopBeforeEnd();
+    document_->putDownSelection();
+    session_->autosaveQuietly();
+}
 
 } // namespace koruvan

@@ -25,6 +25,10 @@ public:
 
     // Shows the launcher; its activation renders the thumbnail.
     void start();
+    // The program ends from outside (a signal, the desktop session's end): a job running on
+    // the machine is stopped, a lifted selection put down and the autosave written, without
+    // asking anything.
+    void keepWorkBeforeEnd();
 
     SealDocument &document() { return *document_; }
     AppSession &session() { return *session_; }

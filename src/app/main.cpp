@@ -1,6 +1,7 @@
 // Koruvan: design a seal impression, engrave it or order it.
 #include "app_windows.h"
 #include "file_safety.h"
+#include "safe_end.h"
 #include "shop_host.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
         return 2;
     }
     koruvan::AppWindows windows;
+    const koruvan::SafeEnd safeEnd([&windows] { windows.keepWorkBeforeEnd(); },
+                                   [](int code) { QCoreApplication::exit(code); });
     windows.start();
     return app.exec();
 }

@@ -4,6 +4,7 @@
 namespace koruvan::texts {
 
 inline constexpr char kAutosaveName[] = "koruvan.png";
+inline constexpr char kRecoveryName[] = "koruvan-recovery.png";
 inline constexpr char kImpressionName[] = "koruvan-out.png";
 inline constexpr char kUnreadableAutosaveName[] = "koruvan-unreadable.png";
 inline constexpr char kPictureFilter[] = "デザイン|*.png *.bmp";

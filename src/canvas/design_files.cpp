@@ -134,6 +134,7 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
 }
 
 QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }
+QString recoveryPath() { return platform().homeDirectory() + QLatin1String(texts::kRecoveryName); }
 QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
 
 StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault, FileReadResult *result,
@@ -204,6 +205,16 @@ FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
 }
 
 FileOutcome writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
+
+FileOutcome writeRecovery(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, recoveryPath(), "PNG"); }
+
+bool recoveryIsNewer()
+{
+    const QFileInfo recovery(recoveryPath()), autosave(autosavePath());
+    if (!recovery.exists())
+        return false;
+    return !autosave.exists() || recovery.lastModified() > autosave.lastModified();
+}
 
 FileOutcome writeImpressionPicture(const SealCanvas &canvas)
 {

@@ -55,6 +55,9 @@ DesignPicture readDesignFile(const QString &path);
 FileOutcome writeImageFile(const QImage &image, const QString &path, const char *format);
 
 QString autosavePath();
+// The design as it stood a few seconds after the last edit, kept in case the program ends
+// without writing the autosave.
+QString recoveryPath();
 QString impressionPath();
 
 enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
@@ -77,6 +80,9 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, Selection
 FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
 
 FileOutcome writeAutosave(const SealCanvas &canvas);
+FileOutcome writeRecovery(const SealCanvas &canvas);
+// True when a recovery file is there and newer than the autosave (or there is no autosave).
+bool recoveryIsNewer();
 
 // Writes the preview bitmap to "koruvan-out.png"; the message says where.
 FileOutcome writeImpressionPicture(const SealCanvas &canvas);

@@ -137,6 +137,7 @@ void SealDocument::dragSelectionBy(QPoint moved)
     transform_.OFFY = offset.y();
     rebuildFloatingSelection(canvas_, transform_);
     render();
+    emit edited();
 }
 
 void SealDocument::endSelectionDrag()
@@ -153,6 +154,7 @@ void SealDocument::rotateSelection(double degrees)
     pushLiftedStep();
     rotateFloatingSelection(canvas_, transform_, degrees);
     render();
+    emit edited();
 }
 
 void SealDocument::showPutDown()
@@ -255,8 +257,28 @@ void SealDocument::deleteSelection()
 
 void SealDocument::recordStep()
 {
-    if (!lifted_)
-        history_.record(DesignState::of(canvas_, faceStyle_));
+    if (!lifted_ && history_.record(DesignState::of(canvas_)))
+        emit edited();
+}
+
+void SealDocument::setFilePath(const QString &path)
+{
+    filePath_ = path;
+    emit edited();
+}
+
+void SealDocument::markSaved()
+{
+    recordStep();
+    if (const DesignState *last = history_.last())
+        saved_ = *last;
+    emit edited();
+}
+
+bool SealDocument::modified() const
+{
+    const DesignState *last = history_.last();
+    return last && (!saved_ || *last != *saved_);
 }
 
 bool SealDocument::undo()
@@ -270,6 +292,7 @@ bool SealDocument::undo()
         transform_ = step.transform;
         render();
         emit changed();
+        emit edited();
         return true;
     }
     if (lifted_) {
@@ -277,7 +300,7 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_, faceStyle_));
+        back = history_.undo(DesignState::of(canvas_));
     }
     return stepTo(back);
 }
@@ -289,15 +312,16 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
     if (design)
         restore(*design);
     setTool(Tool::Scroll);
-    if (design)
+    if (design) {
         emit changed();
+        emit edited();
+    }
     return design.has_value();
 }
 
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
-    faceStyle_ = design.faceStyle;
     lifted_ = false;
     liftedSteps_.clear();
     dropPendingPoint();
@@ -311,7 +335,7 @@ void SealDocument::restore(const DesignState &design)
 
 void SealDocument::toggleFrame()
 {
-    changeWhole([&] { faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display()); });
+    changeWhole([&] { switchWhiteRed(canvas_, display()); });
     emit changed();
 }
 
@@ -343,7 +367,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
     changeWhole([&] {
         result = openDesignFile(canvas_, path, display());
         if (result.accepted) {
-            faceStyle_ = result.faceStyle;
             dropPendingPoint();
             pointer_.X00 = pointer_.Y00 = -1;
         }
@@ -357,7 +380,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
 void SealDocument::replaceDesign(SealCanvas design)
 {
     canvas_ = std::move(design);
-    faceStyle_ = faceStyleOf(canvas_);
     startHistory();
 }
 
@@ -366,7 +388,6 @@ StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> 
     FileReadResult result;
     const StartupLoad load = startupLoad(
         canvas_, [&] { composeSample(canvas_); }, &result, messages);
-    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : FaceStyle::Framed;
     startHistory();
     return load;
 }

@@ -73,8 +73,8 @@ public:
     bool ctrlBox() const { return transform_.connect; }
     void setCtrlBox(bool ticked) { transform_.connect = ticked; }
     int penWidth = 2; // ComboBox4: 1 ... 10 canvas pixels
-    // Framed or not; the white/red switch's caption is drawn from it.
-    FaceStyle faceStyle() const { return faceStyle_; }
+    // Framed or not, as the planes show it; the white/red switch's caption is drawn from it.
+    FaceStyle faceStyle() const { return faceStyleOf(canvas_); }
     void dropPendingPoint() { pointer_.PREX = pointer_.PREY = -1; }
 
     // --- whole-design operations ---------------------------------------------------------
@@ -182,6 +182,15 @@ public:
     bool redo();
     const DesignHistory &history() const { return history_; }
 
+    // --- the design's file -----------------------------------------------------------------
+    // The file the design was opened from or saved to (empty: none, a new design).
+    const QString &filePath() const { return filePath_; }
+    void setFilePath(const QString &path);
+    // The design as it now stands is the one in its file (opened, saved, loaded at start).
+    void markSaved();
+    // Changed since it was last marked saved.
+    bool modified() const;
+
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
     // re-render. Returns the messages to show (rounded-corner case 5).
     QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
@@ -193,6 +202,9 @@ signals:
     // A new design took the place of the old one (open, start-up, compose, import, size
     // change), after changed(): the views fit it into sight.
     void designReplaced();
+    // The design changed in any way (an action recorded, a step back or forward, a drag or a
+    // turn of a lifted selection), or its file or saved state did.
+    void edited();
 
 private:
     friend struct ToolEnvironment; // the pointer tools draw on the canvas bitmaps
@@ -218,11 +230,12 @@ private:
     };
     void pushLiftedStep();
     std::vector<LiftedStep> liftedSteps_;
+    QString filePath_;
+    std::optional<DesignState> saved_;
     QPoint dragStart_; // move offset when the drag began
 
     SealCanvas canvas_;
     PointerState pointer_;
-    FaceStyle faceStyle_ = FaceStyle::Framed;
     SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;

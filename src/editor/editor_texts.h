@@ -4,6 +4,10 @@
 namespace koruvan::editor_texts {
 
 inline constexpr char kTitle[] = "Koruvan";
+// The title names the design's file ("*" before it while changes are unsaved).
+inline constexpr char kUntitled[] = "新しいデザイン";
+inline constexpr char kUnsavedMark[] = "*";
+inline constexpr char kTitleSeparator[] = " - ";
 
 // Top bar
 inline constexpr char kCtrl[] = "Ctrl";

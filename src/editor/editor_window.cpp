@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +83,8 @@ TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), docum
     // FormCreate: the design the session loaded, and every whole change of it from now on.
     connect(&document_, &SealDocument::changed, this, &TForm1::showReplacedDesign);
     connect(&document_, &SealDocument::designReplaced, this, &TForm1::fitIntoView);
+    connect(&document_, &SealDocument::edited, this, &TForm1::showTitle);
+    showTitle();
     showReplacedDesign();
 }
 
@@ -145,12 +148,6 @@ void TForm1::uncheckTools()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // A larger or smaller window shows the whole design again, unless the user zoomed since.
-    if (watched == Panel2 && event->type() == QEvent::Resize && isVisible() && !userZoomed_)
-        QTimer::singleShot(0, this, [this] {
-            if (!userZoomed_)
-                fitIntoView();
-        });
     if (event->type() == QEvent::Hide && watched != Panel2 && isVisible())
         QTimer::singleShot(0, PaintBox1, [this] { PaintBox1->setFocus(Qt::OtherFocusReason); });
     if (watched == Panel2) {
@@ -272,6 +269,19 @@ void TForm1::fitIntoView()
     fittedSide_ = canvas().width();
 }
 
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A larger or smaller window shows the whole design again, unless the user zoomed since;
+    // the transform panel taking the tool bar's place is no resize of the window and moves
+    // nothing. Fitted once the layout has given the work area its new size.
+    if (isVisible() && !userZoomed_)
+        QTimer::singleShot(0, this, [this] {
+            if (!userZoomed_)
+                fitIntoView();
+        });
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -353,6 +363,17 @@ void TForm1::showReplacedDesign()
     else
         repaintSurface();
 }
+
+QString editorTitle(const QString &filePath, bool modified)
+{
+    const QString title = tr8(editor_texts::kTitle);
+    if (filePath.isEmpty() && !modified)
+        return title;
+    const QString name = filePath.isEmpty() ? tr8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
+    return (modified ? tr8(editor_texts::kUnsavedMark) : QString()) + name + tr8(editor_texts::kTitleSeparator) + title;
+}
+
+void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
 
 void TForm1::showCompositionInputs(const NameSealInputs &inputs)
 {

@@ -34,6 +34,10 @@ namespace koruvan {
 
 class NcPanel;
 
+// The editor's title: "Koruvan" for a new design without changes, otherwise the file's name
+// (or "新しいデザイン") before it, marked "*" while changes are unsaved.
+QString editorTitle(const QString &filePath, bool modified);
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -92,6 +96,8 @@ public:
     void showReplacedDesign();
     // The name being composed, shown in the (hidden) composition inputs.
     void showCompositionInputs(const NameSealInputs &inputs);
+    // The title from the design's file and whether it has unsaved changes.
+    void showTitle();
 
     // Top bar
     QFrame *Panel1;
@@ -158,6 +164,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildTopBar();

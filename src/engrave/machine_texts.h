@@ -100,6 +100,13 @@ inline constexpr char kJobAlreadyRunningLog[] = "(彫刻中です。終わるか
 inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開いていません)";
 inline constexpr char kProgress[] = "%1 / %2 行  経過 %3  残り %4";
 inline constexpr char kProgressStopped[] = "停止しました";
+// After a stop: how far it went, without a time left.
+inline constexpr char kProgressLinesDone[] = "%1 / %2 行  経過 %3";
+// An engraving job ran to its end (%1: the time of day, "12:41").
+inline constexpr char kEngravingFinished[] = "彫刻が終わりました（%1）";
+inline constexpr char kClockFormat[] = "H:mm";
+// The settings key of the port last connected to.
+inline constexpr char kLastPortKey[] = "machine/lastPort";
 inline constexpr char kProgressPaused[] = "一時停止中";
 
 // The machine window during and between jobs.

@@ -1,8 +1,10 @@
 #include "machine_window.h"
 
 #include "machine_lines.h"
+#include "machine_setup_panel.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "settings.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -22,7 +24,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
+
+#include <utility>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -116,6 +121,7 @@ void TForm6::takeJob(const MachineJob &job)
     m_programLoaded = true;
     Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
     setInzaiSize(formatReal(job.sealSizeMm));
+    setupPanel->setOutline({job.square, job.sealSizeMm, job.angleDegrees, job.flip});
 }
 
 void TForm6::showState()
@@ -126,12 +132,6 @@ void TForm6::showState()
     Edit39->setText(formatReal(m_state.position.feed));
     Edit40->setText(formatReal(m_state.feedSum));
     Soshin_gyobango->setText(QString::number(m_state.linesDone));
-}
-
-void TForm6::setTimings(const MachineTimings &timings)
-{
-    m_timings = timings;
-    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
 }
 
 void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
@@ -184,6 +184,7 @@ void TForm6::clearJobState()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel->clear();
+    jobEndLabel->clear();
 }
 
 void TForm6::hideEvent(QHideEvent *event)
@@ -201,6 +202,8 @@ void TForm6::Button3Click()
         if (!m_link.open(ComboBox1->currentText())) {
             log(m_link.lastError());
             platform().showMessage(m_link.lastError());
+        } else {
+            programSettings()->setValue(QLatin1String(texts::kLastPortKey), ComboBox1->currentText());
         }
     }
     m_link.configure();
@@ -216,6 +219,8 @@ void TForm6::Button3Click()
         m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
         // A port that did not open was reported: the homing job says nothing more.
         m_quietDryRun = !m_link.isOpen();
+        m_engraving = false;
+        m_connectHoming = true;
         const bool prepared = prepareJob();
         m_quietDryRun = false;
         return prepared;
@@ -267,7 +272,7 @@ void TForm6::updateJobButtons()
 
 bool TForm6::refuseWhileBusy()
 {
-    if (!m_session.isBusy())
+    if (!m_session.isBusy() && !setupPanel->setup().isBusy())
         return false;
     log(utf8(texts::kJobAlreadyRunningLog));
     return true;
@@ -276,7 +281,16 @@ bool TForm6::refuseWhileBusy()
 void TForm6::Button1Click()
 {
     if (refuseWhileBusy())
+        return;
+    m_engraving = true;
+    streamSendList();
+}
+
+void TForm6::streamSendList()
+{
+    if (refuseWhileBusy())
         return; // the running job's readouts, progress and send list stay as they are
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     SequenceSteps steps;
@@ -352,7 +366,8 @@ void TForm6::Button4Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
 void TForm6::Button13Click()
@@ -360,7 +375,8 @@ void TForm6::Button13Click()
     if (refuseWhileBusy())
         return;
     m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
-    Button1Click();
+    m_engraving = false;
+    streamSendList();
 }
 
 void TForm6::Button8Click() { m_session.stop(); }
@@ -408,6 +424,15 @@ bool TForm6::mayLeaveJob()
         return false;
     Button8Click();
     return true;
+}
+
+void TForm6::stopBeforeEnd()
+{
+    if (!m_link.isOpen())
+        return;
+    constexpr int kWriteTimeoutMs = 2000;
+    Button8Click();
+    m_link.finishWriting(kWriteTimeoutMs);
 }
 
 void TForm6::closeEvent(QCloseEvent *event)

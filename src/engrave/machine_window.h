@@ -28,6 +28,8 @@ class QPushButton;
 
 namespace koruvan {
 
+class MachineSetupPanel;
+
 // How long the connect sequence waits; the defaults are the machine's. Tests shorten them.
 struct MachineTimings
 {
@@ -73,6 +75,9 @@ public:
     void unlockClick();   // "ロック解除"
     void resumeClick();   // "行から再開": the program view from the line in resumeLine
     void checkClick();    // "確認実行": the program view through the machine's check mode
+    // The program is ending: with the port open the machine gets the stop (the reset, as
+    // "停止" sends it), written out before this returns. Asks nothing.
+    void stopBeforeEnd();
 
 signals:
     // "完了" or the close box: the editor takes over again.
@@ -97,6 +102,8 @@ private:
     void startProgress();
     void updateProgress(bool force);
     void finishProgress(StreamOutcome outcome);
+    // The send list streamed as it is (the "彫刻" buttons, set-up and homing).
+    void streamSendList();
     // Readouts, track and progress set for the send list; false (after the message) when the
     // job cannot start.
     bool prepareJob();
@@ -129,6 +136,8 @@ private:
     bool m_missingProgramReported = false;
     bool m_toldNoHoming = false;
     bool m_programLoaded = false; // a job was handed over, or the saved program was read
+    bool m_engraving = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
+    bool m_connectHoming = false; // the job is the homing that ends the connect sequence
     bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
     bool m_checking = false;      // the job runs through the machine's check mode
     int m_setupLines = 0;         // a resumed job's set-up lines, not counted as program lines
@@ -175,8 +184,10 @@ public:
     QPushButton *pauseButton = nullptr;
     QProgressBar *progressBar = nullptr;
     QLabel *progressLabel = nullptr;
+    QLabel *jobEndLabel = nullptr; // "彫刻が終わりました（12:41）" after an engraving ran to its end
     QPushButton *unlockButton = nullptr;
-    QLabel *statusLine = nullptr; // the machine's state and position, polled
+    QLabel *statusLine = nullptr;            // the machine's state and position, polled
+    MachineSetupPanel *setupPanel = nullptr; // setting up on the blank: jog, zero, touch-off, trace
     QLabel *feedOverrideLabel = nullptr;
     QPushButton *feedDownButton = nullptr;
     QPushButton *feedUpButton = nullptr;

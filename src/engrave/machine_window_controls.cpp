@@ -1,8 +1,10 @@
 #include "machine_window.h"
 
 #include "machine_lines.h"
+#include "machine_setup_panel.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "settings.h"
 #include "platform.h"
 #include "widget_helpers.h"
 
@@ -48,12 +50,21 @@ QPushButton *button(const char *name, const char *caption)
 
 } // namespace
 
+void TForm6::setTimings(const MachineTimings &timings)
+{
+    m_timings = timings;
+    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
+}
+
 void TForm6::buildControls()
 {
     ComboBox1 = named(new QComboBox, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItems(portChoices(systemSerialDevices()));
     ComboBox1->setCurrentText(QString::fromLatin1(texts::kPortChoices[0]));
+    // The port that opened last time, as it was typed or chosen.
+    if (const QString last = programSettings()->value(QLatin1String(texts::kLastPortKey)).toString(); !last.isEmpty())
+        ComboBox1->setCurrentText(last);
     Button3 = button("Button3", texts::kConnect);
     Button9 = button("Button9", texts::kDisconnect);
     Button5 = button("Button5", texts::kReceive);
@@ -100,7 +111,10 @@ void TForm6::buildControls()
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel = named(new QLabel, "progressLabel");
+    jobEndLabel = named(new QLabel, "jobEndLabel");
     statusLine = named(new QLabel, "statusLine");
+    // Jogging, zeroing, touch-off and traces, on the program the view holds.
+    setupPanel = new MachineSetupPanel(m_session, [this] { return programLines(Memo1->toPlainText()); });
 
     auto *connection = new QGroupBox;
     auto *connectionLayout = new QGridLayout(connection);
@@ -133,6 +147,7 @@ void TForm6::buildControls()
     jobsLayout->addWidget(pauseButton, 0, 2);
     jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
     jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
+    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 2);
     jobsLayout->addWidget(Button12, 3, 2);
 
     auto *left = new QVBoxLayout;
@@ -167,6 +182,7 @@ void TForm6::buildControls()
     right->addWidget(Image1);
     right->addLayout(readouts);
     right->addWidget(statusLine);
+    right->addWidget(setupPanel);
     right->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);

@@ -17,8 +17,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace koruvan {
 
@@ -126,6 +128,8 @@ void TForm6::resumeClick()
         return;
     }
     m_session.setSendList(resumed.lines);
+    m_engraving = true;
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     m_setupLines = resumed.setupLines;
@@ -143,6 +147,7 @@ void TForm6::checkClick()
         return;
     m_session.setSendList(programLines(Memo1->toPlainText()));
     m_checking = true;
+    m_engraving = m_connectHoming = false;
     if (!prepareJob()) {
         m_checking = false;
         return;
@@ -175,9 +180,32 @@ void TForm6::updateProgress(bool force)
 
 void TForm6::finishProgress(StreamOutcome outcome)
 {
+    const bool connectHoming = std::exchange(m_connectHoming, false);
     updateProgress(true);
-    if (m_progress.sending() && outcome != StreamOutcome::Finished)
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") + progressLabel->text());
+    if (!m_progress.sending())
+        return;
+    // Outside a job the bar is at 0 %; the line below it tells how the job went.
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    if (connectHoming) {
+        progressLabel->clear(); // part of connecting, not a job of the user's
+        return;
+    }
+    if (outcome != StreamOutcome::Finished) {
+        // Stopped: how far it went, and no time left.
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(texts::kProgressLinesDone)
+                                   .arg(m_progress.done())
+                                   .arg(m_progress.total())
+                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+        return;
+    }
+    if (m_engraving) {
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        jobEndLabel->setText(done);
+        log(done);
+    }
 }
 
 } // namespace koruvan

@@ -4,6 +4,7 @@
 #include "glyph_outlines.h"
 #include "platform.h"
 #include "lettering_layout.h"
+#include "numbers.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 #include "settings.h"
@@ -36,7 +37,20 @@ QString CompositionOutcome::notice() const
     case Lettering::Offline:
         return {};
     case Lettering::BuiltIn:
-        return QString::fromUtf8(problemIsAnswer ? shop_texts::kUsablePictureMissing : shop_texts::kUnreachableBuiltIn);
+        if (problemIsAnswer)
+            return QString::fromUtf8(shop_texts::kUsablePictureMissing);
+        switch (fetchFailure) {
+        case FetchResult::Failure::Status:
+            return QString::fromUtf8(shop_texts::kStatusBuiltIn).arg(fetchStatus);
+        case FetchResult::Failure::TooLarge:
+            return QString::fromUtf8(shop_texts::kTooLargeBuiltIn);
+        case FetchResult::Failure::TimedOut:
+            return QString::fromUtf8(shop_texts::kTimedOutBuiltIn);
+        case FetchResult::Failure::FileWrite:
+            return QString::fromUtf8(shop_texts::kWriteFailedBuiltIn).arg(unwrittenFile, writeReason);
+        default:
+            return QString::fromUtf8(shop_texts::kUnreachableBuiltIn);
+        }
     case Lettering::None:
         return QString::fromUtf8(shop_texts::kNoLettering);
     }
@@ -137,7 +151,9 @@ QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem
     return picture;
 }
 
-QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
+namespace {
+
+lettering::LetteringRequest letteringRequestFor(const NameSealInputs &inputs)
 {
     lettering::LetteringRequest request;
     request.surname = inputs.surname;
@@ -156,6 +172,39 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
         if (!file.isEmpty() && lettering::checkFontFile(file).isEmpty())
             request.fontFiles[static_cast<size_t>(i)] = file;
     }
+    return request;
+}
+
+// "12mm", "角12mm"
+QString sizeInMessage(int sizeIndex)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    return (size.square ? QStringLiteral("角") : QString()) + formatReal(size.mm) + QStringLiteral("mm");
+}
+
+} // namespace
+
+QString nameClosesUp(const NameSealInputs &inputs)
+{
+    const lettering::LetteringRequest request = letteringRequestFor(inputs);
+    const std::optional<char32_t> closed = lettering::closedUpCharacter(request);
+    if (!closed)
+        return {};
+    const QString character = QString::fromUcs4(&*closed, 1);
+    const bool square = isSquareIndex(inputs.sizeIndex);
+    for (int larger = inputs.sizeIndex + 1; larger < kSizeCount && isSquareIndex(larger) == square; ++larger) {
+        lettering::LetteringRequest biggerRequest = request;
+        biggerRequest.setSizeIndex(larger);
+        if (!lettering::closedUpCharacter(biggerRequest))
+            return QString::fromUtf8(shop_texts::kStrokesMerge)
+                .arg(character, sizeInMessage(inputs.sizeIndex), sizeInMessage(larger));
+    }
+    return QString::fromUtf8(shop_texts::kStrokesMergeAtEverySize).arg(character, sizeInMessage(inputs.sizeIndex));
+}
+
+QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
+{
+    const lettering::LetteringRequest request = letteringRequestFor(inputs);
     const lettering::LetteringResult result = lettering::renderSealLettering(request);
     if (!result.ok()) {
         *problem = result.error;
@@ -199,8 +248,13 @@ ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResu
 
     if (!fetched.ok()) {
         outcome.problem = fetched.error;
+        outcome.fetchFailure = fetched.failure;
+        outcome.fetchStatus = fetched.status;
     } else if (const QString failure = replaceFileContents(path, fetched.body); !failure.isEmpty()) {
         outcome.problem = QStringLiteral("cannot write %1: %2").arg(path, failure);
+        outcome.fetchFailure = FetchResult::Failure::FileWrite;
+        outcome.unwrittenFile = path;
+        outcome.writeReason = failure;
     } else {
         composed.picture = readLetteringPicture(path, inputs.sizeIndex, &outcome.problem);
         outcome.problemIsAnswer = composed.picture.isNull();

@@ -2,6 +2,9 @@
 
 #include "seal_sizes.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace koruvan {
 
 namespace {
@@ -15,7 +18,100 @@ char letterFor(bool face, bool frame, bool stroke)
     return stroke ? 'g' : 'k';
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isHtmlSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\f');
+}
+
 } // namespace
+
+QString fragmentFault(const QString &fragment)
+{
+    static const QStringList kElements = {QStringLiteral("p"),     QStringLiteral("br"),     QStringLiteral("span"),
+                                          QStringLiteral("label"), QStringLiteral("select"), QStringLiteral("option")};
+    static const QStringList kAttributes = {QStringLiteral("name"), QStringLiteral("value"),
+                                            QStringLiteral("selected")};
+    static const QStringList kPageFields = {QStringLiteral("machine"), QStringLiteral("width"),
+                                            QStringLiteral("height"), QStringLiteral("txt")};
+    const qsizetype end = fragment.size();
+    for (qsizetype at = fragment.indexOf(QLatin1Char('<')); at >= 0; at = fragment.indexOf(QLatin1Char('<'), at)) {
+        ++at;
+        const bool closing = at < end && fragment[at] == QLatin1Char('/');
+        if (closing)
+            ++at;
+        if (at >= end || !isAsciiLetter(fragment[at])) {
+            if (at < end && fragment[at] == QLatin1Char('!'))
+                return QStringLiteral("a comment or declaration \"<!\"");
+            return QStringLiteral("a \"<\" that does not begin a tag");
+        }
+        qsizetype nameEnd = at;
+        while (nameEnd < end && !isHtmlSpace(fragment[nameEnd]) && fragment[nameEnd] != QLatin1Char('>') &&
+               fragment[nameEnd] != QLatin1Char('/'))
+            ++nameEnd;
+        const QString element = fragment.mid(at, nameEnd - at).toLower();
+        if (!kElements.contains(element))
+            return QStringLiteral("the element <%1>").arg(element.left(40));
+        at = nameEnd;
+        // Attributes up to the tag's end.
+        while (true) {
+            while (at < end && (isHtmlSpace(fragment[at]) || fragment[at] == QLatin1Char('/')))
+                ++at;
+            if (at >= end)
+                return QStringLiteral("the tag <%1> left open").arg(element);
+            if (fragment[at] == QLatin1Char('>')) {
+                ++at;
+                break;
+            }
+            qsizetype attributeEnd = at;
+            while (attributeEnd < end && !isHtmlSpace(fragment[attributeEnd]) &&
+                   fragment[attributeEnd] != QLatin1Char('>') && fragment[attributeEnd] != QLatin1Char('/') &&
+                   fragment[attributeEnd] != QLatin1Char('='))
+                ++attributeEnd;
+            if (attributeEnd == at) // "=" where a name belongs
+                return QStringLiteral("a malformed attribute in <%1>").arg(element);
+            const QString attribute = fragment.mid(at, attributeEnd - at).toLower();
+            if (attribute.startsWith(QLatin1String("on")))
+                return QStringLiteral("the event attribute %1 in <%2>").arg(attribute.left(40), element);
+            if (closing || !kAttributes.contains(attribute))
+                return QStringLiteral("the attribute %1 in <%2%3>")
+                    .arg(attribute.left(40), closing ? QStringLiteral("/") : QString(), element);
+            at = attributeEnd;
+            while (at < end && isHtmlSpace(fragment[at]))
+                ++at;
+            QString value;
+            if (at < end && fragment[at] == QLatin1Char('=')) {
+                ++at;
+                while (at < end && isHtmlSpace(fragment[at]))
+                    ++at;
+                if (at < end && (fragment[at] == QLatin1Char('"') || fragment[at] == QLatin1Char('\''))) {
+                    const qsizetype close = fragment.indexOf(fragment[at], at + 1);
+                    if (close < 0)
+                        return QStringLiteral("the tag <%1> left open").arg(element);
+                    value = fragment.mid(at + 1, close - at - 1);
+                    at = close + 1;
+                } else {
+                    const qsizetype start = at;
+                    while (at < end && !isHtmlSpace(fragment[at]) && fragment[at] != QLatin1Char('>'))
+                        ++at;
+                    value = fragment.mid(start, at - start);
+                }
+            }
+            QString bare = value;
+            bare.remove(QRegularExpression(QStringLiteral("[\\x00-\\x20]")));
+            if (bare.toLower().startsWith(QLatin1String("javascript:")))
+                return QStringLiteral("a javascript: address in <%1>").arg(element);
+            if (attribute == QLatin1String("name") && kPageFields.contains(value.trimmed().toLower()))
+                return QStringLiteral("a field named %1, which the page sends itself").arg(value.trimmed().left(40));
+        }
+    }
+    return {};
+}
 
 QByteArray BMPTOSTR(const SealPlanes &planes, int width, int height)
 {

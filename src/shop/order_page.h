@@ -23,6 +23,13 @@ QByteArray BMPTOSTR(const SealPlanes &planes, int width, int height);
 QByteArray orderPage(const QString &formAction, const QByteArray &fragment, int width, int height,
                      const QByteArray &designText);
 
+// What a shop's material choice holds beyond harmless markup, named for a message; empty when
+// it is only text, character references and the elements p, br, span, label, select and
+// option with no attributes but name, value and selected. Scripts, styles, forms, inputs,
+// links, frames, comments, event attributes, javascript: addresses and fields named like the
+// page's own (machine, width, height, txt) are all named here; so is a tag left open.
+QString fragmentFault(const QString &fragment);
+
 // The address of the saved page as the program hands it on: "file:///" and the full path.
 QString orderFileAddress(const QString &path);
 

@@ -7,7 +7,9 @@
 #include "platform.h"
 #include "seal_planes.h"
 #include "shop_host.h"
+#include "seal_sizes.h"
 #include "shop_paths.h"
+#include "shop_texts.h"
 #include "url_coding.h"
 #include "web_access.h"
 
@@ -16,6 +18,10 @@
 namespace koruvan {
 
 namespace {
+
+// The order page's message when the shop's material choice holds more than harmless markup.
+constexpr char kFragmentRefused[] =
+    "ショップから届いた印材の選択肢に使えない記述（%1）があるため、注文ページを作りませんでした。";
 
 QString query(const char *path, const char *key, const QString &value)
 {
@@ -38,31 +44,74 @@ QString localReadUrl(const QString &fileAddress)
     return shopUrl(shop_paths::kHttp, query(shop_paths::kLocalRead, shop_paths::kAddressKey, fileAddress));
 }
 
-std::vector<MaterialEntry> fetchPriceList()
+std::vector<MaterialEntry> fetchPriceList() { return fetchShopPriceList().entries; }
+
+PriceListFetch fetchShopPriceList()
 {
-    const QByteArray answer =
-        SYNAPSEDOWNLOAD(shopUrl(shop_paths::kHttp, QLatin1String(shop_paths::kPriceList)), false, QString());
-    return parsePriceList(fromCp932(answer));
+    const FetchResult fetched = httpGet(shopUrl(shop_paths::kHttp, QLatin1String(shop_paths::kPriceList)));
+    PriceListFetch list;
+    if (!fetched.ok()) {
+        list.error = fetched.error;
+        return list;
+    }
+    list.entries = parsePriceList(fromCp932(fetched.body));
+    if (list.entries.empty())
+        list.error = QStringLiteral("the shop's price list holds no entry");
+    return list;
 }
 
-QByteArray orderPageFor(const SealCanvas &canvas)
+bool OrderSize::isSold() const { return sold.contains(sizeLabel(design)); }
+
+QString OrderSize::notSoldText() const { return QString::fromUtf8(shop_texts::kSizeNotSold).arg(sizeName(design)); }
+
+OrderSize checkOrderSize(const SealCanvas &canvas, const std::function<std::vector<MaterialEntry>()> &fetchShopList)
+{
+    OrderSize size;
+    size.design = designSizeIndex(canvas);
+    size.sold = soldSizeCodes(builtInMaterials());
+    if (!size.isSold()) {
+        for (const QString &code : soldSizeCodes(fetchShopList()))
+            if (!size.sold.contains(code))
+                size.sold << code;
+        if (!size.isSold())
+            size.offer = nearestSoldSize(size.design, size.sold);
+    }
+    return size;
+}
+
+OrderPageBuild buildOrderPage(const SealCanvas &canvas)
 {
     const QString sizeCode =
         sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareOrderPrefix));
-    const QByteArray fragment = SYNAPSEDOWNLOAD(
-        shopUrl(shop_paths::kHttp, query(shop_paths::kPriceList, shop_paths::kFragmentSizeKey, sizeCode)), false,
-        QString());
+    const FetchResult fetched =
+        httpGet(shopUrl(shop_paths::kHttp, query(shop_paths::kPriceList, shop_paths::kFragmentSizeKey, sizeCode)));
+    OrderPageBuild build;
+    QString fragment;
+    if (!fetched.ok())
+        build.fetchError = fetched.error;
+    else if ((fragment = fromCp932(fetched.body)).trimmed().isEmpty())
+        build.fetchError = QStringLiteral("the shop sent no material choice for size %1").arg(sizeCode);
+    if (const QString fault = fragmentFault(fragment); !fault.isEmpty()) {
+        build.refusal = fault;
+        return build;
+    }
     const QByteArray designText = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
-    return orderPage(orderFormAction(), fromCp932(fragment).toUtf8(), canvas.width(), canvas.height(), designText);
+    build.page = orderPage(orderFormAction(), fragment.toUtf8(), canvas.width(), canvas.height(), designText);
+    return build;
 }
 
 OrderOutcome writeOrderPage(const SealCanvas &canvas)
 {
-    const QByteArray page = orderPageFor(canvas);
+    const OrderPageBuild build = buildOrderPage(canvas);
+    OrderOutcome outcome;
+    if (!build.refusal.isEmpty()) {
+        outcome.message = QString::fromUtf8(kFragmentRefused).arg(build.refusal);
+        return outcome;
+    }
+    const QByteArray &page = build.page;
     const QString home = platform().homeDirectory();
     QDir::setCurrent(home);
     const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
-    OrderOutcome outcome;
     if (const FileOutcome written = writeFileAtomically(path, page); !written) {
         outcome.message = written.message;
         return outcome;

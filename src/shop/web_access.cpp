@@ -54,6 +54,7 @@ void HttpFetch::start(const QString &url)
     if (!target_.isValid() || target_.isRelative() || target_.host().isEmpty()) {
         FetchResult result;
         result.error = QStringLiteral("not a valid address: %1").arg(url);
+        result.failure = FetchResult::Failure::NoAnswer;
         // Always asynchronous, so a caller can connect after start().
         QTimer::singleShot(0, this, [this, result] { emit finished(result); });
         return;
@@ -97,25 +98,31 @@ void HttpFetch::finish()
         result.error = QStringLiteral("%1: cancelled").arg(target_.toDisplayString());
         result.status = 0;
         result.cancelled = true;
+        result.failure = FetchResult::Failure::Cancelled;
     } else if (tooLarge_) {
         result.error = QStringLiteral("%1 sent more than %2 bytes").arg(target_.toDisplayString()).arg(kMaxFetchBytes);
         result.status = 0;
+        result.failure = FetchResult::Failure::TooLarge;
     } else if (timedOut_) {
         result.error = QStringLiteral("%1 did not answer within %2 s")
                            .arg(target_.toDisplayString())
                            .arg(fetchTimeoutMs() / 1000.0);
         result.status = 0;
+        result.failure = FetchResult::Failure::TimedOut;
     } else if (result.ok() && reply->error() != QNetworkReply::NoError &&
                reply->error() < QNetworkReply::ContentAccessDenied) {
         // A success status whose body was cut short is no success.
         result.error = QStringLiteral("%1: %2").arg(target_.toDisplayString(), reply->errorString());
         result.status = 0;
+        result.failure = FetchResult::Failure::NoAnswer;
     } else if (result.ok()) {
         result.body = reply->readAll();
     } else if (result.status != 0) {
         result.error = QStringLiteral("%1 answered %2").arg(target_.toDisplayString()).arg(result.status);
+        result.failure = FetchResult::Failure::Status;
     } else {
         result.error = QStringLiteral("%1: %2").arg(target_.toDisplayString(), reply->errorString());
+        result.failure = FetchResult::Failure::NoAnswer;
     }
     reply->deleteLater();
     emit finished(result);
@@ -128,6 +135,7 @@ FetchResult httpGet(const QString &url)
     if (!target.isValid() || target.isRelative() || target.host().isEmpty()) {
         FetchResult refused;
         refused.error = QStringLiteral("not a valid address: %1").arg(url);
+        refused.failure = FetchResult::Failure::NoAnswer;
         return refused;
     }
     HttpFetch fetch;
@@ -155,6 +163,7 @@ FetchResult httpGetToFile(const QString &url, const QString &targetFile)
     if (!failure.isEmpty()) {
         result.error = QStringLiteral("cannot write %1: %2").arg(targetFile, failure);
         result.status = 0;
+        result.failure = FetchResult::Failure::FileWrite;
     }
     return result;
 }

@@ -28,10 +28,22 @@ int fetchTimeoutMs();
 
 struct FetchResult
 {
+    // What kind of failure ended the fetch, for a message that names it.
+    enum class Failure {
+        None,
+        NoAnswer,  // no connection, a bad address, a broken transfer
+        Status,    // the server answered with a status outside 100 to 299 (see status)
+        TooLarge,  // more than kMaxFetchBytes
+        TimedOut,  // no whole answer within the time-out
+        Cancelled, // HttpFetch::cancel()
+        FileWrite, // httpGetToFile could not write the file (see error)
+    };
+
     int status = 0;         // HTTP status; 0 when no answer came (refused, time-out, bad URL)
     QByteArray body;        // only on success
     QString error;          // what went wrong, for a message; empty on success
     bool cancelled = false; // HttpFetch::cancel() ended it
+    Failure failure = Failure::None;
 
     bool ok() const { return status >= 100 && status <= 299; }
 };

@@ -73,13 +73,16 @@ QStringList temporaries() { return QDir(testHome()).entryList({QStringLiteral("*
 TEST(CliFullDisk, ImportAndOrderPagesKeepTheOldFileAndFail)
 {
     const QString out = testHome() + "out.file";
+    // The order page is written only with the shop's material choice in it.
+    koruvan::testing::ShopServerProcess shop;
+    ASSERT_TRUE(shop.running());
     const QStringList runs[] = {
         {"import", pictureFile(), "--size", "15", "-o", out},
         {"order", designFile(), "-o", out},
     };
     for (const QStringList &args : runs) {
         writeFile(out, "the old file");
-        const LimitedRun run = runLimited(args, 200);
+        const LimitedRun run = runLimited(args, 200, shop.host());
         EXPECT_FALSE(run.crashed) << args.first().toStdString();
         EXPECT_EQ(run.status, 1) << args.first().toStdString() << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(systemReason(EFBIG))) << run.err.toStdString();

@@ -63,6 +63,20 @@ TEST(RequestFraming, FindsRequestEndsAndRefusesWhatBreaksALimit)
         {"a chunk not ended by CRLF",
          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabc\r\n",
          {Phase::Refused, 400, 0}},
+        // The HTTP server's parser reads bare line feeds in chunk framing otherwise than this
+        // framer would, so a request could be smuggled behind them.
+        {"a bare LF after the last chunk size",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\n\r\nGET /hidden HTTP/1.1\r\n\r\n",
+         {Phase::Refused, 400, 0}},
+        {"a bare LF after a chunk size",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\nab\r\n0\r\n\r\n",
+         {Phase::Refused, 400, 0}},
+        {"a bare LF after chunk data",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\n0\r\n\r\n",
+         {Phase::Refused, 400, 0}},
+        {"a bare LF ending the trailer",
+         "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\nT: 1\n\r\n",
+         {Phase::Refused, 400, 0}},
         {"a chunk size that is not hex",
          "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
          {Phase::Refused, 400, 0}},
@@ -105,6 +119,27 @@ TEST(RequestFraming, AsksForTheInterimAnswerOnlyForABodyItWillRead)
     tooLarge.feed("POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 17\r\n\r\n");
     EXPECT_FALSE(tooLarge.continueWanted());
     EXPECT_EQ(tooLarge.refusal().status, 413);
+}
+
+TEST(RequestFraming, TellsWhereAHeaderEndsAndHowItsBodyComes)
+{
+    const QByteArray first = "POST /upload HTTP/1.1\r\nContent-Length: 4\r\n\r\n";
+    const QByteArray second = "POST /b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    RequestFramer framer(kBodyLimit);
+    framer.feed("\r\n" + first.left(10));
+    EXPECT_EQ(framer.headersRead(), 0);
+    framer.feed(first.mid(10) + "ab");
+    EXPECT_EQ(framer.headersRead(), 1);
+    EXPECT_EQ(framer.headerEnd(), 2 + first.size());
+    EXPECT_EQ(framer.fixedBodyLength(), 4);
+    EXPECT_FALSE(framer.chunkedBody());
+    EXPECT_EQ(framer.bodyBytes(), 2);
+    framer.feed("cd" + second + "1\r\n");
+    EXPECT_EQ(framer.headersRead(), 2);
+    EXPECT_EQ(framer.headerEnd(), 2 + first.size() + 4 + second.size());
+    EXPECT_EQ(framer.fixedBodyLength(), 0);
+    EXPECT_TRUE(framer.chunkedBody());
+    EXPECT_EQ(framer.target(), "/b");
 }
 
 TEST(RequestFraming, TheClosingAnswerIsWholeAndSaysSo)

@@ -92,7 +92,7 @@ TEST(ShopCatalogue, SizeFragmentOffersTheMaterialsOfThatSize)
     const QString round = sizeFragment(Catalogue::builtIn(), "12");
     EXPECT_TRUE(round.contains("<select name=\"sozai\">"));
     EXPECT_TRUE(round.contains(QString::fromUtf8("<option value=\"titan\">チタン 9800円</option>")));
-    EXPECT_TRUE(round.contains("<input type=\"hidden\" name=\"size\" value=\"12\">"));
+    EXPECT_TRUE(round.contains("<select name=\"size\"><option value=\"12\" selected>"));
     const QString square = sizeFragment(Catalogue::builtIn(), "ka21");
     EXPECT_TRUE(square.contains("value=\"kuro\""));
     EXPECT_FALSE(square.contains("value=\"titan\""));

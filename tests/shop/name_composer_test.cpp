@@ -1,5 +1,7 @@
 #include "name_composer.h"
 
+#include "file_safety.h"
+#include "file_size_limit.h"
 #include "gif_writer.h"
 #include "recording_platform.h"
 #include "seal_lettering.h"
@@ -9,8 +11,10 @@
 #include "shop_server_process.h"
 #include "shop_texts.h"
 #include "temp_home.h"
+#include "test_http_server.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 
@@ -185,16 +189,19 @@ TEST_F(NameComposer, WithTheServerStoppedTheBuiltInLetteringIsUsedNeverAStalePic
 class FixedAnswerShop
 {
 public:
-    explicit FixedAnswerShop(QByteArray answer) : answer_(std::move(answer))
+    explicit FixedAnswerShop(QByteArray answer, int status = 200) : answer_(std::move(answer)), status_(status)
     {
-        server_.route(QStringLiteral("/syotaiimage2.php"),
-                      [this] { return QHttpServerResponse(QByteArray("image/gif"), answer_); });
+        server_.route(QStringLiteral("/syotaiimage2.php"), [this] {
+            return QHttpServerResponse(QByteArray("image/gif"), answer_,
+                                       static_cast<QHttpServerResponse::StatusCode>(status_));
+        });
         port_ = server_.listen(QHostAddress::LocalHost, 0);
     }
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
 
 private:
     QByteArray answer_;
+    int status_;
     QHttpServer server_;
     quint16 port_ = 0;
 };
@@ -240,6 +247,62 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
     EXPECT_TRUE(canvas.planes.BMPARY1[120][120]);
 }
 
+TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
+{
+    const NameSealInputs name = inputs("山田", "", 0, 0);
+    const QString gif = letteringPicturePath();
+    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
+    const QString builtIn = text(shop_texts::kUnreachableBuiltIn);
+    testing::SilentServer silent;
+    testing::ShopServerProcess realShop; // answers while the composing child runs
+    ASSERT_TRUE(realShop.running());
+    const QString silentHost = QUrl(silent.url()).authority();
+    const QString refusedHost = QUrl(testing::refusedUrl()).authority();
+    const struct
+    {
+        const char *what;
+        int status;
+        QByteArray answer;
+        QString expected;
+        off_t fileLimit = 0; // a file-size limit for the composing child, 0 for none
+    } cases[] = {
+        {"redirection", 302, "", text(shop_texts::kStatusBuiltIn).arg(302)},
+        {"server error", 500, "busy", text(shop_texts::kStatusBuiltIn).arg(500)},
+        {"not found", 404, "", text(shop_texts::kStatusBuiltIn).arg(404)},
+        {"oversized", 200, QByteArray(kMaxFetchBytes + 1, 'G'), text(shop_texts::kTooLargeBuiltIn)},
+        {"no answer in time", 0, "", text(shop_texts::kTimedOutBuiltIn)},
+        {"nobody listening", -1, "", builtIn}, // the status stands for the shop: 0 silent, -1 none, -2 real
+        {"full disk for the picture", -2, "", QString(), 64},
+    };
+    programSettings()->setValue(QLatin1String(kFetchTimeoutKey), 0.5);
+    for (const auto &c : cases) {
+        std::unique_ptr<FixedAnswerShop> shop;
+        if (c.status > 0)
+            shop = std::make_unique<FixedAnswerShop>(c.answer, c.status);
+        setShopHostOverride(c.status > 0     ? shop->host()
+                            : c.status == 0  ? silentHost
+                            : c.status == -1 ? refusedHost
+                                             : realShop.host());
+        if (c.fileLimit > 0) {
+            // The picture arrives whole, but the disk has no room for it.
+            const testing::LimitedRun run = testing::runWithFileSizeLimit(c.fileLimit, [&] {
+                SealCanvas canvas;
+                const CompositionOutcome outcome = composeNameSeal(canvas, name);
+                const QString wanted = text(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
+                return outcome.lettering == CompositionOutcome::Lettering::BuiltIn && outcome.notice() == wanted;
+            });
+            EXPECT_TRUE(run.exited && run.result) << c.what;
+            continue;
+        }
+        SealCanvas canvas;
+        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
+        EXPECT_EQ(outcome.notice(), c.expected) << c.what;
+        EXPECT_FALSE(QFile::exists(gif)) << c.what;
+    }
+    programSettings()->remove(QLatin1String(kFetchTimeoutKey));
+}
+
 } // namespace
 } // namespace koruvan
 
@@ -262,6 +325,61 @@ TEST(BuiltInLettering, AUsersFontPerTypefaceComesFromTheSettings)
     // A file that is no font is passed over.
     programSettings()->setValue(key, testHome() + QStringLiteral("missing.ttf"));
     EXPECT_EQ(builtInLettering(name, &problem), standard);
+}
+
+// Over every typeface and size: 渡邊 is either lettered with every character's counters open
+// in the impression, or refused with a message that names the character that closes up at
+// this size and, when there is one, a larger size of the shape at which the whole name is
+// legible.
+TEST_F(NameComposer, ANameIsLegibleOrTheMessageNamesTheCharacterAndASizeThatKeepsIt)
+{
+    const QString name = QString::fromUtf8("渡邊");
+    const auto sizeText = [](int index) {
+        return QString::fromUtf8(sealSize(index).square ? "角" : "") + QString::fromLatin1(sealSize(index).item) +
+               QStringLiteral("mm");
+    };
+    int refused = 0;
+    for (int typeface = 0; typeface < lettering::kTypefaceCount; ++typeface) {
+        for (int size = 0; size < kSizeCount; ++size) {
+            const NameSealInputs in = inputs("渡邊", "", 0, size, typeface);
+            const QString message = nameClosesUp(in);
+            const std::string at = std::to_string(typeface) + "/" + std::to_string(size) + ": " + message.toStdString();
+            lettering::LetteringRequest request;
+            request.surname = name;
+            request.typeface = lettering::Typeface(typeface);
+            request.setSizeIndex(size);
+            const auto counts = lettering::letteringCounters(request);
+            ASSERT_EQ(counts.size(), 2u) << at;
+            if (message.isEmpty()) {
+                for (const auto &c : counts)
+                    EXPECT_GE(c.printed * 2, c.inFont) << at;
+                continue;
+            }
+            ++refused;
+            const QString character = message.left(1);
+            ASSERT_TRUE(name.contains(character)) << at;
+            const auto &closed = counts[name.indexOf(character)];
+            EXPECT_LT(closed.printed * 2, closed.inFont) << at;
+            EXPECT_TRUE(message.startsWith(character + QString::fromUtf8(" は ") + sizeText(size) +
+                                           QString::fromUtf8(" では線がつぶれます（")))
+                << at;
+            int kept = -1;
+            for (int larger = size + 1; larger < kSizeCount && isSquareIndex(larger) == isSquareIndex(size); ++larger)
+                if (message.contains(QString::fromUtf8("（") + sizeText(larger) +
+                                     QString::fromUtf8(" 以上で読めます）")))
+                    kept = larger;
+            if (kept < 0) {
+                EXPECT_TRUE(message.endsWith(QString::fromUtf8("（この書体では大きくしても読めません）"))) << at;
+                continue;
+            }
+            EXPECT_TRUE(nameClosesUp(inputs("渡邊", "", 0, kept, typeface)).isEmpty()) << at;
+        }
+    }
+    // 邊 prints as a blob on 丸12mm in most typefaces.
+    EXPECT_GT(refused, 20);
+    EXPECT_TRUE(
+        nameClosesUp(inputs("渡邊", "", 0, 2, 0)).startsWith(QString::fromUtf8("邊 は 12mm では線がつぶれます")));
+    EXPECT_TRUE(nameClosesUp(inputs("田中", "", 0, 2, 0)).isEmpty());
 }
 
 } // namespace

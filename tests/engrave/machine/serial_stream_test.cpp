@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -513,6 +514,58 @@ TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
+}
+
+TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWhen)
+{
+    // Connecting ends with its homing: no job of the user's, so 0 % and no line count.
+    ASSERT_TRUE(connectWindow({"--speed", "100", "--homing"}, true));
+    EXPECT_EQ(form.progressBar->value(), 0);
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(form.progressLabel->text().isEmpty()) << qPrintable(form.progressLabel->text());
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+
+    // An engraving to its end says so, with the time of day, on screen and in the log.
+    form.Memo1->setPlainText(zigzagProgram(5, "400").join(QLatin1Char('\n')));
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    const QRegularExpression finished(QStringLiteral("^彫刻が終わりました（\\d{1,2}:\\d{2}）$"));
+    EXPECT_TRUE(finished.match(form.jobEndLabel->text()).hasMatch()) << qPrintable(form.jobEndLabel->text());
+    EXPECT_TRUE(form.Memo2->toPlainText().split(QLatin1Char('\n')).contains(form.jobEndLabel->text()));
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
+
+    // Stopped: how far it went, no time left, and no word of an end.
+    form.Memo1->setPlainText(zigzagProgram(300, "50").join(QLatin1Char('\n')));
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [this](int index) {
+        if (index == 10)
+            QTimer::singleShot(0, &form, [this] { form.Button8Click(); });
+    });
+    form.Button6Click();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
+        << qPrintable(form.progressLabel->text());
+    EXPECT_FALSE(form.progressLabel->text().contains(QStringLiteral("残り"))) << qPrintable(form.progressLabel->text());
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+
+    // Homing from its button is no engraving either.
+    form.Button13Click();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
+}
+
+TEST_F(WindowStreaming, ThePortThatOpenedIsOfferedAgainNextTime)
+{
+    {
+        TForm6 unopened;
+        unopened.ComboBox1->setCurrentText(QStringLiteral("/nonexistent/ttyKORUVAN"));
+        unopened.Button3Click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !unopened.session().isBusy(); }, 10000));
+    }
+    EXPECT_EQ(TForm6().ComboBox1->currentText(), QStringLiteral("/dev/ttyS0")); // a failed one is not kept
+    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    form.Button9Click();
+    EXPECT_EQ(TForm6().ComboBox1->currentText(), sim.device());
 }
 
 TEST_F(WindowStreaming, ADeviceThatVanishesStopsTheJobCleanly)

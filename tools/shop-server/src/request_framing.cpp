@@ -81,6 +81,8 @@ void RequestFramer::refuse(int status, const char *reason)
 void RequestFramer::feed(QByteArrayView bytes)
 {
     qsizetype at = 0;
+    const qint64 start = fed_;
+    fed_ += bytes.size();
     while (at < bytes.size()) {
         switch (phase_) {
         case Phase::Closing:
@@ -96,6 +98,10 @@ void RequestFramer::feed(QByteArrayView bytes)
             break;
         case Phase::Header:
             at += takeHeaderBytes(bytes.sliced(at));
+            if (phase_ != Phase::Header && phase_ != Phase::Refused) {
+                headerEnd_ = start + at;
+                ++headersRead_;
+            }
             break;
         case Phase::Body:
             at += takeBodyBytes(bytes.sliced(at));
@@ -115,6 +121,8 @@ void RequestFramer::startRequest()
     continueWanted_ = false;
     method_.clear();
     target_.clear();
+    fixedBodyLength_ = 0;
+    chunkedBody_ = false;
 }
 
 qsizetype RequestFramer::takeHeaderBytes(QByteArrayView bytes)
@@ -199,9 +207,11 @@ qsizetype RequestFramer::takeHeaderBytes(QByteArrayView bytes)
         phase_ = Phase::Body;
         bodyPart_ = BodyPart::ChunkSize;
         continueWanted_ = expectsContinue;
+        chunkedBody_ = true;
     } else if (length > largestBody_) {
         refuse(413, "the request body is larger than 4 MB");
     } else if (length > 0) {
+        fixedBodyLength_ = length;
         phase_ = Phase::Body;
         bodyPart_ = BodyPart::Fixed;
         remaining_ = length;
@@ -233,8 +243,13 @@ bool RequestFramer::takeLine(QByteArrayView bytes, qsizetype &used, qsizetype li
     header_.append(part);
     if (newline < 0)
         return false;
-    if (header_.endsWith('\r'))
-        header_.chop(1);
+    // Lines of a chunked body end with CR LF. A bare LF is read one way here and another by
+    // the HTTP server's parser, which would let a request hide inside a body.
+    if (!header_.endsWith('\r')) {
+        refuse(400, "malformed chunked body: a line must end with CR LF");
+        return false;
+    }
+    header_.chop(1);
     return true;
 }
 

@@ -44,6 +44,14 @@ public:
     // The current (or last) request's method and target, for the log.
     const QByteArray &method() const { return method_; }
     const QByteArray &target() const { return target_; }
+    // Header blocks read whole so far, and where in the bytes fed the last one ended.
+    int headersRead() const { return headersRead_; }
+    qint64 headerEnd() const { return headerEnd_; }
+    // The current (or last) request's body: its announced length (0 for none or chunks),
+    // whether it comes in chunks, and its bytes so far.
+    qint64 fixedBodyLength() const { return fixedBodyLength_; }
+    bool chunkedBody() const { return chunkedBody_; }
+    qint64 bodyBytes() const { return bodyBytes_; }
 
 private:
     enum class BodyPart { None, Fixed, ChunkSize, ChunkData, ChunkDataEnd, Trailer };
@@ -68,6 +76,11 @@ private:
     qint64 bodyBytes_ = 0; // body bytes of this request so far
     QByteArray method_;
     QByteArray target_;
+    qint64 fed_ = 0; // bytes fed so far
+    int headersRead_ = 0;
+    qint64 headerEnd_ = -1;
+    qint64 fixedBodyLength_ = 0;
+    bool chunkedBody_ = false;
 };
 
 // A complete answer the connection sends by itself (a refusal or a time-out): plain text,

@@ -24,12 +24,13 @@ QString yen(int price) { return QStringLiteral("%1円").arg(price); }
 
 QString sizeText(const QString &sizeCode) { return sizeCode + QStringLiteral("mm"); }
 
-QString impressionImage(const QImage &impression)
+QString impressionImage(const QImage &impression, QByteArray png = {})
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    impression.save(&buffer, "PNG");
+    if (png.isEmpty()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        impression.save(&buffer, "PNG");
+    }
     return QStringLiteral("<img class=\"impression\" alt=\"印影\" src=\"data:image/png;base64,") +
            QString::fromLatin1(png.toBase64()) + QStringLiteral("\">");
 }
@@ -67,9 +68,12 @@ QString sizeFragment(const Catalogue &catalogue, const QString &formSizeCode)
                            .arg(htmlEscape(material.code), htmlEscape(material.name), yen(*price));
     if (options.isEmpty())
         return QStringLiteral("<p>%1 の印材はありません。</p>").arg(htmlEscape(sizeText(size)));
+    // The size goes back with the order as a choice of one, selected: the order page takes
+    // no inputs from the shop.
     return QStringLiteral("<p>印材 (%1): <select name=\"sozai\">\n").arg(htmlEscape(sizeText(size))) + options +
-           QStringLiteral("</select></p>\n<input type=\"hidden\" name=\"size\" value=\"%1\">")
-               .arg(htmlEscape(formSizeCode));
+           QStringLiteral("</select></p>\n<p>サイズ: <select name=\"size\"><option value=\"%1\" selected>%2</option>"
+                          "</select></p>")
+               .arg(htmlEscape(formSizeCode), htmlEscape(sizeText(size)));
 }
 
 std::optional<QString> materialPage(const Catalogue &catalogue, const QString &code)
@@ -122,8 +126,8 @@ QString cartPage(const QList<Order> &orders)
     for (const Order &order : orders) {
         total += order.price;
         rows += QStringLiteral("<tr class=\"order\" id=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
-                    .arg(htmlEscape(order.id), impressionImage(order.impression), htmlEscape(order.materialName),
-                         htmlEscape(sizeText(order.size)), yen(order.price));
+                    .arg(htmlEscape(order.id), impressionImage(order.impression, order.impressionPng),
+                         htmlEscape(order.materialName), htmlEscape(sizeText(order.size)), yen(order.price));
     }
     return page(
         QStringLiteral("ショッピングカート"),
