@@ -367,6 +367,12 @@ void MachineSetupPanel::keyUp(int key, bool autoRepeat)
 
 bool MachineSetupPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // A window that loses the keyboard never sees the key come up: the held jog ends here.
+    if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) && watched == window() &&
+        m_heldKey != 0) {
+        keyUp(m_heldKey, false);
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     auto *target = qobject_cast<QWidget *>(watched);
