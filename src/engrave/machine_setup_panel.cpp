@@ -2,7 +2,6 @@
 
 #include "machine_session.h"
 #include "machine_setup_texts.h"
-#include "machine_transport.h"
 #include "numbers.h"
 #include "platform.h"
 #include "widget_helpers.h"
@@ -136,8 +135,7 @@ void MachineSettingsWindow::showTable()
 }
 
 MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent)
-    : QWidget(parent), m_session(session), m_setup(session), m_program(std::move(program)),
-      m_holdTimer(new QTimer(this))
+    : QWidget(parent), m_setup(session), m_program(std::move(program)), m_holdTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("machineSetupPanel"));
     buildControls();

@@ -92,7 +92,6 @@ private:
     // The key is still down after the hold delay: jog on until it comes up.
     void startHolding();
 
-    MachineSession &m_session;
     MachineSetup m_setup;
     std::function<QStringList()> m_program;
     OutlineShape m_outline;
