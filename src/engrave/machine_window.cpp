@@ -1,6 +1,7 @@
 #include "machine_window.h"
 
 #include "machine_lines.h"
+#include "machine_setup_panel.h"
 #include "machine_texts.h"
 #include "numbers.h"
 #include "settings.h"
@@ -120,6 +121,7 @@ void TForm6::takeJob(const MachineJob &job)
     m_programLoaded = true;
     Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
     setInzaiSize(formatReal(job.sealSizeMm));
+    setupPanel->setOutline({job.square, job.sealSizeMm, job.angleDegrees, job.flip});
 }
 
 void TForm6::showState()
@@ -130,12 +132,6 @@ void TForm6::showState()
     Edit39->setText(formatReal(m_state.position.feed));
     Edit40->setText(formatReal(m_state.feedSum));
     Soshin_gyobango->setText(QString::number(m_state.linesDone));
-}
-
-void TForm6::setTimings(const MachineTimings &timings)
-{
-    m_timings = timings;
-    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
 }
 
 void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
@@ -276,7 +272,7 @@ void TForm6::updateJobButtons()
 
 bool TForm6::refuseWhileBusy()
 {
-    if (!m_session.isBusy())
+    if (!m_session.isBusy() && !setupPanel->setup().isBusy())
         return false;
     log(utf8(texts::kJobAlreadyRunningLog));
     return true;
