@@ -157,8 +157,12 @@ void AppSession::saveDesign()
 {
     const QString path = platform().saveFileName(designFileFilter());
     const FileOutcome saved = saveDesignFile(document_.canvas(), path);
-    if (saved)
+    if (saved) {
         keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
+        // Kept in its file: nothing to recover until the next edit.
+        recoveryTimer_->stop();
+        QFile::remove(recoveryPath());
+    }
     if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
 }

@@ -162,10 +162,14 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     ASSERT_TRUE(openDesignFile(recovered, testHome() + "koruvan-recovery.png").accepted);
     EXPECT_TRUE(strokeIsThere(recovered));
 
-    // Saved under a new name (".png" added): that name, no mark; an undo marks it again.
+    // Saved under a new name (".png" added): that name, no mark, nothing left to recover; an
+    // undo marks it again.
     recorder().saveFileNames << testHome() + "mine";
-    windows->session().saveDesign();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.windowTitle(), msg("mine.png - Koruvan"));
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan-recovery.png"));
     click(e, "Button9");
     EXPECT_EQ(e.windowTitle(), msg("*mine.png - Koruvan"));
 
