@@ -1,5 +1,7 @@
 // NC program generation: the densest design (a 24 mm square seal whose whole face is cut)
 // and a typical 15 mm round name seal.
+#include "carve_preview.h"
+#include "name_composer.h"
 #include "nc_program.h"
 #include "seal_layout.h"
 #include "seal_sizes.h"
@@ -78,5 +80,75 @@ void BM_NameSeal15(benchmark::State &state)
     generate(state, canvas, texts);
 }
 BENCHMARK(BM_NameSeal15)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The bit's passes and the carve preview on 24 mm designs: the densest one (the whole face
+// cut) and a two-line name seal with its many edges.
+namespace {
+
+const char *const kBits[] = {"flat:0.1", "flat:0.2", "v:30:0.1", "v:60:0.2"};
+
+SealCanvas densest24()
+{
+    SealCanvas canvas;
+    layOutSeal(canvas, sizeIndexFor(true, 24));
+    canvas.planes.BMPARYWAKU.fill(0);
+    for (int y = 0; y < canvas.width(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            canvas.planes.BMPARY1[x][y] = 1;
+    return canvas;
+}
+
+SealCanvas nameSeal24()
+{
+    SealCanvas canvas;
+    NameSealInputs inputs;
+    inputs.surname = QString::fromUtf8("佐々木");
+    inputs.givenName = QString::fromUtf8("美奈子");
+    inputs.sizeIndex = sizeIndexFor(true, 24);
+    composeBuiltInNameSeal(canvas, inputs);
+    return canvas;
+}
+
+EngravingTexts texts24(const char *bit)
+{
+    EngravingTexts texts;
+    texts.diameter = QStringLiteral("24");
+    texts.bit = QString::fromLatin1(bit);
+    return texts;
+}
+
+void BM_BitDensestSquare24(benchmark::State &state)
+{
+    SealCanvas canvas = densest24();
+    generate(state, canvas, texts24(kBits[state.range(0)]));
+    state.SetLabel(kBits[state.range(0)]);
+}
+BENCHMARK(BM_BitDensestSquare24)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_BitNameSeal24(benchmark::State &state)
+{
+    SealCanvas canvas = nameSeal24();
+    generate(state, canvas, texts24(kBits[state.range(0)]));
+    state.SetLabel(kBits[state.range(0)]);
+}
+BENCHMARK(BM_BitNameSeal24)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The preview of a program: range 0 the classic program of the densest design (its longest),
+// 1 the classic program of the name seal, 2 the name seal's program for a 0.2 mm flat bit.
+void BM_CarvePreview24(benchmark::State &state)
+{
+    SealCanvas canvas = state.range(0) == 0 ? densest24() : nameSeal24();
+    SealCanvas work = canvas;
+    const NcProgram program = generateNcProgram(work, texts24(state.range(0) == 2 ? "flat:0.2" : ""));
+    const BitReading bit = readCarvingBit(QStringLiteral("flat:0.2"));
+    for (auto _ : state) {
+        const CarveSimulation carved = simulateCarve(program.lines, *bit.bit, canvas, *program.transform);
+        benchmark::DoNotOptimize(carved.lostPixels);
+    }
+    state.counters["lines"] = static_cast<double>(program.lines.size());
+}
+BENCHMARK(BM_CarvePreview24)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,6 +28,11 @@ void usage()
                "  --angle TEXT          engraving angle in degrees (0)\n"
                "  --back-and-forth      cut every trace again backwards\n"
                "  --flip                left-right flip\n"
+               "  --bit flat:D | v:ANGLE:TIP\n"
+               "                        the bit: a flat end mill of diameter D mm, or a V bit of an\n"
+               "                        included angle and a tip width (mm); the passes then keep the\n"
+               "                        bit off the raised face and say on stderr what it cannot reach\n"
+               "  --pass-depth TEXT     deepest cut in one pass, mm (with --bit)\n"
                "  --summary             print a toolpath summary on stderr\n"
                "The summary's time follows the machine's motion settings (GRBL's defaults unless\n"
                "given; a list X,Y,Z or one value for all axes):\n"
@@ -57,6 +62,10 @@ QString optionName(EngravingValue value)
         return QStringLiteral("--spindle");
     case EngravingValue::Angle:
         return QStringLiteral("--angle");
+    case EngravingValue::Bit:
+        return QStringLiteral("--bit");
+    case EngravingValue::PassDepth:
+        return QStringLiteral("--pass-depth");
     }
     return {};
 }
@@ -81,7 +90,7 @@ bool applyAxisValues(MotionSettings &settings, int first, const QString &text)
 int runNc(const QStringList &args)
 {
     EngravingTexts texts;
-    std::optional<QString> diameter;
+    std::optional<QString> diameter, bit, passDepth;
     QString design, output;
     bool summary = false;
     MotionSettings motion;
@@ -95,6 +104,8 @@ int runNc(const QStringList &args)
         {"--spindle", &texts.spindle},
         {"--angle", &texts.angle},
         {"--diameter", &diameter},
+        {"--bit", &bit},
+        {"--pass-depth", &passDepth},
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
@@ -149,6 +160,17 @@ int runNc(const QStringList &args)
     if (!canvas)
         return 2;
     texts.diameter = diameter.value_or(formatReal(mmForCanvasSide(canvas->width())));
+    texts.bit = bit.value_or(QString());
+    texts.passDepth = passDepth.value_or(QString());
+    // An option given with an empty value is refused, not taken for "no bit".
+    if (bit && bit->isEmpty()) {
+        complain(QStringLiteral("nc: --bit: the bit is empty (flat:D or v:ANGLE:TIP)"));
+        return 1;
+    }
+    if (passDepth && passDepth->isEmpty()) {
+        complain(QStringLiteral("nc: --pass-depth: the depth is empty"));
+        return 1;
+    }
 
     const NcProgram program = generateNcProgram(*canvas, texts);
     if (!program.ok()) {
@@ -169,6 +191,10 @@ int runNc(const QStringList &args)
         return 1;
     }
 
+    if (program.bit.known() && program.unreachablePixels > 0)
+        std::fprintf(stderr, "out of the bit's reach: %d of %d pixels to carve (%s %%)\n", program.unreachablePixels,
+                     program.carvePixels,
+                     qPrintable(QString::number(100.0 * program.unreachablePixels / program.carvePixels, 'f', 1)));
     if (summary) {
         const ToolpathSummary s = summarizeToolpath(program.lines, motion);
         std::fprintf(stderr, "traces: %d\nplunges: %d\ncutting: %s mm\nrapid: %s mm\ntime: %s s\n", s.traces, s.plunges,

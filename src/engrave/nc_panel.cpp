@@ -1,11 +1,13 @@
 #include "nc_panel.h"
 
+#include "carve_preview.h"
 #include "machine_texts.h"
 #include "nc_texts.h"
 #include "numbers.h"
 #include "platform.h"
 #include "seal_planes.h"
 #include "seal_sizes.h"
+#include "settings.h"
 #include "widget_helpers.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <cmath>
@@ -43,6 +46,20 @@ QLabel *label(QWidget *parent, const char *name, const char *caption)
     result->setObjectName(QString::fromLatin1(name));
     return result;
 }
+
+QLineEdit *lineEdit(QWidget *parent, const char *name, const char *initial)
+{
+    auto *edit = new QLineEdit(QString::fromLatin1(initial), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+// Where the panel keeps the bit between runs.
+const QString kBitKey = QStringLiteral("engraving/bit");
+const QString kPassDepthKey = QStringLiteral("engraving/passDepth");
+const QString kUsedBitsKey = QStringLiteral("engraving/usedBits");
+constexpr int kMostUsedBits = 8;
+constexpr int kPreviewSide = 200;
 
 std::optional<QString> selectedItem(const QComboBox *box)
 {
@@ -81,6 +98,21 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItem(QString::fromLatin1(nc_texts::kProgramName));
 
+    bitKindBox = new QComboBox(this);
+    bitKindBox->setObjectName(QStringLiteral("bitKindBox"));
+    bitKindBox->addItems({text(nc_texts::kNoBitItem), text(nc_texts::kFlatBitItem), text(nc_texts::kVBitItem)});
+    bitDiameterEdit = lineEdit(this, "bitDiameterEdit", "0.2");
+    bitAngleEdit = lineEdit(this, "bitAngleEdit", "30");
+    bitTipEdit = lineEdit(this, "bitTipEdit", "0.1");
+    passDepthEdit = lineEdit(this, "passDepthEdit", "");
+    usedBitsBox = new QComboBox(this);
+    usedBitsBox->setObjectName(QStringLiteral("usedBitsBox"));
+    carvePreview = new QLabel(this);
+    carvePreview->setObjectName(QStringLiteral("carvePreview"));
+    carvePreview->setFixedSize(kPreviewSide, kPreviewSide);
+    carveFigures = new QLabel(this);
+    carveFigures->setObjectName(QStringLiteral("carveFigures"));
+
     auto *grid = new QGridLayout(this);
     grid->addWidget(label(this, "diameterLabel", nc_texts::kDiameterCaption), 0, 0);
     grid->addWidget(Edit4, 0, 1);
@@ -101,8 +133,52 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     grid->addWidget(ComboBox12, 4, 1);
     grid->addWidget(CheckBox2, 5, 0, 1, 2);
     grid->addWidget(CheckBox3, 5, 2, 1, 3);
-    grid->addWidget(Button30, 6, 0, 1, 2);
-    grid->addWidget(ComboBox1, 6, 2, 1, 3);
+    grid->addWidget(label(this, "bitLabel", nc_texts::kBitCaption), 6, 0);
+    grid->addWidget(bitKindBox, 6, 1);
+    grid->addWidget(label(this, "bitDiameterLabel", nc_texts::kBitDiameterCaption), 6, 2);
+    grid->addWidget(bitDiameterEdit, 6, 3);
+    grid->addWidget(label(this, "usedBitsLabel", nc_texts::kUsedBitsCaption), 6, 4);
+    grid->addWidget(usedBitsBox, 6, 5, 1, 2);
+    grid->addWidget(label(this, "bitAngleLabel", nc_texts::kBitAngleCaption), 7, 0);
+    grid->addWidget(bitAngleEdit, 7, 1);
+    grid->addWidget(label(this, "bitTipLabel", nc_texts::kBitTipCaption), 7, 2);
+    grid->addWidget(bitTipEdit, 7, 3);
+    grid->addWidget(label(this, "passDepthLabel", nc_texts::kPassDepthCaption), 7, 4);
+    grid->addWidget(passDepthEdit, 7, 5, 1, 2);
+    grid->addWidget(label(this, "carvePreviewLabel", nc_texts::kCarvePreviewCaption), 8, 0);
+    grid->addWidget(carvePreview, 9, 0, 1, 4);
+    grid->addWidget(carveFigures, 10, 0, 1, 7);
+    grid->addWidget(Button30, 11, 0, 1, 2);
+    grid->addWidget(ComboBox1, 11, 2, 1, 3);
+
+    // The bit and the bits used before, as the settings keep them.
+    {
+        const auto settings = programSettings();
+        usedBits_ = settings->value(kUsedBitsKey).toStringList();
+        if (const BitReading kept = readCarvingBit(settings->value(kBitKey).toString()); kept.bit)
+            showBit(*kept.bit);
+        passDepthEdit->setText(settings->value(kPassDepthKey).toString());
+    }
+    fillUsedBits();
+    bitKindChanged();
+
+    connect(bitKindBox, &QComboBox::currentIndexChanged, this, [this] {
+        bitKindChanged();
+        refreshCarvePreview();
+    });
+    connect(usedBitsBox, &QComboBox::activated, this, [this](int index) {
+        if (index <= 0 || index > usedBits_.size())
+            return;
+        if (const BitReading used = readCarvingBit(usedBits_[index - 1]); used.bit)
+            showBit(*used.bit);
+        refreshCarvePreview();
+    });
+    for (QLineEdit *edit : {Edit4, bitDiameterEdit, bitAngleEdit, bitTipEdit, passDepthEdit})
+        connect(edit, &QLineEdit::textEdited, this, &NcPanel::refreshCarvePreview);
+    for (QComboBox *box : {ComboBox6, ComboBox7, ComboBox8, ComboBox9, ComboBox10, ComboBox11, ComboBox12})
+        connect(box, &QComboBox::currentIndexChanged, this, &NcPanel::refreshCarvePreview);
+    for (QCheckBox *box : {CheckBox2, CheckBox3})
+        connect(box, &QCheckBox::toggled, this, &NcPanel::refreshCarvePreview);
 
     connect(Button30, &QPushButton::clicked, this, &NcPanel::Button30Click);
     adjustSize();
@@ -119,8 +195,100 @@ void NcPanel::Button31Click()
     }
     move(0, 0);
     Button30->setText(text(nc_texts::kSaveCodeCaption));
+    refreshCarvePreview();
     show();
     raise();
+}
+
+QString NcPanel::chosenBitText() const
+{
+    switch (bitKindBox->currentIndex()) {
+    case 1:
+        return QStringLiteral("flat:") + bitDiameterEdit->text().trimmed();
+    case 2:
+        return QStringLiteral("v:%1:%2").arg(bitAngleEdit->text().trimmed(), bitTipEdit->text().trimmed());
+    default:
+        return {};
+    }
+}
+
+void NcPanel::showBit(const CarvingBit &bit)
+{
+    if (bit.kind == CarvingBit::Kind::Flat) {
+        bitKindBox->setCurrentIndex(1);
+        bitDiameterEdit->setText(formatReal(bit.diameterMm));
+    } else if (bit.kind == CarvingBit::Kind::V) {
+        bitKindBox->setCurrentIndex(2);
+        bitAngleEdit->setText(formatReal(bit.angleDegrees));
+        bitTipEdit->setText(formatReal(bit.tipMm));
+    } else {
+        bitKindBox->setCurrentIndex(0);
+    }
+}
+
+void NcPanel::bitKindChanged()
+{
+    const int kind = bitKindBox->currentIndex();
+    bitDiameterEdit->setEnabled(kind == 1);
+    bitAngleEdit->setEnabled(kind == 2);
+    bitTipEdit->setEnabled(kind == 2);
+    passDepthEdit->setEnabled(kind != 0);
+}
+
+void NcPanel::fillUsedBits()
+{
+    usedBitsBox->clear();
+    usedBitsBox->addItem(QString());
+    for (const QString &used : usedBits_)
+        if (const BitReading bit = readCarvingBit(used); bit.bit)
+            usedBitsBox->addItem(bit.bit->caption());
+    usedBitsBox->setEnabled(!usedBits_.isEmpty());
+}
+
+void NcPanel::rememberBit(const CarvingBit &bit, const QString &passDepth)
+{
+    const auto settings = programSettings();
+    settings->setValue(kBitKey, bit.text());
+    settings->setValue(kPassDepthKey, passDepth);
+    if (bit.known()) {
+        usedBits_.removeAll(bit.text());
+        usedBits_.prepend(bit.text());
+        while (usedBits_.size() > kMostUsedBits)
+            usedBits_.removeLast();
+        settings->setValue(kUsedBitsKey, usedBits_);
+        fillUsedBits();
+    }
+}
+
+CarvingBit NcPanel::previewBit() const
+{
+    if (const BitReading chosen = readCarvingBit(chosenBitText()); chosen.bit && chosen.bit->known())
+        return *chosen.bit;
+    for (const QString &used : usedBits_)
+        if (const BitReading bit = readCarvingBit(used); bit.bit && bit.bit->known())
+            return *bit.bit;
+    if (const BitReading flat = readCarvingBit(QStringLiteral("flat:") + bitDiameterEdit->text().trimmed());
+        flat.bit && flat.bit->known())
+        return *flat.bit;
+    CarvingBit fallback;
+    fallback.kind = CarvingBit::Kind::Flat;
+    fallback.diameterMm = 0.2;
+    return fallback;
+}
+
+void NcPanel::refreshCarvePreview()
+{
+    SealCanvas work = canvas_;
+    const NcProgram program = generateNcProgram(work, engravingTexts());
+    if (!program.ok()) {
+        carvePreview->clear();
+        carveFigures->setText(program.failure);
+        return;
+    }
+    const CarveSimulation carved = simulateCarve(program.lines, previewBit(), canvas_, *program.transform);
+    carvePreview->setPixmap(QPixmap::fromImage(
+        carved.picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    carveFigures->setText(carved.figures());
 }
 
 EngravingTexts NcPanel::engravingTexts() const
@@ -136,6 +304,9 @@ EngravingTexts NcPanel::engravingTexts() const
     texts.angle = selectedItem(ComboBox12);
     texts.backAndForth = CheckBox2->isChecked();
     texts.flip = CheckBox3->isChecked();
+    texts.bit = chosenBitText();
+    if (bitKindBox->currentIndex() != 0)
+        texts.passDepth = passDepthEdit->text().trimmed();
     return texts;
 }
 
@@ -172,9 +343,15 @@ void NcPanel::Button30Click()
         platform().showMessage(messages.join(QLatin1Char('\n')));
     if (!saved)
         return;
+    rememberBit(program.bit, engravingTexts().passDepth);
     MachineJob job;
     job.lines = program.lines;
     job.sealSizeMm = typedDiameter.trimmed().toDouble(); // checked by the generation run
+    job.square = canvas_.KAKUMARU_HANBETSU();
+    job.angleDegrees = parseReal(ComboBox12->currentText()).value_or(0.0);
+    job.flip = CheckBox3->isChecked();
+    if (program.bit.known())
+        job.bit = program.bit.text();
     emit machineWindowRequested(job);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The engraving parameter panel ("Panel5" of the editor window): diameter, depths, feeds,
-// spindle, angle, back-and-forth and flip, and the "コード保存" button that writes the NC
-// program and asks for the machine window.
+// spindle, angle, back-and-forth and flip, the bit in the spindle and its depth per pass, the
+// carve preview "削り上がり" of the program it would write, and the "コード保存" button that
+// writes the NC program and asks for the machine window.
 
 #include "machine_job.h"
 #include "nc_program.h"
@@ -43,6 +44,12 @@ public:
     // The controls' values as the generation run reads them (no selected item = nullopt).
     EngravingTexts engravingTexts() const;
 
+    // Works out the program the panel would write now and shows what it carves with the bit
+    // (with no bit named: the bit used last, or a flat end mill of the diameter box's size).
+    void refreshCarvePreview();
+    // The bit the carve preview sweeps with.
+    CarvingBit previewBit() const;
+
     QLineEdit *Edit4;
     QComboBox *ComboBox6;
     QComboBox *ComboBox7;
@@ -55,6 +62,14 @@ public:
     QCheckBox *CheckBox3;
     QPushButton *Button30;
     QComboBox *ComboBox1;
+    QComboBox *bitKindBox;      // "刃物": "指定なし", "平刃", "V刃"
+    QLineEdit *bitDiameterEdit; // flat end mill's diameter, mm
+    QLineEdit *bitAngleEdit;    // V bit's included angle, degrees
+    QLineEdit *bitTipEdit;      // V bit's tip width, mm
+    QLineEdit *passDepthEdit;   // "1回の切込み", mm; empty for none
+    QComboBox *usedBitsBox;     // the bits used before, most recent first
+    QLabel *carvePreview;       // the picture of "削り上がり"
+    QLabel *carveFigures;       // "線の欠け 0.0 %・残り 0.3 %・時間 8:12"
 
 signals:
     // After a successful run: the machine window should be shown with the program just made
@@ -63,6 +78,13 @@ signals:
 
 private:
     QString designDiameter() const;
+    QString chosenBitText() const;
+    void showBit(const CarvingBit &bit);
+    void rememberBit(const CarvingBit &bit, const QString &passDepth);
+    void fillUsedBits();
+    void bitKindChanged();
+
+    QStringList usedBits_; // bit texts, most recent first
 
     const SealCanvas &canvas_;
     QString diameterShownFor_; // the design size the diameter box last took

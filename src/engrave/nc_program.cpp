@@ -1,5 +1,6 @@
 #include "nc_program.h"
 
+#include "bit_passes.h"
 #include "carving_passes.h"
 #include "design_files.h"
 #include "machine_transform.h"
@@ -66,6 +67,10 @@ std::optional<QString> valueText(const EngravingTexts &texts, EngravingValue val
         return texts.spindle;
     case EngravingValue::Angle:
         return texts.angle;
+    case EngravingValue::Bit:
+        return texts.bit;
+    case EngravingValue::PassDepth:
+        return texts.passDepth;
     }
     return std::nullopt;
 }
@@ -122,6 +127,46 @@ std::optional<NcProgram> refusedValue(const EngravingTexts &texts)
     return std::nullopt;
 }
 
+NcProgram refusal(EngravingValue value, const QString &failure)
+{
+    NcProgram refused;
+    refused.failedValue = value;
+    refused.failure = failure;
+    return refused;
+}
+
+// The bit and the depth per pass; a failure names its box.
+std::optional<NcProgram> refusedBit(const EngravingTexts &texts, CarvingBit &bit)
+{
+    const BitReading reading = readCarvingBit(texts.bit);
+    if (!reading.bit)
+        return refusal(EngravingValue::Bit, reading.failure);
+    bit = *reading.bit;
+    if (!texts.passDepth.isEmpty()) {
+        const QString box = text(nc_texts::kPassDepthBox);
+        if (!bit.known())
+            return refusal(EngravingValue::PassDepth, text(nc_texts::kPassDepthNeedsBit).arg(box, texts.passDepth));
+        if (texts.passDepth.size() > kLongestValue)
+            return refusal(EngravingValue::PassDepth,
+                           text(nc_texts::kTooLong).arg(box, texts.passDepth).arg(kLongestValue));
+        if (!isPlainDecimal(texts.passDepth, false))
+            return refusal(EngravingValue::PassDepth, text(nc_texts::kNotANumber).arg(box, texts.passDepth));
+        const double depth = texts.passDepth.toDouble();
+        if (!(depth > 0 && depth <= 5))
+            return refusal(EngravingValue::PassDepth,
+                           text(nc_texts::kOutOfRange).arg(box, texts.passDepth, text(nc_texts::kPassDepthRange)));
+        bit.passDepthMm = depth;
+    }
+    // The bit's passes carve every part of the plane: a feed to leave out has no meaning.
+    if (bit.known()) {
+        if (!texts.mainFeed)
+            return refusal(EngravingValue::MainFeed, text(nc_texts::kNoItem).arg(text(nc_texts::kMainFeedBox)));
+        if (!texts.outlineFeed)
+            return refusal(EngravingValue::OutlineFeed, text(nc_texts::kNoItem).arg(text(nc_texts::kOutlineFeedBox)));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void TYOKOKUDATA(SealCanvas &canvas)
@@ -143,8 +188,12 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 {
     if (std::optional<NcProgram> refused = refusedValue(texts))
         return *refused;
+    CarvingBit bit;
+    if (std::optional<NcProgram> refused = refusedBit(texts, bit))
+        return *refused;
 
     NcProgram program;
+    program.bit = bit;
     const int h = canvas.height();
     const QString spindle = *texts.spindle;
     const QString headFeed = *texts.returnFeed;
@@ -161,15 +210,20 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
     nccode << QLatin1String(nc_texts::kSpindleWord) + spindle << QLatin1String(nc_texts::kFeedWord) + headFeed
            << QLatin1String(nc_texts::kHeadLift) << QLatin1String(nc_texts::kSpindleOn);
 
-    const CarvingSettings settings{MachineTransform(canvas.width(), h, diameter, angle, texts.flip),
-                                   outlineDepth,
-                                   mainDepth,
-                                   texts.outlineFeed,
-                                   texts.mainFeed,
-                                   headFeed,
-                                   texts.backAndForth};
-    HONBORI2(canvas.planes.BMPARYHORI, settings, nccode);
-    RINKAKUHORI(canvas.planes.BMPARYHORI, settings, nccode);
+    program.transform = MachineTransform(canvas.width(), h, diameter, angle, texts.flip);
+    const CarvingSettings settings{*program.transform, outlineDepth, mainDepth,         texts.outlineFeed,
+                                   texts.mainFeed,     headFeed,     texts.backAndForth};
+    if (bit.known()) {
+        const BitPassSettings bitSettings{
+            settings.transform, bit,      outlineDepth,      mainDepth, *texts.outlineFeed,
+            *texts.mainFeed,    headFeed, texts.backAndForth};
+        const BitPassReport report = carveWithBit(canvas.planes.BMPARYHORI, bitSettings, nccode);
+        program.carvePixels = report.carvePixels;
+        program.unreachablePixels = report.unreachablePixels;
+    } else {
+        HONBORI2(canvas.planes.BMPARYHORI, settings, nccode);
+        RINKAKUHORI(canvas.planes.BMPARYHORI, settings, nccode);
+    }
 
     nccode << QLatin1String(nc_texts::kTailLift) << QLatin1String(nc_texts::kTailHome)
            << QLatin1String(nc_texts::kSpindleOff);

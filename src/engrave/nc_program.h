@@ -2,7 +2,9 @@
 // The NC program of a design: the carving plane, the program head, the two carving passes
 // and the tail, from the texts of the engraving parameter panel; and the files it is saved to.
 
+#include "carving_bit.h"
 #include "design_files.h"
+#include "machine_transform.h"
 #include "seal_planes.h"
 
 #include <QString>
@@ -25,10 +27,25 @@ struct EngravingTexts
     std::optional<QString> angle = QStringLiteral("0");           // ComboBox12
     bool backAndForth = false;                                    // CheckBox2
     bool flip = false;                                            // CheckBox3
+    // The bit as "flat:D" or "v:ANGLE:TIP"; empty for none (the classic passes, unchanged).
+    QString bit;
+    // Deepest cut in one pass, mm; empty for none. Only with a bit.
+    QString passDepth;
 };
 
 // The panel's values by name, for messages that point at one of them.
-enum class EngravingValue { Diameter, OutlineDepth, MainDepth, OutlineFeed, MainFeed, ReturnFeed, Spindle, Angle };
+enum class EngravingValue {
+    Diameter,
+    OutlineDepth,
+    MainDepth,
+    OutlineFeed,
+    MainFeed,
+    ReturnFeed,
+    Spindle,
+    Angle,
+    Bit,
+    PassDepth
+};
 
 // The program's lines, or why it could not be built (then lines is empty).
 struct NcProgram
@@ -36,6 +53,10 @@ struct NcProgram
     QStringList lines;
     QString failure;
     std::optional<EngravingValue> failedValue; // the value the failure is about
+    CarvingBit bit;                            // the bit the program was made for
+    std::optional<MachineTransform> transform; // how it maps the design's pixels
+    int carvePixels = 0;                       // with a bit: pixels to be cut ...
+    int unreachablePixels = 0;                 // ... and of them, those the bit cannot reach
     bool ok() const { return failure.isEmpty(); }
 };
 
@@ -48,6 +69,8 @@ void TYOKOKUDATA(SealCanvas &canvas);
 // (depths 0 to 5 mm, feeds 1 to 10000 mm/min, spindle 0 to 30000 rpm, diameter above 0 and
 // at most 30 mm, angle -360 to 360 degrees); anything else, or no item in a box, is a
 // failure that names the box and the value. A missing pass feed only ends that pass early.
+// With a bit the passes are the bit's own (bit_passes.h), every feed is needed, and the
+// depth per pass may split the cuts into layers.
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts);
 
 // The set-up program "inzaiset.nc".

@@ -50,12 +50,33 @@ inline constexpr char kAngleCaption[] = "彫刻角度";
 inline constexpr char kBackAndForthCaption[] = "往復彫刻";
 inline constexpr char kFlipCaption[] = "左右反転";
 inline constexpr char kSaveCodeCaption[] = "コード保存";
+inline constexpr char kBitCaption[] = "刃物";
+inline constexpr char kNoBitItem[] = "指定なし";
+inline constexpr char kFlatBitItem[] = "平刃";
+inline constexpr char kVBitItem[] = "V刃";
+inline constexpr char kBitDiameterCaption[] = "直径";
+inline constexpr char kBitAngleCaption[] = "角度";
+inline constexpr char kBitTipCaption[] = "先端幅";
+inline constexpr char kPassDepthCaption[] = "1回の切込み";
+inline constexpr char kUsedBitsCaption[] = "使った刃物";
+inline constexpr char kCarvePreviewCaption[] = "削り上がり";
+// A bit as the panel lists it among the bits used before.
+inline constexpr char kFlatBitCaption[] = "平刃 %1 mm";
+inline constexpr char kVBitCaption[] = "V刃 %1° %2 mm";
+// The carve preview's figures: face lost, area left (percent, one decimal) and machine time.
+inline constexpr char kCarveFigures[] = "線の欠け %1 %・残り %2 %・時間 %3";
 
 // Failure messages of a generation run that cannot start; %1 names the box.
 inline constexpr char kNoItem[] = "%1: 項目が選択されていません";
 inline constexpr char kNotANumber[] = "%1: \"%2\" は数値ではありません";
 inline constexpr char kOutOfRange[] = "%1: \"%2\" は範囲外です（%3）";
 inline constexpr char kTooLong[] = "%1: \"%2\" は長すぎます（%3 文字まで）";
+inline constexpr char kNotABit[] = "%1: \"%2\" は刃物ではありません（flat:直径 または v:角度:先端幅）";
+inline constexpr char kPassDepthNeedsBit[] = "%1: \"%2\" は刃物を指定したときだけ使えます";
+inline constexpr char kBitDiameterRange[] = "直径 0より大きく3 mm以下";
+inline constexpr char kBitAngleRange[] = "角度 0より大きく180度未満";
+inline constexpr char kBitTipRange[] = "先端幅 0～3 mm";
+inline constexpr char kPassDepthRange[] = "0より大きく5 mm以下";
 // A line the machine would refuse (its line buffer holds 79 characters).
 inline constexpr char kLineTooLong[] = "%1 行目が %2 文字あり、機械が受け付ける %3 文字を超えます";
 
@@ -68,5 +89,7 @@ inline constexpr char kOutlineFeedBox[] = "彫刻速度（輪郭）";
 inline constexpr char kReturnFeedBox[] = "彫刻速度（戻り）";
 inline constexpr char kSpindleBox[] = "スピンドル";
 inline constexpr char kAngleBox[] = "彫刻角度";
+inline constexpr char kBitBox[] = "刃物";
+inline constexpr char kPassDepthBox[] = "1回の切込み";
 
 } // namespace koruvan::nc_texts

@@ -7,7 +7,9 @@
 #include "platform.h"
 #include "seal_planes.h"
 #include "shop_host.h"
+#include "seal_sizes.h"
 #include "shop_paths.h"
+#include "shop_texts.h"
 #include "url_coding.h"
 #include "web_access.h"
 
@@ -56,6 +58,25 @@ PriceListFetch fetchShopPriceList()
     if (list.entries.empty())
         list.error = QStringLiteral("the shop's price list holds no entry");
     return list;
+}
+
+bool OrderSize::isSold() const { return sold.contains(sizeLabel(design)); }
+
+QString OrderSize::notSoldText() const { return QString::fromUtf8(shop_texts::kSizeNotSold).arg(sizeName(design)); }
+
+OrderSize checkOrderSize(const SealCanvas &canvas, const std::function<std::vector<MaterialEntry>()> &fetchShopList)
+{
+    OrderSize size;
+    size.design = designSizeIndex(canvas);
+    size.sold = soldSizeCodes(builtInMaterials());
+    if (!size.isSold()) {
+        for (const QString &code : soldSizeCodes(fetchShopList()))
+            if (!size.sold.contains(code))
+                size.sold << code;
+        if (!size.isSold())
+            size.offer = nearestSoldSize(size.design, size.sold);
+    }
+    return size;
 }
 
 OrderPageBuild buildOrderPage(const SealCanvas &canvas)

@@ -4,6 +4,8 @@
 #include "temp_home.h"
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -19,10 +21,10 @@ struct CliRun
     QByteArray out, err;
 };
 
-CliRun runCli(const QStringList &args)
+CliRun runCommand(const QStringList &args)
 {
     QProcess process;
-    process.start(QStringLiteral(KORUVAN_CLI), QStringList{QStringLiteral("nc")} + args);
+    process.start(QStringLiteral(KORUVAN_CLI), args);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             process.readAllStandardError()};
@@ -43,6 +45,8 @@ QString writeCrossDesign(SealCanvas &canvas)
     canvas.planes = reread.planes;
     return path;
 }
+
+CliRun runCli(const QStringList &args) { return runCommand(QStringList{QStringLiteral("nc")} + args); }
 
 QByteArray fileText(const QStringList &lines) { return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(); }
 
@@ -120,7 +124,14 @@ TEST(NcCli, RefusedValuesNameTheOptionAndWriteNothing)
                                     {"--outline-feed", "0"},
                                     // In range, but longer than the machine's lines allow.
                                     {"--main-feed", "0000000000250"},
-                                    {"--main-depth", "0.65000000000"}};
+                                    {"--main-depth", "0.65000000000"},
+                                    {"--bit", "flat:0"},
+                                    {"--bit", "flat:0.2;M30"},
+                                    {"--bit", "v:180:0.1"},
+                                    {"--bit", "v:30:-0.1"},
+                                    {"--bit", "drill:1"},
+                                    {"--bit", "v:30"},
+                                    {"--pass-depth", "0.2"}}; // without a bit
     for (const auto &c : cases) {
         const CliRun run = runCli({design, c[0], c[1], "-o", output});
         EXPECT_EQ(run.exitCode, 1) << c[0];
@@ -152,4 +163,51 @@ TEST(NcCli, AFailedWriteOfTheOutputIsReported)
     const CliRun device = runCli({design, "-o", "/dev/full"});
     EXPECT_EQ(device.exitCode, 1);
     EXPECT_TRUE(device.err.contains("/dev/full")) << device.err.constData();
+}
+
+// The bit's program, and what it carves: the carve command reads the program back and
+// sweeps it with the bit.
+TEST(NcCli, BitProgramAndItsCarve)
+{
+    SealCanvas canvas;
+    const QString design = writeCrossDesign(canvas);
+    EngravingTexts texts;
+    texts.diameter = QStringLiteral("10.5");
+    texts.bit = QStringLiteral("v:30:0.1");
+    texts.passDepth = QStringLiteral("0.3");
+    SealCanvas work = canvas;
+    const NcProgram expected = generateNcProgram(work, texts);
+    ASSERT_TRUE(expected.ok()) << expected.failure.toStdString();
+    const QString program = testHome() + "bit.nc", classic = testHome() + "classic.nc";
+    const CliRun nc = runCli({design, "--bit", "v:30:0.1", "--pass-depth", "0.3", "-o", program});
+    ASSERT_EQ(nc.exitCode, 0) << nc.err.constData();
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), fileText(expected.lines));
+    ASSERT_EQ(runCli({design, "-o", classic}).exitCode, 0);
+
+    const QRegularExpression figures(
+        QStringLiteral("^face lost: (\\d+\\.\\d) %\nleft: (\\d+\\.\\d) %\ntime: (\\d+\\.\\d) s\n$"));
+    const QString picture = testHome() + "carve.png";
+    const CliRun carved = runCommand({"carve", design, "--program", program, "--bit", "v:30:0.1", "-o", picture});
+    ASSERT_EQ(carved.exitCode, 0) << carved.err.constData();
+    const QRegularExpressionMatch bitFigures = figures.match(QString::fromUtf8(carved.out));
+    ASSERT_TRUE(bitFigures.hasMatch()) << carved.out.constData();
+    EXPECT_EQ(bitFigures.captured(1), QStringLiteral("0.0"));
+    EXPECT_EQ(QImage(picture).size(), QSize(canvas.width(), canvas.height()));
+
+    const CliRun classicCarve = runCommand({"carve", design, "--program", classic, "--bit", "v:30:0.1"});
+    const QRegularExpressionMatch classicFigures = figures.match(QString::fromUtf8(classicCarve.out));
+    ASSERT_TRUE(classicFigures.hasMatch()) << classicCarve.out.constData();
+    EXPECT_GT(classicFigures.captured(1).toDouble(), 10.0); // the 0.45 mm wide cut takes the strokes' edges
+
+    // A bad bit or a missing program: a refusal on stderr, no picture.
+    QFile::remove(picture);
+    const CliRun badBit = runCommand({"carve", design, "--program", program, "--bit", "flat:9", "-o", picture});
+    EXPECT_EQ(badBit.exitCode, 1);
+    EXPECT_TRUE(badBit.err.contains("--bit")) << badBit.err.constData();
+    const CliRun noProgram =
+        runCommand({"carve", design, "--program", testHome() + "none.nc", "--bit", "flat:0.2", "-o", picture});
+    EXPECT_EQ(noProgram.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(picture));
 }

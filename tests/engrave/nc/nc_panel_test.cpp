@@ -4,6 +4,10 @@
 #include "recording_platform.h"
 #include "temp_home.h"
 
+#include "name_composer.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -179,6 +183,21 @@ TEST(NcPanel, FailureWritesNothingAndStaysInTheEditor)
         {"head feed", [](NcPanel &p) { p.ComboBox10->setCurrentIndex(-1); }},
         {"spindle", [](NcPanel &p) { p.ComboBox11->setCurrentIndex(-1); }},
         {"angle", [](NcPanel &p) { p.ComboBox12->setCurrentIndex(-1); }},
+        {"bit diameter",
+         [](NcPanel &p) {
+             p.bitKindBox->setCurrentIndex(1);
+             p.bitDiameterEdit->setText(QStringLiteral("0"));
+         }},
+        {"bit angle",
+         [](NcPanel &p) {
+             p.bitKindBox->setCurrentIndex(2);
+             p.bitAngleEdit->setText(QStringLiteral("180"));
+         }},
+        {"pass depth",
+         [](NcPanel &p) {
+             p.bitKindBox->setCurrentIndex(1);
+             p.passDepthEdit->setText(QStringLiteral("0.2;M5"));
+         }},
     };
     for (const Case &c : cases) {
         PanelFixture f;
@@ -314,4 +333,100 @@ TEST(NcPanel, DiameterFollowsTheDesignAndADifferentOneIsAskedAbout)
     canvas->resizeCanvas(250);
     panel->Button31Click();
     EXPECT_EQ(panel->Edit4->text(), QStringLiteral("10.5"));
+}
+
+namespace {
+
+// Picks an item of a combo box as a user does: a click opens the list, a click on the item.
+void clickItem(QComboBox *box, const QString &item)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *view = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); })) << item.toStdString();
+    // The list takes a release only once a double-click time has passed since it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 10);
+    const QModelIndex index = view->model()->index(box->findText(item), 0);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    // Offscreen, the list sometimes keeps itself open after the click on its item; the
+    // item is the current one then, and Enter takes it as a user's key press would.
+    if (view->isVisible() && view->currentIndex() == index)
+        QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); })) << item.toStdString();
+}
+
+struct Figures
+{
+    double lost = -1, left = -1;
+    int seconds = -1;
+};
+
+Figures figuresOf(const QLabel *label)
+{
+    static const QRegularExpression form(
+        QString::fromUtf8("^線の欠け (\\d+\\.\\d) %・残り (\\d+\\.\\d) %・時間 (\\d+):(\\d\\d)$"));
+    const QRegularExpressionMatch m = form.match(label->text());
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toInt() * 60 + m.captured(4).toInt()};
+}
+
+} // namespace
+
+// The bit chosen by clicks: the carve preview's figures follow it, the program written is
+// the bit's, and the next panel offers the bit again.
+TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
+{
+    SealCanvas canvas;
+    NameSealInputs inputs;
+    inputs.surname = u("山田");
+    inputs.givenName = u("花子");
+    inputs.sizeIndex = 4; // 15 mm
+    composeBuiltInNameSeal(canvas, inputs);
+    QWidget parent;
+    parent.resize(1000, 900);
+    auto *panel = new NcPanel(canvas, &parent);
+    parent.show();
+    panel->Button31Click();
+
+    const Figures classic = figuresOf(panel->carveFigures);
+    ASSERT_GT(classic.seconds, 0) << panel->carveFigures->text().toStdString();
+    EXPECT_GT(classic.lost, 10.0); // the classic passes cut into the strokes
+    EXPECT_FALSE(panel->carvePreview->pixmap().isNull());
+
+    clickItem(panel->bitKindBox, u("平刃"));
+    ASSERT_EQ(panel->bitKindBox->currentText(), u("平刃"));
+    const Figures flat = figuresOf(panel->carveFigures);
+    EXPECT_EQ(flat.lost, 0.0);
+    EXPECT_LT(flat.left, 0.5);
+    EXPECT_LT(flat.seconds, classic.seconds * 0.6);
+
+    clickItem(panel->bitKindBox, u("V刃"));
+    const Figures vee = figuresOf(panel->carveFigures);
+    EXPECT_EQ(vee.lost, 0.0);
+    EXPECT_NE(vee.seconds, flat.seconds);
+    QTest::mouseClick(panel->passDepthEdit, Qt::LeftButton);
+    QTest::keyClicks(panel->passDepthEdit, QStringLiteral("0.2"));
+    EXPECT_GT(figuresOf(panel->carveFigures).seconds, vee.seconds); // more layers, more time
+
+    QSignalSpy requested(panel, &NcPanel::machineWindowRequested);
+    QTest::mouseClick(panel->Button30, Qt::LeftButton);
+    ASSERT_EQ(requested.size(), 1);
+    EXPECT_EQ(requested[0][0].value<MachineJob>().bit, QStringLiteral("v:30:0.1"));
+    EngravingTexts texts = panel->engravingTexts();
+    EXPECT_EQ(texts.bit, QStringLiteral("v:30:0.1"));
+    SealCanvas work = canvas;
+    const NcProgram expected = generateNcProgram(work, texts);
+    ASSERT_TRUE(expected.ok());
+    EXPECT_EQ(readFile(testHome() + "tyokokudata.nc"), expected.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+    // Kept in the settings and offered again.
+    NcPanel next(canvas, &parent);
+    EXPECT_EQ(next.bitKindBox->currentText(), u("V刃"));
+    EXPECT_EQ(next.passDepthEdit->text(), QStringLiteral("0.2"));
+    ASSERT_EQ(next.usedBitsBox->count(), 2);
+    EXPECT_EQ(next.usedBitsBox->itemText(1), u("V刃 30° 0.1 mm"));
+    clickItem(next.bitKindBox, u("指定なし"));
+    clickItem(next.usedBitsBox, u("V刃 30° 0.1 mm"));
+    EXPECT_EQ(next.engravingTexts().bit, QStringLiteral("v:30:0.1"));
 }

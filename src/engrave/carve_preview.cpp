@@ -1,0 +1,150 @@
+#include "carve_preview.h"
+
+#include "nc_program.h"
+#include "nc_texts.h"
+#include "toolpath_summary.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace koruvan {
+
+namespace {
+
+struct Position
+{
+    double x = 0, y = 0, z = 0;
+};
+
+// The X, Y, Z and G words of a line (comments skipped); missing words keep their value.
+void readMove(const QString &line, Position &to, int &motion)
+{
+    const QByteArray bytes = line.toLatin1();
+    const int n = static_cast<int>(bytes.size());
+    int i = 0;
+    while (i < n) {
+        const char c = bytes[i];
+        if (c == '(') {
+            while (i < n && bytes[i] != ')')
+                ++i;
+            ++i;
+            continue;
+        }
+        if (c == ';')
+            return;
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        int j = i + 1;
+        while (j < n && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == '.' || bytes[j] == '-' ||
+                         bytes[j] == '+'))
+            ++j;
+        bool ok = false;
+        const double value = bytes.mid(i + 1, j - i - 1).toDouble(&ok);
+        i = j > i + 1 ? j : i + 1;
+        if (!ok)
+            continue;
+        if (letter == 'X')
+            to.x = value;
+        else if (letter == 'Y')
+            to.y = value;
+        else if (letter == 'Z')
+            to.z = value;
+        else if (letter == 'G' && (value == 0.0 || value == 1.0))
+            motion = static_cast<int>(value);
+    }
+}
+
+} // namespace
+
+double CarveSimulation::lostPercent() const { return raisedPixels > 0 ? 100.0 * lostPixels / raisedPixels : 0.0; }
+double CarveSimulation::leftPercent() const { return carvePixels > 0 ? 100.0 * leftPixels / carvePixels : 0.0; }
+
+QString minutesAndSeconds(double seconds)
+{
+    const long whole = std::max(0L, std::lrint(seconds));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString CarveSimulation::figures() const
+{
+    return QString::fromUtf8(nc_texts::kCarveFigures)
+        .arg(QString::number(lostPercent(), 'f', 1), QString::number(leftPercent(), 'f', 1),
+             minutesAndSeconds(seconds));
+}
+
+CarveSimulation simulateCarve(const QStringList &program, const CarvingBit &bit, const SealCanvas &design,
+                              const MachineTransform &transform, const MotionSettings &motion)
+{
+    const int w = design.width(), h = design.height();
+    SealCanvas work = design;
+    TYOKOKUDATA(work);
+    const SealPlane &carve = work.planes.BMPARYHORI;
+    const SealPlane &face = work.planes.BMPARYINZAI;
+    const SealPlane &frame = work.planes.BMPARYWAKU;
+
+    std::vector<uint8_t> cut(static_cast<size_t>(w) * h, 0);
+    const double pixelMm = std::fabs(transform.STPY());
+    const double stpx = transform.STPX(), stpy = transform.STPY(), sc = transform.SC(), cc = transform.CC();
+    // Machine millimetres back to fractional canvas columns and rows.
+    auto toPixel = [&](double mx, double my) {
+        const double x = mx * cc + my * sc, y = -mx * sc + my * cc;
+        return std::array<double, 2>{x / stpx + w * 0.5 - 0.5, y / stpy + h * 0.5 - 0.5};
+    };
+    auto sweep = [&](const Position &a, const Position &b) {
+        const double depth = -std::min(a.z, b.z);
+        const double radius = (bit.known() ? bit.surfaceRadius(depth) : pixelMm * 0.5) / pixelMm;
+        const auto p = toPixel(a.x, a.y), q = toPixel(b.x, b.y);
+        const double dx = q[0] - p[0], dy = q[1] - p[1], len2 = dx * dx + dy * dy, r2 = radius * radius;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(p[0], q[0]) - radius)));
+        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(p[0], q[0]) + radius)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(p[1], q[1]) - radius)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(p[1], q[1]) + radius)));
+        for (int y = y0; y <= y1; ++y) {
+            uint8_t *row = cut.data() + static_cast<size_t>(y) * w;
+            for (int x = x0; x <= x1; ++x) {
+                const double t = len2 > 0 ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = x - (p[0] + t * dx), ey = y - (p[1] + t * dy);
+                // A pixel whose centre the bit's edge passes through counts as cut.
+                if (ex * ex + ey * ey <= r2 + 1e-9)
+                    row[x] = 1;
+            }
+        }
+    };
+
+    Position at;
+    int mode = 0;
+    for (const QString &line : program) {
+        Position to = at;
+        readMove(line, to, mode);
+        if (std::min(at.z, to.z) < 0)
+            sweep(at, to);
+        at = to;
+    }
+
+    CarveSimulation result;
+    result.picture = QImage(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb *pixels = reinterpret_cast<QRgb *>(result.picture.scanLine(y));
+        const uint8_t *cutRow = cut.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            if (carve.at(x, y)) {
+                ++result.carvePixels;
+                const bool reached = cutRow[x];
+                result.leftPixels += !reached;
+                pixels[x] = reached ? carve_colours::kCarved : carve_colours::kLeft;
+            } else if (face.at(x, y) || frame.at(x, y)) {
+                ++result.raisedPixels;
+                result.lostPixels += cutRow[x];
+                pixels[x] = cutRow[x] ? carve_colours::kFaceLost : carve_colours::kRaised;
+            } else {
+                pixels[x] = carve_colours::kOffFace;
+            }
+        }
+    }
+    result.seconds = summarizeToolpath(program, motion).seconds;
+    return result;
+}
+
+} // namespace koruvan
