@@ -241,24 +241,29 @@ private:
 
         // Sweeps along every rowStep-th row of pixel centres over what the outline left.
         const size_t swept = paths.size();
+        // A V bit's sweeps run on to the outline: a sweep stopped where the outline's cut
+        // reaches at the surface would leave a ridge above the outline depth between them.
+        const bool sweepToOutline = settings_.bit.kind == CarvingBit::Kind::V && levelIndex == 0;
         for (int y = 0; y < h_; y += level.rowStep)
-            addRuns(y, levelIndex, paths);
+            addRuns(y, levelIndex, paths, sweepToOutline);
         for (size_t p = swept; p < paths.size(); ++p)
             stamp(paths[p], level.radiusPx);
         // Whatever the sweeps missed between them, row by row.
         for (int y = 0; y < h_; ++y) {
             const size_t before = paths.size();
-            addRuns(y, levelIndex, paths);
+            addRuns(y, levelIndex, paths, false);
             for (size_t p = before; p < paths.size(); ++p)
                 stamp(paths[p], level.radiusPx);
         }
     }
 
-    // Runs of pixel centres in row y where the bit may go and that are not yet cut.
-    void addRuns(int y, int levelIndex, std::vector<Path> &paths) const
+    // Runs of pixel centres in row y where the bit may go (and that are not yet cut).
+    void addRuns(int y, int levelIndex, std::vector<Path> &paths, bool evenWhereCut) const
     {
         const Level &level = levels_[levelIndex];
-        auto open = [&](int x) { return !covered_[pixel(x, y)] && isCentre(kFine * x, kFine * y, level); };
+        auto open = [&](int x) {
+            return (evenWhereCut || !covered_[pixel(x, y)]) && isCentre(kFine * x, kFine * y, level);
+        };
         int x = 0;
         while (x < w_) {
             if (!open(x)) {
