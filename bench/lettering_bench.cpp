@@ -27,4 +27,22 @@ BENCHMARK(BM_TwoLineName15mm)
     ->ArgNames({"typeface", "square"})
     ->Unit(benchmark::kMillisecond);
 
+// The name entry window checks the impression of the name before it composes: one lettering
+// and the count of every character's counters.
+void BM_LegibilityCheck15mm(benchmark::State &state)
+{
+    LetteringRequest request;
+    request.surname = QStringLiteral("渡邊");
+    request.givenName = QStringLiteral("響子");
+    request.typeface = static_cast<Typeface>(state.range(0));
+    request.facePixels = 300;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(closedUpCharacter(request));
+    state.SetLabel(typefaceCode(request.typeface).toStdString());
+}
+BENCHMARK(BM_LegibilityCheck15mm)
+    ->DenseRange(0, kTypefaceCount - 1, 1)
+    ->ArgName("typeface")
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

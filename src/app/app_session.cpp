@@ -223,6 +223,21 @@ void AppSession::loadFirstDesign()
 
 void AppSession::order()
 {
+    // Never another size without telling: a size the shop sells no blank of is said first,
+    // and the nearest blank offered; yes lays the design out at that size (one undo step).
+    const OrderSize size = checkOrderSize(document_.canvas(), [] {
+        const BusyPointer busy;
+        return fetchPriceList();
+    });
+    if (!size.isSold()) {
+        if (!size.offer) {
+            platform().showMessage(size.notSoldText());
+            return;
+        }
+        if (!platform().askYesNo(size.notSoldText() + tr8(shop_texts::kOrderAtSize).arg(sizeName(*size.offer))))
+            return;
+        document_.changeSize(*size.offer);
+    }
     OrderOutcome written;
     {
         const BusyPointer busy;

@@ -41,6 +41,8 @@ inline constexpr char kBack[] = "戻る";
 // The seal material window.
 namespace koruvan::app_texts {
 inline constexpr char kMaterialAndPrice[] = "印材と価格";
+// The design's own size (%1 "丸10mm"), whatever entry is chosen.
+inline constexpr char kDesignSize[] = "デザイン: %1";
 // After "閉じる" changed the design's size (%1 before, %2 after, "15mm" or "丸15mm").
 inline constexpr char kSizeChangedMm[] = "%1から%2に変更しました";
 inline constexpr char kRoundShape[] = "丸";

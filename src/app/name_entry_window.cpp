@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,8 +82,17 @@ void TForm4::showEvent(QShowEvent *event)
 {
     WorkingWindow::showEvent(event);
     FormActivate();
-    // Typing starts in the surname box, so Enter alone never composes.
     Edit1->setFocus();
+}
+
+void TForm4::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() != Button2) {
+        Button1->click();
+        return;
+    }
+    WorkingWindow::keyPressEvent(event);
 }
 
 void TForm4::FormActivate()
@@ -99,8 +109,13 @@ void TForm4::showLines(int sizeIndex)
     const NameEntryLines lines = nameEntryLines(sizeIndex);
     Label1->setText(lines.firstLabel);
     Label2->setText(lines.secondLabel);
+    if (secondLineShown_ && !lines.secondLine)
+        keptGivenName_ = Edit2->text();
     if (!lines.secondLine)
         Edit2->clear();
+    else if (Edit2->text().isEmpty())
+        Edit2->setText(keptGivenName_);
+    secondLineShown_ = lines.secondLine;
     Edit2->setVisible(lines.secondLine);
     Label2->setVisible(lines.secondLine);
 }
@@ -110,7 +125,12 @@ void TForm4::Button1Click()
     // A name the lettering cannot draw is refused here; the window stays and nothing changes.
     const NameSealInputs inputs{Edit1->text(), Edit2->text(), ComboBox1->currentIndex(), ComboBox2->currentIndex(),
                                 SealSizeList->currentIndex()};
-    if (const QString problem = nameCannotBeLettered(inputs); !problem.isEmpty()) {
+    // So is one whose lettering would print as blobs at this size: the message names the
+    // character and the size that keeps it.
+    QString problem = nameCannotBeLettered(inputs);
+    if (problem.isEmpty())
+        problem = nameClosesUp(inputs);
+    if (!problem.isEmpty()) {
         platform().showMessage(problem);
         Edit1->setFocus();
         return;

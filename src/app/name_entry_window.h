@@ -45,6 +45,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter (Return or the keypad's) presses "OK" wherever the focus is, but on "キャンセル".
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     void compositionRequested(const koruvan::NameSealInputs &inputs);
@@ -54,6 +56,10 @@ private:
     void showLines(int sizeIndex);
 
     const SealDocument *document_ = nullptr;
+    // The given name typed while the second line was shown: a one-line size hides and empties
+    // the line, and a two-line size brings the name back.
+    QString keptGivenName_;
+    bool secondLineShown_ = false;
 };
 
 } // namespace koruvan

@@ -7,6 +7,7 @@
 #include "qt_platform.h"
 #include "shop_order.h"
 #include "shop_paths.h"
+#include "shop_texts.h"
 #include "widget_helpers.h"
 
 #include <QCheckBox>
@@ -22,16 +23,16 @@ namespace {
 
 QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
-QString designSizeCode(const SealCanvas &canvas)
-{
-    return sealSizeCode(canvas.width(), canvas.KAKUMARU_HANBETSU(), QString::fromUtf8(kSquareSizePrefix));
-}
+// The code of the design's own size ("10", "角9"), which no entry may have; the code of the
+// blank an order would otherwise round it to is never taken for it.
+QString designSizeCode(const SealCanvas &canvas) { return sizeLabel(designSizeIndex(canvas)); }
 
 } // namespace
 
 TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", app_texts::kSealMaterialTitle, parent)
 {
     Label1 = named(new QLabel(tr8(app_texts::kMaterialAndPrice), this), "Label1");
+    DesignSizeLabel = named(new QLabel(this), "DesignSizeLabel");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     ComboBox3 = named(new QComboBox(this), "ComboBox3");
@@ -42,13 +43,14 @@ TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", app_texts::kSealMateria
     Button1 = named(new QPushButton(tr8(app_texts::kClose), this), "Button1");
 
     auto *column = new QVBoxLayout(this);
+    column->addWidget(DesignSizeLabel);
     column->addWidget(Label1);
     column->addWidget(ComboBox1);
     column->addWidget(CheckBox1);
     column->addWidget(Button2);
     column->addStretch();
     column->addWidget(Button1);
-    resize(360, 220);
+    resize(360, 250);
 
     connect(ComboBox1, &QComboBox::activated, this, &TForm3::ComboBox1Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm3::CheckBox1Change);
@@ -97,6 +99,18 @@ void TForm3::FormActivate()
         return;
     picked_ = false;
     selectEntry(activationIndex(entries_, selectedEntry(), designSizeCode(document_->canvas())));
+    showDesignSize();
+}
+
+void TForm3::showDesignSize()
+{
+    if (!document_)
+        return;
+    const int design = designSizeIndex(document_->canvas());
+    QString text = tr8(app_texts::kDesignSize).arg(sizeName(design));
+    if (!soldSizeCodes(entries_).contains(sizeLabel(design)))
+        text += QLatin1Char('\n') + tr8(shop_texts::kSizeNotSold).arg(sizeName(design));
+    DesignSizeLabel->setText(text);
 }
 
 void TForm3::ComboBox1Change()
@@ -127,8 +141,10 @@ void TForm3::Button2Click()
         fetched = fetchPriceList();
     }
     appendEntries(fetched);
-    if (!entries_.empty())
+    // A size the user picked stays picked; otherwise the selection goes to the design's size.
+    if (!entries_.empty() && !(picked_ && selectedEntry() >= 0))
         selectEntry(document_ ? activationIndex(entries_, selectedEntry(), designSizeCode(document_->canvas())) : 0);
+    showDesignSize();
     CheckBox1->show();
     Button2->hide();
 }
@@ -141,7 +157,7 @@ void TForm3::Button1Click()
     if (picked_ && index >= 0)
         chosen = sizeIndexForCode(entries_[index].size);
     hide();
-    if (chosen && document_ && *chosen != document_->canvas().sizeIndex)
+    if (chosen && document_ && *chosen != designSizeIndex(document_->canvas()))
         emit sizeChosen(*chosen);
     emit launcherRequested();
 }

@@ -34,6 +34,8 @@ public:
     const std::vector<MaterialEntry> &entries() const { return entries_; }
 
     QLabel *Label1;
+    // The design's own size ("デザイン: 丸10mm"), and a second line when no entry sells it.
+    QLabel *DesignSizeLabel;
     QComboBox *ComboBox1; // labels
     QComboBox *ComboBox2; // material codes, never shown
     QComboBox *ComboBox3; // size codes, never shown
@@ -51,6 +53,7 @@ private:
     void appendEntries(const std::vector<MaterialEntry> &entries);
     void selectEntry(int index);
     int selectedEntry() const;
+    void showDesignSize();
 
     const SealDocument *document_ = nullptr;
     std::vector<MaterialEntry> entries_;

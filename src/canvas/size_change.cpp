@@ -18,11 +18,30 @@ void layOutFrame(SealCanvas &canvas, bool square, double mm)
         canvas.MARUWAKU(mm, mm, kFrameMm);
 }
 
+// The face of an unframed seal is the area inside its former frame.
+void removeFrame(SealCanvas &canvas)
+{
+    const int w = std::min(canvas.width(), kPlaneSide);
+    const int h = std::min(canvas.height(), kPlaneSide);
+    SealPlanes &p = canvas.planes;
+    for (int y = 0; y < h; ++y) {
+        uint8_t *frame = p.BMPARYWAKU.row(y);
+        uint8_t *face = p.BMPARYINZAI.row(y);
+        for (int x = 0; x < w; ++x) {
+            if (frame[x]) {
+                frame[x] = false;
+                face[x] = false;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display)
 {
     QString report;
+    const bool unframed = faceStyleOf(canvas) == FaceStyle::Unframed;
     const SealSize &size = sealSize(sizeIndex);
     const int side = canvasSideForMm(size.mm);
     canvas.BMP3 = makeCanvasImage(side, side);
@@ -50,6 +69,8 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
 
     canvas.sizeIndex = sizeIndex;
     layOutFrame(canvas, size.square, size.mm);
+    if (unframed)
+        removeFrame(canvas);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
     return report;
@@ -65,21 +86,10 @@ FaceStyle faceStyleOf(const SealCanvas &canvas)
     return canvas.WAKU_HANBETSU() ? FaceStyle::Framed : FaceStyle::Unframed;
 }
 
-FaceStyle switchWhiteRed(SealCanvas &canvas, FaceStyle current, SelectionDisplay display)
+FaceStyle switchWhiteRed(SealCanvas &canvas, SelectionDisplay display)
 {
-    const int w = std::min(canvas.width(), kPlaneSide);
-    const int h = std::min(canvas.height(), kPlaneSide);
-    SealPlanes &p = canvas.planes;
-    for (int y = 0; y < h; ++y) {
-        uint8_t *frame = p.BMPARYWAKU.row(y);
-        uint8_t *face = p.BMPARYINZAI.row(y);
-        for (int x = 0; x < w; ++x) {
-            if (frame[x]) {
-                frame[x] = false;
-                face[x] = false;
-            }
-        }
-    }
+    const FaceStyle current = faceStyleOf(canvas);
+    removeFrame(canvas);
     const FaceStyle next = current == FaceStyle::Framed ? FaceStyle::Unframed : FaceStyle::Framed;
     if (next == FaceStyle::Framed)
         layOutFrame(canvas, canvas.KAKUMARU_HANBETSU(), mmForCanvasSide(canvas.width()));

@@ -94,6 +94,10 @@ int runCompose(const QStringList &arguments)
         complain(refused);
         return 2;
     }
+    // Lettering that prints as blobs is said, and made all the same: the command does what it
+    // was told.
+    if (const QString blobs = nameClosesUp(inputs); !blobs.isEmpty())
+        complain(blobs);
     SealCanvas canvas;
     const CompositionOutcome outcome = composeNameSeal(canvas, inputs);
     if (!outcome.notice().isEmpty())

@@ -11,6 +11,7 @@
 #include "seal_sizes.h"
 #include "shop_host.h"
 #include "shop_order.h"
+#include "size_change.h"
 
 #include <QBuffer>
 
@@ -52,18 +53,22 @@ int sizeIndexOf(const QString &text)
 
 int runOrder(const QStringList &arguments)
 {
-    constexpr char kUsage[] = "usage: koruvan-cli order DESIGN [--shop HOST] -o PAGE.html\n"
+    constexpr char kUsage[] = "usage: koruvan-cli order DESIGN [--shop HOST] [--size S] -o PAGE.html\n"
                               "Writes the order page of a design as the order button does, with the\n"
-                              "material choice fetched from the shop for the design's size.\n";
+                              "material choice fetched from the shop for the design's size. A design of\n"
+                              "a size the shop sells no blank of is refused unless --size names the\n"
+                              "blank (10.5 12 ... 角12 ...); the design is then laid out at that size.\n";
     useConsolePlatform();
     QStringList args = arguments;
     QString error;
     if (!takeShopHostOption(args, &error))
         return usage(kUsage, error);
-    QString design, out;
+    QString design, out, blank;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
             out = args[++i];
+        else if (args[i] == QLatin1String("--size") && i + 1 < args.size() && blank.isEmpty())
+            blank = args[++i];
         else if (!args[i].startsWith(QLatin1Char('-')) && design.isEmpty())
             design = args[i];
         else
@@ -71,13 +76,26 @@ int runOrder(const QStringList &arguments)
     }
     if (design.isEmpty() || out.isEmpty())
         return usage(kUsage);
-    const auto canvas = loadDesign(design);
+    auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
+    const OrderSize size = checkOrderSize(*canvas);
+    const QString sold = size.sold.join(QLatin1Char(' '));
+    if (!blank.isEmpty()) {
+        const int index = sizeIndexOf(blank);
+        if (index < 0 || !size.sold.contains(sizeLabel(index)))
+            return usage(kUsage, QStringLiteral("no blank of size \"%1\" is sold; the shop sells %2").arg(blank, sold));
+        if (index != size.design)
+            changeSealSize(*canvas, index);
+    } else if (!size.isSold()) {
+        complain(size.notSoldText() + QStringLiteral(" The shop sells %1; name the blank with --size.").arg(sold));
+        return 2;
+    }
     // A page without the shop's material choice cannot order: the shop refuses its post.
     const OrderPageBuild build = buildOrderPage(*canvas);
     if (!build.refusal.isEmpty()) {
-        complain(build.refusal);
+        complain(
+            QStringLiteral("the shop's material choice holds %1; the order page was not written").arg(build.refusal));
         return 1;
     }
     if (!build.fetchError.isEmpty()) {

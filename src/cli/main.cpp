@@ -22,6 +22,15 @@ void usage()
                "         [--feed-override PCT] [--from-line N]\n"
                "                                   stream an NC program to the machine\n"
                "  check FILE --port DEVICE         run an NC program through the machine's check mode\n"
+               "  status --port DEVICE             the machine's state, work and machine position\n"
+               "  jog --port DEVICE [--x MM] [--y MM] [--z MM] [--feed F]\n"
+               "                                   move the bit by so much, then print where it is\n"
+               "  zero --port DEVICE [--xy] [--z]  make where the bit is the work zero\n"
+               "  probe --port DEVICE [--plate MM] [--distance MM] [--feed F]\n"
+               "                                   touch off the surface with a plate\n"
+               "  trace DESIGN_OR_PROGRAM --port DEVICE [--height MM]\n"
+               "                                   trace the outline with the spindle off\n"
+               "  settings --port DEVICE [N=V ...] the machine's settings, changed and read back\n"
                "  compose --surname TEXT [options] -o OUT.png\n"
                "                                   compose a name seal (through the shop)\n"
                "  order DESIGN [--shop HOST] -o PAGE.html\n"
@@ -62,6 +71,18 @@ int main(int argc, char **argv)
         return koruvan::cli::runStream(args);
     if (command == QLatin1String("check"))
         return koruvan::cli::runCheck(args);
+    if (command == QLatin1String("status"))
+        return koruvan::cli::runStatus(args);
+    if (command == QLatin1String("jog"))
+        return koruvan::cli::runJog(args);
+    if (command == QLatin1String("zero"))
+        return koruvan::cli::runZero(args);
+    if (command == QLatin1String("probe"))
+        return koruvan::cli::runProbe(args);
+    if (command == QLatin1String("trace"))
+        return koruvan::cli::runTrace(args);
+    if (command == QLatin1String("settings"))
+        return koruvan::cli::runSettings(args);
     if (command == QLatin1String("compose"))
         return koruvan::cli::runCompose(args);
     if (command == QLatin1String("order"))

@@ -13,12 +13,11 @@ SealPlane SealPlanes::*const kKeptPlanes[] = {&SealPlanes::BMPARY1, &SealPlanes:
 
 } // namespace
 
-DesignState DesignState::of(const SealCanvas &canvas, FaceStyle faceStyle)
+DesignState DesignState::of(const SealCanvas &canvas)
 {
     DesignState state;
     state.side = std::min(canvas.width(), kPlaneSide);
     state.sizeIndex = canvas.sizeIndex;
-    state.faceStyle = faceStyle;
     const int side = state.side;
     const qsizetype rowBytes = (side + 7) / 8;
     QByteArray bits(rowBytes * side * qsizetype(std::size(kKeptPlanes)), '\0');

@@ -23,12 +23,11 @@ struct DesignState
 {
     int side = 0;
     int sizeIndex = 0;
-    FaceStyle faceStyle = FaceStyle::Framed;
     QByteArray planes; // compressed bits of BMPARY1, BMPARYWAKU, BMPARYINZAI, row by row
 
     bool operator==(const DesignState &) const = default;
 
-    static DesignState of(const SealCanvas &canvas, FaceStyle faceStyle);
+    static DesignState of(const SealCanvas &canvas);
     // Puts the state into the canvas: size, planes (the selection planes cleared), sizeIndex.
     // The caller re-renders.
     void applyTo(SealCanvas &canvas) const;

@@ -257,7 +257,7 @@ void SealDocument::deleteSelection()
 
 void SealDocument::recordStep()
 {
-    if (!lifted_ && history_.record(DesignState::of(canvas_, faceStyle_)))
+    if (!lifted_ && history_.record(DesignState::of(canvas_)))
         emit edited();
 }
 
@@ -300,7 +300,7 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_, faceStyle_));
+        back = history_.undo(DesignState::of(canvas_));
     }
     return stepTo(back);
 }
@@ -322,7 +322,6 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
-    faceStyle_ = design.faceStyle;
     lifted_ = false;
     liftedSteps_.clear();
     dropPendingPoint();
@@ -336,7 +335,7 @@ void SealDocument::restore(const DesignState &design)
 
 void SealDocument::toggleFrame()
 {
-    changeWhole([&] { faceStyle_ = switchWhiteRed(canvas_, faceStyle_, display()); });
+    changeWhole([&] { switchWhiteRed(canvas_, display()); });
     emit changed();
 }
 
@@ -368,7 +367,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
     changeWhole([&] {
         result = openDesignFile(canvas_, path, display());
         if (result.accepted) {
-            faceStyle_ = result.faceStyle;
             dropPendingPoint();
             pointer_.X00 = pointer_.Y00 = -1;
         }
@@ -382,7 +380,6 @@ FileReadResult SealDocument::replaceDesign(const QString &path)
 void SealDocument::replaceDesign(SealCanvas design)
 {
     canvas_ = std::move(design);
-    faceStyle_ = faceStyleOf(canvas_);
     startHistory();
 }
 
@@ -391,7 +388,6 @@ StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> 
     FileReadResult result;
     const StartupLoad load = startupLoad(
         canvas_, [&] { composeSample(canvas_); }, &result, messages);
-    faceStyle_ = load == StartupLoad::Restored ? result.faceStyle : FaceStyle::Framed;
     startHistory();
     return load;
 }

@@ -73,8 +73,8 @@ public:
     bool ctrlBox() const { return transform_.connect; }
     void setCtrlBox(bool ticked) { transform_.connect = ticked; }
     int penWidth = 2; // ComboBox4: 1 ... 10 canvas pixels
-    // Framed or not; the white/red switch's caption is drawn from it.
-    FaceStyle faceStyle() const { return faceStyle_; }
+    // Framed or not, as the planes show it; the white/red switch's caption is drawn from it.
+    FaceStyle faceStyle() const { return faceStyleOf(canvas_); }
     void dropPendingPoint() { pointer_.PREX = pointer_.PREY = -1; }
 
     // --- whole-design operations ---------------------------------------------------------
@@ -236,7 +236,6 @@ private:
 
     SealCanvas canvas_;
     PointerState pointer_;
-    FaceStyle faceStyle_ = FaceStyle::Framed;
     SelectionTransform transform_;
     bool lifted_ = false;
     Tool tool_ = Tool::Scroll;

@@ -148,12 +148,6 @@ void TForm1::uncheckTools()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    // A larger or smaller window shows the whole design again, unless the user zoomed since.
-    if (watched == Panel2 && event->type() == QEvent::Resize && isVisible() && !userZoomed_)
-        QTimer::singleShot(0, this, [this] {
-            if (!userZoomed_)
-                fitIntoView();
-        });
     if (event->type() == QEvent::Hide && watched != Panel2 && isVisible())
         QTimer::singleShot(0, PaintBox1, [this] { PaintBox1->setFocus(Qt::OtherFocusReason); });
     if (watched == Panel2) {
@@ -273,6 +267,19 @@ void TForm1::fitIntoView()
     PaintBox1->move(static_cast<int>(left), static_cast<int>(top));
     userZoomed_ = false;
     fittedSide_ = canvas().width();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A larger or smaller window shows the whole design again, unless the user zoomed since;
+    // the transform panel taking the tool bar's place is no resize of the window and moves
+    // nothing. Fitted once the layout has given the work area its new size.
+    if (isVisible() && !userZoomed_)
+        QTimer::singleShot(0, this, [this] {
+            if (!userZoomed_)
+                fitIntoView();
+        });
 }
 
 void TForm1::showEvent(QShowEvent *event)

@@ -40,6 +40,7 @@ void GrblProtocol::setDeviceOpen(bool open, bool failed, qint64 now)
     if (open == m_open)
         return;
     m_open = open;
+    m_statusUnanswered = 0;
     m_inFlight.clear();
     m_inFlightBytes = 0;
     m_received.clear();
@@ -248,6 +249,7 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
         if (answer.startsWith(kGreeting)) {
             // Whatever came before the restart has been read.
             m_resetSent = false;
+            m_statusUnanswered = 0; // a restart forgets the requests it had not answered
             m_greetingDueAt.reset();
             ProtocolEvent greeting{ProtocolEvent::Kind::Greeting};
             greeting.text = QString::fromLatin1(answer);
@@ -273,6 +275,7 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
     if (answer.startsWith('<')) {
         if (const auto status = parseStatusReport(answer, m_workOffset)) {
             m_workOffset = status->workOffset;
+            m_statusUnanswered = std::max(0, m_statusUnanswered - 1);
             ProtocolEvent report{ProtocolEvent::Kind::StatusReport};
             report.status = *status;
             m_events.push_back(std::move(report));
@@ -552,8 +555,10 @@ void GrblProtocol::sendRealtime(const QByteArray &bytes)
 
 void GrblProtocol::pollStatus()
 {
-    if (m_open)
-        m_output += texts::kStatusRequest;
+    if (!m_open)
+        return;
+    m_output += texts::kStatusRequest;
+    ++m_statusUnanswered;
 }
 
 QByteArray GrblProtocol::takeOutput() { return std::exchange(m_output, {}); }

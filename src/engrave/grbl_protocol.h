@@ -125,6 +125,9 @@ public:
     void pause();
     void resume(qint64 now);
     void pollStatus();
+    // Status requests sent and not yet answered: the reports still to come describe the
+    // machine before now.
+    int statusRequestsUnanswered() const { return m_statusUnanswered; }
     // Real-time bytes (overrides): sent at once, outside the line count.
     void sendRealtime(const QByteArray &bytes);
     // Added to the line numbers in messages: a resumed program's lines keep their numbers.
@@ -213,6 +216,7 @@ private:
     QString m_lastSentLine;
     // The machine reports its work offset only now and then; the positions in between use this.
     std::optional<AxisValues> m_workOffset;
+    int m_statusUnanswered = 0;
 
     QByteArray m_output;
     std::vector<ProtocolEvent> m_events;

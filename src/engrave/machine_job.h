@@ -17,6 +17,11 @@ struct MachineJob
     double sealSizeMm = 10.0;
     // The bit the toolpath was made for; none for the program made without a bit choice.
     std::optional<QString> bit;
+    // The seal face the program cuts, for tracing its outline before cutting: its shape and
+    // the program's turn and mirror.
+    bool square = false;
+    double angleDegrees = 0.0;
+    bool flip = false;
 };
 
 } // namespace koruvan

@@ -73,7 +73,8 @@ QString MachineSetup::begin(SetupOperation operation, std::deque<Step> steps)
 
 void MachineSetup::next()
 {
-    m_waiting.reset();
+    if (m_operation == SetupOperation::HeldJog && !m_released)
+        return; // its pieces go out as the machine takes them
     while (isBusy() && !m_waiting) {
         if (m_steps.empty()) {
             succeed();
@@ -81,6 +82,10 @@ void MachineSetup::next()
         }
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
+        if (m_session.isRunning()) {
+            fail(utf8(texts::kSetupDuringJob)); // a job started between two steps
+            return;
+        }
         switch (step.kind) {
         case Step::Kind::Request:
             send(step.command);
@@ -94,15 +99,22 @@ void MachineSetup::next()
         case Step::Kind::AwaitStatus:
         case Step::Kind::AwaitIdle:
             m_waiting = step.kind;
-            m_statusSeen = false;
+            m_staleReports = m_session.protocol().statusRequestsUnanswered();
             m_waitClock.start();
+            // A report read now goes on from the event loop, not from inside this loop.
             poll();
-            break;
+            return;
         case Step::Kind::Run:
             step.run();
             break;
         }
     }
+}
+
+void MachineSetup::goOn()
+{
+    m_waiting.reset();
+    QMetaObject::invokeMethod(this, &MachineSetup::next, Qt::QueuedConnection);
 }
 
 void MachineSetup::send(const QString &command)
@@ -145,8 +157,8 @@ void MachineSetup::onRequestEnded(StreamOutcome outcome)
             return;
         }
     }
-    // Go on from the event loop: the session is still passing on the events of this answer.
-    QMetaObject::invokeMethod(this, &MachineSetup::next, Qt::QueuedConnection);
+    // From the event loop: the session is still passing on the events of this answer.
+    goOn();
 }
 
 void MachineSetup::onStatus(const MachineStatus &status)
@@ -155,11 +167,13 @@ void MachineSetup::onStatus(const MachineStatus &status)
     emit statusChanged(status);
     if (!m_waiting || *m_waiting == Step::Kind::Request)
         return;
-    m_statusSeen = true;
+    if (m_staleReports > 0) {
+        --m_staleReports; // asked for before the wait began
+        return;
+    }
     m_waitClock.start();
     if (*m_waiting == Step::Kind::AwaitStatus || status.isIdle()) {
-        m_waiting.reset();
-        QMetaObject::invokeMethod(this, &MachineSetup::next, Qt::QueuedConnection);
+        goOn();
     } else if (status.kind == MachineStateKind::Alarm) {
         fail(utf8(texts::kSetupAlarmState));
     }
@@ -319,6 +333,7 @@ void MachineSetup::releaseHeldJog()
         m_cancelOnAnswer = true; // waits for idle once the piece is answered
         return;
     }
+    m_waiting.reset();
     next();
 }
 

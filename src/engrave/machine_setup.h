@@ -105,6 +105,8 @@ private:
     QString refusal() const;
     QString begin(SetupOperation operation, std::deque<Step> steps);
     void next();
+    // The current wait is over: the next step runs from the event loop.
+    void goOn();
     void fail(const QString &message);
     void succeed(const QString &message = {});
     void end(bool ok, const QString &message);
@@ -130,7 +132,7 @@ private:
     std::optional<int> m_errorCode;
     std::optional<int> m_alarmCode;
     QElapsedTimer m_waitClock;
-    bool m_statusSeen = false; // a report came since the current wait began
+    int m_staleReports = 0; // reports still to come that were asked for before the wait
 
     std::optional<MachineStatus> m_status;
     QMap<QString, AxisValues> m_parameters;

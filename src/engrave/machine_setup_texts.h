@@ -47,4 +47,30 @@ inline constexpr char kSettingWritten[] = "設定 $%1 を %2 にしました (�
 inline constexpr char kSettingNotReadBack[] = "設定 $%1 は書き込みましたが、読み返した値は %2 です。";
 inline constexpr char kSettingUnknown[] = "(不明な設定)";
 
+// The set-up panel of the machine window.
+inline constexpr char kSetupPanelTitle[] = "印材合わせ";
+inline constexpr char kZeroXY[] = "XY原点";
+inline constexpr char kZeroZ[] = "Z原点";
+inline constexpr char kProbe[] = "Z自動測定";
+inline constexpr char kTraceOutline[] = "外周確認";
+inline constexpr char kTraceBounds[] = "範囲確認";
+inline constexpr char kSettings[] = "設定";
+inline constexpr char kLabelState[] = "状態";
+inline constexpr char kLabelWork[] = "ワーク";
+inline constexpr char kLabelMachine[] = "機械";
+inline constexpr char kLabelStep[] = "移動量 (mm)";
+inline constexpr char kLabelJogFeed[] = "ジョグ送り";
+inline constexpr char kLabelPlate[] = "プレート厚 (mm)";
+inline constexpr char kLabelProbeDistance[] = "測定距離 (mm)";
+inline constexpr char kLabelProbeFeed[] = "測定送り";
+inline constexpr char kLabelSafeHeight[] = "安全高さ (mm)";
+inline constexpr char kPositionText[] = "X %1  Y %2  Z %3";
+inline constexpr char kNotANumberSetup[] = "「%1」は数値ではありません (%2)。";
+inline constexpr char kNoProgramCuts[] = "プログラムに切削する行がありません。";
+inline constexpr const char *kJogSteps[] = {"0.01", "0.1", "1", "10"};
+// The settings window.
+inline constexpr char kSettingsTitle[] = "機械の設定";
+inline constexpr char kSettingsReload[] = "読み込み";
+inline constexpr const char *kSettingsColumns[] = {"番号", "名前", "値", "単位"};
+
 } // namespace koruvan::texts

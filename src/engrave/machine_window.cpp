@@ -1,6 +1,7 @@
 #include "machine_window.h"
 
 #include "machine_lines.h"
+#include "machine_setup_panel.h"
 #include "machine_texts.h"
 #include "numbers.h"
 #include "settings.h"
@@ -120,6 +121,7 @@ void TForm6::takeJob(const MachineJob &job)
     m_programLoaded = true;
     Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
     setInzaiSize(formatReal(job.sealSizeMm));
+    setupPanel->setOutline({job.square, job.sealSizeMm, job.angleDegrees, job.flip});
 }
 
 void TForm6::showState()
@@ -130,12 +132,6 @@ void TForm6::showState()
     Edit39->setText(formatReal(m_state.position.feed));
     Edit40->setText(formatReal(m_state.feedSum));
     Soshin_gyobango->setText(QString::number(m_state.linesDone));
-}
-
-void TForm6::setTimings(const MachineTimings &timings)
-{
-    m_timings = timings;
-    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
 }
 
 void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
@@ -276,7 +272,7 @@ void TForm6::updateJobButtons()
 
 bool TForm6::refuseWhileBusy()
 {
-    if (!m_session.isBusy())
+    if (!m_session.isBusy() && !setupPanel->setup().isBusy())
         return false;
     log(utf8(texts::kJobAlreadyRunningLog));
     return true;
@@ -293,8 +289,8 @@ void TForm6::Button1Click()
 void TForm6::streamSendList()
 {
     if (refuseWhileBusy())
-        return;
-    m_connectHoming = false; // the running job's readouts, progress and send list stay as they are
+        return; // the running job's readouts, progress and send list stay as they are
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     SequenceSteps steps;
@@ -496,57 +492,6 @@ bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition
     }
     Image1->setPixmap(QPixmap::fromImage(m_track));
     return true;
-}
-
-void TForm6::startProgress()
-{
-    m_progress.start(m_session.sendList(), m_session.mode(), m_session.lineWaitMs(), m_link.isOpen(),
-                     m_session.machineSettings());
-    m_progressShown.invalidate();
-    progressBar->setRange(0, std::max(1, m_progress.total()));
-    updateProgress(true);
-}
-
-void TForm6::updateProgress(bool force)
-{
-    progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
-    if (m_session.isPaused() && m_progress.sending())
-        return;
-    // The estimate reads the program again; a few times a second is enough.
-    if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
-        return;
-    m_progressShown.start();
-    progressLabel->setText(m_progress.text());
-}
-
-void TForm6::finishProgress(StreamOutcome outcome)
-{
-    const bool connectHoming = std::exchange(m_connectHoming, false);
-    updateProgress(true);
-    if (!m_progress.sending())
-        return;
-    if (connectHoming) {
-        // Part of connecting, not a job of the user's: the bar stays at 0 %.
-        progressBar->setRange(0, 1);
-        progressBar->setValue(0);
-        progressLabel->clear();
-        return;
-    }
-    if (outcome != StreamOutcome::Finished) {
-        // Stopped: how far it went, and no time left.
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
-                               utf8(texts::kProgressLinesDone)
-                                   .arg(m_progress.done())
-                                   .arg(m_progress.total())
-                                   .arg(formatDuration(m_progress.elapsedSeconds())));
-        return;
-    }
-    if (m_engraving) {
-        const QString done = utf8(texts::kEngravingFinished)
-                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
-        jobEndLabel->setText(done);
-        log(done);
-    }
 }
 
 } // namespace koruvan

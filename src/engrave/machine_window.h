@@ -28,6 +28,8 @@ class QPushButton;
 
 namespace koruvan {
 
+class MachineSetupPanel;
+
 // How long the connect sequence waits; the defaults are the machine's. Tests shorten them.
 struct MachineTimings
 {
@@ -184,7 +186,8 @@ public:
     QLabel *progressLabel = nullptr;
     QLabel *jobEndLabel = nullptr; // "彫刻が終わりました（12:41）" after an engraving ran to its end
     QPushButton *unlockButton = nullptr;
-    QLabel *statusLine = nullptr; // the machine's state and position, polled
+    QLabel *statusLine = nullptr;            // the machine's state and position, polled
+    MachineSetupPanel *setupPanel = nullptr; // setting up on the blank: jog, zero, touch-off, trace
     QLabel *feedOverrideLabel = nullptr;
     QPushButton *feedDownButton = nullptr;
     QPushButton *feedUpButton = nullptr;

@@ -1,6 +1,7 @@
 #include "machine_window.h"
 
 #include "machine_lines.h"
+#include "machine_setup_panel.h"
 #include "machine_texts.h"
 #include "numbers.h"
 #include "settings.h"
@@ -48,6 +49,12 @@ QPushButton *button(const char *name, const char *caption)
 }
 
 } // namespace
+
+void TForm6::setTimings(const MachineTimings &timings)
+{
+    m_timings = timings;
+    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
+}
 
 void TForm6::buildControls()
 {
@@ -106,6 +113,8 @@ void TForm6::buildControls()
     progressLabel = named(new QLabel, "progressLabel");
     jobEndLabel = named(new QLabel, "jobEndLabel");
     statusLine = named(new QLabel, "statusLine");
+    // Jogging, zeroing, touch-off and traces, on the program the view holds.
+    setupPanel = new MachineSetupPanel(m_session, [this] { return programLines(Memo1->toPlainText()); });
 
     auto *connection = new QGroupBox;
     auto *connectionLayout = new QGridLayout(connection);
@@ -138,7 +147,7 @@ void TForm6::buildControls()
     jobsLayout->addWidget(pauseButton, 0, 2);
     jobsLayout->addWidget(progressBar, 1, 0, 1, 3);
     jobsLayout->addWidget(progressLabel, 2, 0, 1, 3);
-    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 3);
+    jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 2);
     jobsLayout->addWidget(Button12, 3, 2);
 
     auto *left = new QVBoxLayout;
@@ -173,6 +182,7 @@ void TForm6::buildControls()
     right->addWidget(Image1);
     right->addLayout(readouts);
     right->addWidget(statusLine);
+    right->addWidget(setupPanel);
     right->addStretch(1);
 
     auto *layout = new QHBoxLayout(this);

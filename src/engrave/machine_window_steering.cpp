@@ -1,5 +1,5 @@
-// The machine window's steering of a job: the overrides, resuming the program from a line
-// and the dry run through the machine's check mode.
+// The machine window's steering of a job: the overrides, resuming the program from a line,
+// the dry run through the machine's check mode, and the progress line.
 #include "machine_window.h"
 
 #include "job_steering.h"
@@ -15,9 +15,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace koruvan {
 
@@ -125,6 +128,8 @@ void TForm6::resumeClick()
         return;
     }
     m_session.setSendList(resumed.lines);
+    m_engraving = true;
+    m_connectHoming = false;
     if (!prepareJob())
         return;
     m_setupLines = resumed.setupLines;
@@ -142,6 +147,7 @@ void TForm6::checkClick()
         return;
     m_session.setSendList(programLines(Memo1->toPlainText()));
     m_checking = true;
+    m_engraving = m_connectHoming = false;
     if (!prepareJob()) {
         m_checking = false;
         return;
@@ -149,6 +155,57 @@ void TForm6::checkClick()
     SequenceSteps steps;
     steps.checkMode = true;
     startJob(steps);
+}
+
+void TForm6::startProgress()
+{
+    m_progress.start(m_session.sendList(), m_session.mode(), m_session.lineWaitMs(), m_link.isOpen(),
+                     m_session.machineSettings());
+    m_progressShown.invalidate();
+    progressBar->setRange(0, std::max(1, m_progress.total()));
+    updateProgress(true);
+}
+
+void TForm6::updateProgress(bool force)
+{
+    progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
+    if (m_session.isPaused() && m_progress.sending())
+        return;
+    // The estimate reads the program again; a few times a second is enough.
+    if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
+        return;
+    m_progressShown.start();
+    progressLabel->setText(m_progress.text());
+}
+
+void TForm6::finishProgress(StreamOutcome outcome)
+{
+    const bool connectHoming = std::exchange(m_connectHoming, false);
+    updateProgress(true);
+    if (!m_progress.sending())
+        return;
+    // Outside a job the bar is at 0 %; the line below it tells how the job went.
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    if (connectHoming) {
+        progressLabel->clear(); // part of connecting, not a job of the user's
+        return;
+    }
+    if (outcome != StreamOutcome::Finished) {
+        // Stopped: how far it went, and no time left.
+        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(texts::kProgressLinesDone)
+                                   .arg(m_progress.done())
+                                   .arg(m_progress.total())
+                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+        return;
+    }
+    if (m_engraving) {
+        const QString done = utf8(texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        jobEndLabel->setText(done);
+        log(done);
+    }
 }
 
 } // namespace koruvan

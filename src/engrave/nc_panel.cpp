@@ -347,6 +347,9 @@ void NcPanel::Button30Click()
     MachineJob job;
     job.lines = program.lines;
     job.sealSizeMm = typedDiameter.trimmed().toDouble(); // checked by the generation run
+    job.square = canvas_.KAKUMARU_HANBETSU();
+    job.angleDegrees = parseReal(ComboBox12->currentText()).value_or(0.0);
+    job.flip = CheckBox3->isChecked();
     if (program.bit.known())
         job.bit = program.bit.text();
     emit machineWindowRequested(job);

@@ -44,7 +44,12 @@ std::vector<Group> groupsOf(const std::vector<std::u32string> &lines)
     std::vector<Group> groups;
     for (int line = 0; line < static_cast<int>(lines.size()); ++line) {
         int first = 0;
-        for (int size : wrapGroups(static_cast<int>(lines[line].size()))) {
+        const int count = static_cast<int>(lines[line].size());
+        // Four characters alone on the face go two by two, as seal makers set them: one
+        // column (row) of four would letter each a quarter of the face high and leave most
+        // of it empty.
+        const std::vector<int> sizes = lines.size() == 1 && count == 4 ? std::vector<int>{2, 2} : wrapGroups(count);
+        for (int size : sizes) {
             groups.push_back({line, first, size});
             first += size;
         }

@@ -29,7 +29,8 @@ std::vector<std::u32string> letteringLines(const QString &surname, const QString
 // as possible, the earlier groups one longer when they cannot be even ("5" -> 3, 2).
 std::vector<int> wrapGroups(int count);
 
-// Cells in reading order. Tate: columns from the right, each read top to bottom, the first
+// Cells in reading order; a name of four characters on one line is set two by two. Tate:
+// columns from the right, each read top to bottom, the first
 // line's columns before the second's. Migi / hidari: rows from the top, each read right to
 // left / left to right. All columns (rows) are equally wide (high); the characters of one
 // column (row) share its length evenly. gap: free space between neighbouring cells.

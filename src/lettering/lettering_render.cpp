@@ -358,31 +358,66 @@ QString checkFontFile(const QString &path)
     return openFontFile(QFileInfo(path).absoluteFilePath());
 }
 
-LetteringResult renderSealLettering(const LetteringRequest &request)
+namespace {
+
+// A character as placed: its outline in canvas pixels and the cell it was fitted into.
+struct PlacedCharacter
 {
-    if (request.facePixels < kMinFacePixels || request.facePixels > kMaxFacePixels)
-        return {{}, QStringLiteral("seal face of %1 pixels is out of range").arg(request.facePixels)};
+    char32_t character;
+    QRectF cell;
+    QPainterPath outline;
+};
+
+struct Rendered
+{
+    LetteringResult result;
+    std::vector<PlacedCharacter> placed;
+    StrokeMask mask; // the final lettering
+};
+
+Rendered renderLettering(const LetteringRequest &request);
+
+} // namespace
+
+LetteringResult renderSealLettering(const LetteringRequest &request) { return renderLettering(request).result; }
+
+namespace {
+
+Rendered renderLettering(const LetteringRequest &request)
+{
+    Rendered rendered;
+    LetteringResult &result = rendered.result;
+    if (request.facePixels < kMinFacePixels || request.facePixels > kMaxFacePixels) {
+        result.error = QStringLiteral("seal face of %1 pixels is out of range").arg(request.facePixels);
+        return rendered;
+    }
     const TypefaceStyle &style = kStyles[static_cast<int>(request.typeface)];
     const QString fontFile = fontFileFor(request);
-    if (const QString why = openFontFile(fontFile); !why.isEmpty())
-        return {{}, why};
+    if (const QString why = openFontFile(fontFile); !why.isEmpty()) {
+        result.error = why;
+        return rendered;
+    }
 
     const auto lines = letteringLines(request.surname, request.givenName);
     for (const std::u32string &line : lines)
         for (char32_t character : line)
-            if (fontFileForCharacter(request, character).isEmpty())
-                return {{},
-                        QStringLiteral("no installed font has the character %1 (U+%2)")
-                            .arg(QString::fromUcs4(&character, 1))
-                            .arg(QString::number(static_cast<uint>(character), 16)
-                                     .toUpper()
-                                     .rightJustified(4, QLatin1Char('0')))};
+            if (fontFileForCharacter(request, character).isEmpty()) {
+                result.error = QStringLiteral("no installed font has the character %1 (U+%2)")
+                                   .arg(QString::fromUcs4(&character, 1))
+                                   .arg(QString::number(static_cast<uint>(character), 16)
+                                            .toUpper()
+                                            .rightJustified(4, QLatin1Char('0')));
+                return rendered;
+            }
 
     const FaceGeometry geometry(request, style);
     QImage raster(geometry.canvas, geometry.canvas, QImage::Format_RGB32);
     raster.fill(Qt::black);
-    if (lines.empty())
-        return {raster, {}};
+    if (lines.empty()) {
+        result.image = raster;
+        rendered.mask = StrokeMask(geometry.canvas, geometry.canvas);
+        return rendered;
+    }
 
     std::vector<double> cellSides;
     {
@@ -404,6 +439,7 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
             const QPainterPath placed = fitGlyph(ink, target, style.shape).map(outline);
             cellSides.push_back(std::min(target.width(), target.height()));
             painter.drawPath(placed);
+            rendered.placed.push_back({cell.character, target, placed});
         }
     }
 
@@ -436,7 +472,117 @@ LetteringResult renderSealLettering(const LetteringRequest &request)
         for (int x = 0; x < geometry.canvas; ++x)
             line[x] = mask.at(x, y) ? qRgb(0, 255, 0) : qRgb(0, 0, 0);
     }
-    return {image, {}};
+    result.image = image;
+    rendered.mask = std::move(mask);
+    return rendered;
+}
+
+} // namespace
+
+namespace {
+
+// The enclosed spaces of a mask: background regions (4-connected, the lettering being
+// 8-connected) that do not reach the mask's edge, each of at least minArea pixels, as lists of
+// their pixels (index y * width + x).
+std::vector<std::vector<int>> enclosedSpaces(const StrokeMask &mask, int minArea)
+{
+    const int w = mask.width, h = mask.height;
+    std::vector<std::vector<int>> spaces;
+    if (w <= 2 || h <= 2)
+        return spaces;
+    std::vector<uint8_t> seen(static_cast<size_t>(w) * h, 0);
+    std::vector<int> region;
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[start] || mask.pixels[start])
+            continue;
+        seen[start] = 1;
+        region.assign(1, start);
+        bool open = false;
+        for (size_t next = 0; next < region.size(); ++next) {
+            const int at = region[next];
+            const int x = at % w, y = at / w;
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                open = true;
+            const int neighbours[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto &n : neighbours) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
+                    continue;
+                const int i = n[1] * w + n[0];
+                if (!seen[i] && !mask.pixels[i]) {
+                    seen[i] = 1;
+                    region.push_back(i);
+                }
+            }
+        }
+        if (!open && static_cast<int>(region.size()) >= minArea)
+            spaces.push_back(region);
+    }
+    return spaces;
+}
+
+// A counter counts as open in the impression while at least this part of it prints no ink.
+constexpr double kOpenPart = 0.3;
+
+// The counters the font draws in a placed character (its outline drawn four times finer than
+// the design, so that only the shape decides) and how many of them stay open in the printed
+// lettering.
+CharacterCounters countCounters(const PlacedCharacter &placed, const StrokeMask &printed)
+{
+    constexpr int fine = 4;
+    const QRect canvas(0, 0, printed.width, printed.height);
+    const QRect box = placed.outline.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & canvas;
+    CharacterCounters counts;
+    counts.character = placed.character;
+    if (box.width() <= 2 || box.height() <= 2)
+        return counts;
+    QImage picture(box.width() * fine, box.height() * fine, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QTransform t;
+        t.scale(fine, fine);
+        t.translate(-box.left(), -box.top());
+        painter.fillPath(t.map(placed.outline), QColor(0, 255, 0));
+    }
+    const StrokeMask outline = StrokeMask::fromImage(picture);
+    // A space smaller than this part of the character is a seam of the outline, not a counter
+    // a reader sees.
+    const int smallest = std::max(fine * fine * 4, static_cast<int>(outline.width * outline.height * 0.003));
+    for (const std::vector<int> &space : enclosedSpaces(outline, smallest)) {
+        ++counts.inFont;
+        long open = 0;
+        for (const int at : space) {
+            const int x = box.left() + (at % outline.width) / fine, y = box.top() + (at / outline.width) / fine;
+            open += !printed.at(x, y);
+        }
+        if (open >= kOpenPart * static_cast<double>(space.size()))
+            ++counts.printed;
+    }
+    return counts;
+}
+
+} // namespace
+
+std::vector<CharacterCounters> letteringCounters(const LetteringRequest &request)
+{
+    const Rendered rendered = renderLettering(request);
+    std::vector<CharacterCounters> counts;
+    if (!rendered.result.ok())
+        return counts;
+    // The impression as the preview prints it: a pixel prints where the print stamp is ink.
+    const StrokeMask printed = erode(rendered.mask, printStamp());
+    for (const PlacedCharacter &placed : rendered.placed)
+        counts.push_back(countCounters(placed, printed));
+    return counts;
+}
+
+std::optional<char32_t> closedUpCharacter(const LetteringRequest &request)
+{
+    for (const CharacterCounters &c : letteringCounters(request))
+        if (c.printed * 2 < c.inFont)
+            return c.character;
+    return std::nullopt;
 }
 
 } // namespace koruvan::lettering

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace koruvan::lettering {
 
@@ -101,5 +102,19 @@ struct LetteringResult
 // font file that cannot be read, or a character that no installed font has (named in the
 // reason): a character is never replaced by another one or drawn as a box.
 LetteringResult renderSealLettering(const LetteringRequest &request);
+
+// Legibility: the enclosed spaces (counters) of each character as its font draws them and as
+// the impression of the lettering keeps them. Strokes that merge at a small size close the
+// spaces between them; the lettering then prints as blobs.
+struct CharacterCounters
+{
+    char32_t character = 0;
+    int inFont = 0;  // counters of the outline, whatever the size
+    int printed = 0; // counters left open in the impression at this size
+};
+// Per character in layout order; empty when the lettering cannot be rendered.
+std::vector<CharacterCounters> letteringCounters(const LetteringRequest &request);
+// The first character that loses more than half of its counters in the impression, if any.
+std::optional<char32_t> closedUpCharacter(const LetteringRequest &request);
 
 } // namespace koruvan::lettering

@@ -4,6 +4,7 @@
 #include "glyph_outlines.h"
 #include "platform.h"
 #include "lettering_layout.h"
+#include "numbers.h"
 #include "seal_lettering.h"
 #include "seal_sizes.h"
 #include "settings.h"
@@ -150,7 +151,9 @@ QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem
     return picture;
 }
 
-QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
+namespace {
+
+lettering::LetteringRequest letteringRequestFor(const NameSealInputs &inputs)
 {
     lettering::LetteringRequest request;
     request.surname = inputs.surname;
@@ -169,6 +172,39 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
         if (!file.isEmpty() && lettering::checkFontFile(file).isEmpty())
             request.fontFiles[static_cast<size_t>(i)] = file;
     }
+    return request;
+}
+
+// "12mm", "角12mm"
+QString sizeInMessage(int sizeIndex)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    return (size.square ? QStringLiteral("角") : QString()) + formatReal(size.mm) + QStringLiteral("mm");
+}
+
+} // namespace
+
+QString nameClosesUp(const NameSealInputs &inputs)
+{
+    const lettering::LetteringRequest request = letteringRequestFor(inputs);
+    const std::optional<char32_t> closed = lettering::closedUpCharacter(request);
+    if (!closed)
+        return {};
+    const QString character = QString::fromUcs4(&*closed, 1);
+    const bool square = isSquareIndex(inputs.sizeIndex);
+    for (int larger = inputs.sizeIndex + 1; larger < kSizeCount && isSquareIndex(larger) == square; ++larger) {
+        lettering::LetteringRequest biggerRequest = request;
+        biggerRequest.setSizeIndex(larger);
+        if (!lettering::closedUpCharacter(biggerRequest))
+            return QString::fromUtf8(shop_texts::kStrokesMerge)
+                .arg(character, sizeInMessage(inputs.sizeIndex), sizeInMessage(larger));
+    }
+    return QString::fromUtf8(shop_texts::kStrokesMergeAtEverySize).arg(character, sizeInMessage(inputs.sizeIndex));
+}
+
+QImage builtInLettering(const NameSealInputs &inputs, QString *problem)
+{
+    const lettering::LetteringRequest request = letteringRequestFor(inputs);
     const lettering::LetteringResult result = lettering::renderSealLettering(request);
     if (!result.ok()) {
         *problem = result.error;

@@ -54,6 +54,10 @@ inline constexpr int kMostNameCharacters = 12;
 // character that no installed font has (emoji, scripts no seal font has; the message names
 // them) is refused, so nothing is composed.
 QString nameCannotBeLettered(const NameSealInputs &inputs);
+// Why the lettering of a name is not legible at the chosen size: the first character whose
+// counters close up in the impression, and the smallest larger size of the same shape at
+// which none does ("邊 は 12mm では線がつぶれます（13.5mm 以上で読めます）"); empty when legible.
+QString nameClosesUp(const NameSealInputs &inputs);
 
 // Where the composer keeps the fetched picture: "koruvan.gif" in the home directory.
 QString letteringPicturePath();

@@ -7,3 +7,6 @@ target_sources(koruvan_shop PRIVATE
   order_paths.h
   shop_order.h shop_order.cpp
 )
+# Vector pictures are drawn here, within a time budget, rather than by the image reader.
+target_sources(koruvan_shop PRIVATE svg_rendering.h svg_rendering.cpp)
+target_link_libraries(koruvan_shop PUBLIC Qt6::Svg)

@@ -2,7 +2,9 @@
 
 #include "file_safety.h"
 #include "numbers.h"
+#include "svg_rendering.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringList>
@@ -196,6 +198,19 @@ LoadedPicture loadImportPicture(const QString &path)
     if (size.isValid() && qint64(size.width()) * size.height() > kLargestImportPixels)
         return {QImage(),
                 QStringLiteral("画像が大きすぎます (%1 x %2): %3").arg(size.width()).arg(size.height()).arg(path)};
+    if (looksLikeSvg(reader.format())) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QImage(), cannotRead + QLatin1Char('\n') + file.errorString()};
+        const SvgRendering drawn = renderSvgWithin(file.readAll(), kSvgDrawingBudgetMs, kLargestImportPixels);
+        if (drawn.overBudget)
+            return {QImage(), QStringLiteral("画像の描画に時間がかかりすぎます (%1 秒を超えました): %2")
+                                  .arg(kSvgDrawingBudgetMs / 1000)
+                                  .arg(path)};
+        if (drawn.picture.isNull())
+            return {QImage(), cannotRead + QLatin1Char('\n') + drawn.error};
+        return {flattenOnWhite(drawn.picture), QString()};
+    }
     // The readers' allocation limit (128 MB by default) would stop at about 32 MP; while this
     // picture is read it is raised to what the largest import takes in 32-bit pixels.
     const int previousLimit = QImageReader::allocationLimit();

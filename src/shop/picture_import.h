@@ -91,6 +91,8 @@ QImage flattenOnWhite(const QImage &picture);
 // be read or its header announces more than kLargestImportPixels, which is refused before
 // decoding.
 inline constexpr qint64 kLargestImportPixels = 64'000'000;
+// An SVG picture is drawn within this time or refused as too complex.
+inline constexpr int kSvgDrawingBudgetMs = 5000;
 struct LoadedPicture
 {
     QImage picture;

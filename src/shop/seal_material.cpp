@@ -1,6 +1,10 @@
 #include "seal_material.h"
 
+#include "numbers.h"
+#include "seal_planes.h"
 #include "seal_sizes.h"
+
+#include <cmath>
 
 namespace koruvan {
 
@@ -103,6 +107,51 @@ std::optional<int> sizeIndexForCode(const QString &sizeCode)
         if (sizeLabel(index) == sizeCode)
             return index;
     return std::nullopt;
+}
+
+int designSizeIndex(const SealCanvas &canvas)
+{
+    const int side = canvas.width();
+    const bool square = canvas.KAKUMARU_HANBETSU();
+    for (int index = 0; index < kSizeCount; ++index)
+        if (sealSize(index).square == square && canvasSideForMm(sealSize(index).mm) == side)
+            return index;
+    return canvas.sizeIndex;
+}
+
+QString sizeName(int sizeIndex)
+{
+    const SealSize &size = sealSize(sizeIndex);
+    return QString::fromUtf8(size.square ? "角" : "丸") + formatReal(size.mm) + QStringLiteral("mm");
+}
+
+QStringList soldSizeCodes(const std::vector<MaterialEntry> &entries)
+{
+    QStringList codes;
+    for (const MaterialEntry &entry : entries)
+        if (!codes.contains(entry.size))
+            codes << entry.size;
+    return codes;
+}
+
+std::optional<int> nearestSoldSize(int sizeIndex, const QStringList &soldCodes)
+{
+    const SealSize &wanted = sealSize(sizeIndex);
+    std::optional<int> best;
+    const auto better = [&](int candidate) {
+        if (!best)
+            return true;
+        const SealSize &a = sealSize(candidate), &b = sealSize(*best);
+        const bool aSameShape = a.square == wanted.square, bSameShape = b.square == wanted.square;
+        if (aSameShape != bSameShape)
+            return aSameShape;
+        const double da = std::abs(a.mm - wanted.mm), db = std::abs(b.mm - wanted.mm);
+        return da < db || (da == db && a.mm > b.mm);
+    };
+    for (const QString &code : soldCodes)
+        if (const std::optional<int> index = sizeIndexForCode(code); index && better(*index))
+            best = index;
+    return best;
 }
 
 } // namespace koruvan

@@ -42,4 +42,16 @@ int activationIndex(const std::vector<MaterialEntry> &entries, int selected, con
 // Size list index for a size code ("角24" -> 14); nullopt for codes the list does not have.
 std::optional<int> sizeIndexForCode(const QString &sizeCode);
 
+// The design's own size list item, read from its canvas side and the shape of its face (a
+// 250-pixel square design is 角10.5, not round 10.5 mm).
+int designSizeIndex(const SealCanvas &canvas);
+// The size as a person reads it: "丸10mm", "角9mm".
+QString sizeName(int sizeIndex);
+
+// The size codes of a material list, each once, in list order.
+QStringList soldSizeCodes(const std::vector<MaterialEntry> &entries);
+// The sold blank nearest to a size list item: the same shape where the list has one, the
+// larger of two equally near; nullopt when nothing is sold.
+std::optional<int> nearestSoldSize(int sizeIndex, const QStringList &soldCodes);
+
 } // namespace koruvan

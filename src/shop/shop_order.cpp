@@ -7,7 +7,9 @@
 #include "platform.h"
 #include "seal_planes.h"
 #include "shop_host.h"
+#include "seal_sizes.h"
 #include "shop_paths.h"
+#include "shop_texts.h"
 #include "url_coding.h"
 #include "web_access.h"
 
@@ -16,6 +18,10 @@
 namespace koruvan {
 
 namespace {
+
+// The order page's message when the shop's material choice holds more than harmless markup.
+constexpr char kFragmentRefused[] =
+    "ショップから届いた印材の選択肢に使えない記述（%1）があるため、注文ページを作りませんでした。";
 
 QString query(const char *path, const char *key, const QString &value)
 {
@@ -54,6 +60,25 @@ PriceListFetch fetchShopPriceList()
     return list;
 }
 
+bool OrderSize::isSold() const { return sold.contains(sizeLabel(design)); }
+
+QString OrderSize::notSoldText() const { return QString::fromUtf8(shop_texts::kSizeNotSold).arg(sizeName(design)); }
+
+OrderSize checkOrderSize(const SealCanvas &canvas, const std::function<std::vector<MaterialEntry>()> &fetchShopList)
+{
+    OrderSize size;
+    size.design = designSizeIndex(canvas);
+    size.sold = soldSizeCodes(builtInMaterials());
+    if (!size.isSold()) {
+        for (const QString &code : soldSizeCodes(fetchShopList()))
+            if (!size.sold.contains(code))
+                size.sold << code;
+        if (!size.isSold())
+            size.offer = nearestSoldSize(size.design, size.sold);
+    }
+    return size;
+}
+
 OrderPageBuild buildOrderPage(const SealCanvas &canvas)
 {
     const QString sizeCode =
@@ -67,8 +92,7 @@ OrderPageBuild buildOrderPage(const SealCanvas &canvas)
     else if ((fragment = fromCp932(fetched.body)).trimmed().isEmpty())
         build.fetchError = QStringLiteral("the shop sent no material choice for size %1").arg(sizeCode);
     if (const QString fault = fragmentFault(fragment); !fault.isEmpty()) {
-        build.refusal =
-            QStringLiteral("the shop's material choice holds %1; the order page was not written").arg(fault);
+        build.refusal = fault;
         return build;
     }
     const QByteArray designText = BMPTOSTR(canvas.planes, canvas.width(), canvas.height());
@@ -81,7 +105,7 @@ OrderOutcome writeOrderPage(const SealCanvas &canvas)
     const OrderPageBuild build = buildOrderPage(canvas);
     OrderOutcome outcome;
     if (!build.refusal.isEmpty()) {
-        outcome.message = build.refusal;
+        outcome.message = QString::fromUtf8(kFragmentRefused).arg(build.refusal);
         return outcome;
     }
     const QByteArray &page = build.page;

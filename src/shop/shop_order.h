@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace koruvan {
@@ -32,10 +34,27 @@ struct PriceListFetch
 };
 PriceListFetch fetchShopPriceList();
 
+// Whether the shop sells a blank of the design's size, asked before an order. The sizes sold
+// are those of the built-in material list; a size not among them is looked up in the shop's
+// price list (fetched only then), so a sold size costs no extra request.
+struct OrderSize
+{
+    int design = 0;           // the design's own size list item
+    QStringList sold;         // size codes of the blanks sold ("10.5", "角12"), each once
+    std::optional<int> offer; // the nearest sold blank when the design's size is not sold
+    bool isSold() const;
+    // "丸10mm の印材はありません。"
+    QString notSoldText() const;
+};
+// fetchShopList asks the shop for its price list (fetchPriceList; the windows add the busy
+// pointer around it).
+OrderSize checkOrderSize(const SealCanvas &canvas,
+                         const std::function<std::vector<MaterialEntry>()> &fetchShopList = fetchPriceList);
+
 // The order page for the design, with the material choice fetched from the shop for its
 // size. When the fetch failed (or brought nothing), the choice is left out and fetchError says
 // why; when the shop's choice holds more than harmless markup, there is no page and refusal
-// names what was found.
+// names what was found (fragmentFault).
 struct OrderPageBuild
 {
     QByteArray page;

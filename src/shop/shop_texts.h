@@ -43,9 +43,17 @@ inline constexpr char kNoLettering[] =
 inline constexpr char kNameEmpty[] = "名前が入力されていません";
 inline constexpr char kNameTooLong[] = "名前が長すぎます（%1 文字、%2 文字まで）";
 inline constexpr char kNameNotDrawable[] = "「%1」の文字を描けるフォントがありません";
+// A character whose strokes merge at the chosen size (%1 the character, %2 "12mm"), and the
+// smallest size that keeps it (%3), or that no size of this shape does in this typeface.
+inline constexpr char kStrokesMerge[] = "%1 は %2 では線がつぶれます（%3 以上で読めます）";
+inline constexpr char kStrokesMergeAtEverySize[] = "%1 は %2 では線がつぶれます（この書体では大きくしても読めません）";
 
 inline constexpr char kSampleSurname[] = "山田";
 inline constexpr char kSampleGivenName[] = "花子";
+
+// A design of a size the shop sells no blank of (%1 "丸10mm"), and the blank offered instead.
+inline constexpr char kSizeNotSold[] = "%1 の印材はありません。";
+inline constexpr char kOrderAtSize[] = "%1 で注文しますか？";
 
 // Settings key prefix of a user's own font per typeface code ("lettering/font/t").
 inline constexpr char kFontSettingPrefix[] = "lettering/font/";

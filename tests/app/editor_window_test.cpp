@@ -5,6 +5,7 @@
 #include "canvas_view.h"
 #include "preview.h"
 #include "seal_layout.h"
+#include "seal_material_window.h"
 #include "seal_sizes.h"
 #include "recording_platform.h"
 #include "name_entry_window.h"
@@ -377,6 +378,50 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     EXPECT_EQ(e.canvas().BMP1, opened);
 }
 
+// White/red from the edit menu, then another size from the seal material window: the design
+// stays unframed, the switch's caption says so, the impression prints white lettering on red,
+// and one Ctrl+Z goes back to the unframed design of the old size.
+TEST(FaceStyle, AnUnframedDesignStaysUnframedThroughTheSealMaterialWindow)
+{
+    writeAutosaveDesign(1); // 10.5 mm round, framed
+    auto windows = startProgram();
+    TForm1 &e = windows->editor();
+    click(windows->launcher(), "Button11");
+    click(e, "SpeedButton1");
+    click(e, "Button22");
+    click(e, "Button38");
+    ASSERT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    click(e, "Button29"); // back to the launcher
+
+    click(windows->launcher(), "Button1");
+    TForm3 &form = windows->sealMaterial();
+    ASSERT_EQ(form.ComboBox1->currentText(), msg("10.5mm"));
+    form.ComboBox1->setFocus();
+    QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    ASSERT_EQ(form.ComboBox1->currentText(), msg("12mm"));
+    click(form, "Button1");
+
+    const SealCanvas &canvas = e.canvas();
+    ASSERT_EQ(canvas.width(), 280);
+    EXPECT_FALSE(canvas.WAKU_HANBETSU());
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    // Off the strokes, inside the face, the impression is ink.
+    EXPECT_EQ(e.document().impression().pixel(140, 200), kPreviewInk);
+
+    click(windows->launcher(), "Button11");
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(canvas.width(), 250);
+    EXPECT_FALSE(canvas.WAKU_HANBETSU());
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    click(e, "SpeedButton1");
+    click(e, "Button22");
+    click(e, "Button38");
+    EXPECT_TRUE(canvas.WAKU_HANBETSU());
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
+}
+
 namespace {
 
 // The whole design is in view, centred, and one zoom step more would not fit.
@@ -413,6 +458,17 @@ TEST_F(EditorFixture, NewDesignsAndResizesFitTheWholeDesignUnlessZoomedSince)
     EXPECT_GT(bai(), 1);
     EXPECT_TRUE(fitsWhole(e));
     EXPECT_EQ(e.LabelZoom->text(), QString::number(bai() * 100) + QLatin1Char('%'));
+    // The transform panel taking the tool bar's place moves nothing.
+    const QRect fitted = e.PaintBox1->geometry();
+    click(e, "SpeedButton1");
+    click(e, "Button21");
+    click(e, "Button8");
+    settle();
+    ASSERT_TRUE(e.Panel4->isVisible());
+    EXPECT_EQ(e.PaintBox1->geometry(), fitted);
+    click(*e.Panel4, "Button7");
+    settle();
+    EXPECT_EQ(e.PaintBox1->geometry(), fitted);
 
     // A composed 24 mm name (the shop unreachable: built-in lettering) is shown whole.
     setShopHostOverride(QStringLiteral("127.0.0.1:1"));

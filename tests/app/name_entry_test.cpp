@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -312,4 +313,90 @@ TEST_F(NameEntry, DISABLED_Screenshot)
     choose(entry.ComboBox1, 2);
     QApplication::processEvents();
     ASSERT_TRUE(entry.grab().save(dir + QStringLiteral("/name-entry.png")));
+}
+
+// Japanese as an input method commits it into the focused box.
+void typeJapanese(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+// Typed as a user types: both names survive a trip through a one-line size and back, and
+// Enter presses "OK" from either box (the one-line size sends no given name).
+TEST_F(NameEntry, BothNamesSurviveSizeChangesAndEnterPressesOk)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    click(windows->launcher(), "Button2");
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    QList<NameSealInputs> composed;
+    QObject::connect(&entry, &TForm4::compositionRequested, &entry,
+                     [&composed](const NameSealInputs &inputs) { composed << inputs; });
+
+    choose(entry.SealSizeList, 3); // 13.5 mm round: two lines
+    typeJapanese(entry.Edit1, msg("渡辺"));
+    typeJapanese(entry.Edit2, msg("一郎"));
+    for (const int oneLine : {0, 8, 13}) {
+        choose(entry.SealSizeList, oneLine);
+        EXPECT_FALSE(entry.Edit2->isVisible()) << oneLine;
+        choose(entry.SealSizeList, 4);
+        EXPECT_EQ(entry.Edit1->text(), msg("渡辺")) << oneLine;
+        EXPECT_EQ(entry.Edit2->text(), msg("一郎")) << oneLine;
+    }
+    entry.Edit2->setFocus();
+    QTest::keyClick(entry.Edit2, Qt::Key_Return);
+    ASSERT_EQ(composed.size(), 1);
+    NameSealInputs inputs = composed.takeFirst();
+    EXPECT_EQ(inputs.surname, msg("渡辺"));
+    EXPECT_EQ(inputs.givenName, msg("一郎"));
+    EXPECT_EQ(inputs.sizeIndex, 4);
+    EXPECT_FALSE(entry.isVisible());
+
+    // Again, now on a one-line size, with the keypad's Enter in the surname box.
+    entry.show();
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    choose(entry.SealSizeList, 2);
+    QTest::keyClick(entry.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(composed.size(), 1);
+    inputs = composed.takeFirst();
+    EXPECT_EQ(inputs.surname, msg("渡辺"));
+    EXPECT_TRUE(inputs.givenName.isEmpty());
+    EXPECT_EQ(inputs.sizeIndex, 2);
+}
+
+// A name whose lettering would print as blobs is said before anything is composed: which
+// character, at which size, and what keeps it; another typeface that keeps it composes.
+TEST_F(NameEntry, ANameThatWouldPrintAsBlobsIsSaidBeforeComposing)
+{
+    auto windows = startProgram();
+    TForm4 &entry = windows->nameEntry();
+    click(windows->launcher(), "Button2");
+    entry.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+    QList<NameSealInputs> composed;
+    QObject::connect(&entry, &TForm4::compositionRequested, &entry,
+                     [&composed](const NameSealInputs &inputs) { composed << inputs; });
+
+    choose(entry.SealSizeList, 2); // 丸12mm
+    entry.Edit1->clear();
+    typeJapanese(entry.Edit1, msg("渡邊"));
+    recorder().messages.clear();
+    QTest::keyClick(entry.Edit1, Qt::Key_Return);
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages[0].startsWith(msg("邊 は 12mm では線がつぶれます（")))
+        << recorder().messages[0].toStdString();
+    EXPECT_TRUE(composed.isEmpty());
+    EXPECT_TRUE(entry.isVisible());
+
+    choose(entry.ComboBox1, 2); // 古印 keeps its counters at this size
+    recorder().messages.clear();
+    click(entry, "Button1");
+    EXPECT_TRUE(recorder().messages.isEmpty());
+    ASSERT_EQ(composed.size(), 1);
+    EXPECT_EQ(composed[0].surname, msg("渡邊"));
 }

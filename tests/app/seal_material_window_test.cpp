@@ -3,9 +3,11 @@
 #include "fake_shop.h"
 #include "recording_platform.h"
 #include "seal_material_window.h"
+#include "seal_sizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace koruvan;
@@ -149,4 +151,63 @@ TEST(SealMaterialWindow, ClosingWithNothingChosenKeepsTheSize)
     click(form, "Button1");
     EXPECT_EQ(windows->editor().canvas().width(), 340);
     EXPECT_TRUE(windows->launcher().isVisible());
+}
+
+// The window names the design's own size and says when no entry sells it; the lists stay as
+// they are. Fetched prices can add the missing size.
+TEST(SealMaterialWindow, NamesTheDesignsOwnSizeAndSaysWhenItIsNotSold)
+{
+    const struct
+    {
+        int sizeIndex;
+        const char *name;
+        bool sold;        // by the built-in entries
+        bool soldFetched; // once the shop's list below is fetched
+    } cases[] = {
+        {0, "丸10mm", false, false},    {1, "丸10.5mm", true, true},   {2, "丸12mm", true, true},
+        {7, "角9mm", false, false},     {8, "角10.5mm", false, false}, {9, "角12mm", true, true},
+        {10, "角13.5mm", false, false}, {14, "角24mm", false, true},
+    };
+    for (const auto &c : cases) {
+        FakeShop shop;
+        shop.priceList = msg("黒水牛 角24mm 18000円:kuro:角24,黒水牛 12mm 4800円:kuro:12,");
+        writeAutosaveDesign(c.sizeIndex);
+        auto windows = startProgram();
+        windows->launcher().Button1Click();
+        TForm3 &form = windows->sealMaterial();
+        const QString own = msg("デザイン: ") + msg(c.name);
+        const QString notSold = own + '\n' + msg(c.name) + msg(" の印材はありません。");
+        EXPECT_EQ(form.DesignSizeLabel->text(), c.sold ? own : notSold) << c.sizeIndex;
+        EXPECT_EQ(form.ComboBox1->count(), 10);
+        click(form, "Button2");
+        EXPECT_EQ(form.DesignSizeLabel->text(), c.soldFetched ? own : notSold) << c.sizeIndex;
+        EXPECT_EQ(form.ComboBox1->count(), 12);
+        if (c.sold) { // the built-in entry of that size stays chosen
+            EXPECT_EQ(form.ComboBox3->currentText(), sizeLabel(c.sizeIndex)) << c.sizeIndex;
+        }
+    }
+}
+
+// A size picked by the user survives "印材価格を表示", and closing lays the design out at it.
+TEST(SealMaterialWindow, APickedSizeSurvivesThePriceList)
+{
+    FakeShop shop;
+    shop.priceList = msg("黒水牛 15mm:kuro:15,黒水牛 角18mm:kuro:角18,");
+    writeAutosaveDesign(4); // 15 mm
+    auto windows = startProgram();
+    click(windows->launcher(), "Button1");
+    TForm3 &form = windows->sealMaterial();
+    ASSERT_EQ(selectedLabel(form), msg("15mm"));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.ComboBox1->setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(form.ComboBox1, Qt::Key_Down);
+    ASSERT_EQ(selectedLabel(form), msg("角18mm"));
+    click(form, "Button2");
+    EXPECT_EQ(selectedLabel(form), msg("角18mm"));
+    EXPECT_EQ(form.ComboBox3->currentText(), msg("角18"));
+    click(form, "Button1");
+    EXPECT_EQ(windows->editor().canvas().width(), 400);
+    EXPECT_TRUE(windows->editor().canvas().KAKUMARU_HANBETSU());
 }

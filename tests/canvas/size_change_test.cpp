@@ -81,7 +81,7 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         int from, to;
     };
     const Case cases[] = {
-        {1, 1}, // same size: a frame removed by the switch comes back
+        {1, 1}, // same size
         {2, 9}, // 12 mm round to 12 mm square: no rescaling, square face
         {9, 2},
     };
@@ -89,8 +89,6 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         recorder().messages.clear();
         auto canvas = seal(c.from);
         addStroke(*canvas, 60, 70, 40, 7);
-        switchWhiteRed(*canvas, FaceStyle::Framed);
-        ASSERT_FALSE(canvas->WAKU_HANBETSU());
         const SealPlane strokes = canvas->planes.BMPARY1;
 
         EXPECT_TRUE(changeSealSize(*canvas, c.to).isEmpty()) << c.from << "->" << c.to;
@@ -101,13 +99,40 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
     }
 }
 
+// An unframed seal ("白文" printed) stays unframed at its new size, changed or not: the face is
+// the new one without its frame, exactly what the switch makes of a framed seal of that size.
+TEST(SizeChange, UnframedSealStaysUnframed)
+{
+    struct Case
+    {
+        int from, to;
+    };
+    for (const Case &c : {Case{1, 1}, Case{1, 2}, Case{2, 9}, Case{9, 14}, Case{14, 0}}) {
+        auto canvas = seal(c.from);
+        addStroke(*canvas, 60, 70, 40, 7);
+        switchWhiteRed(*canvas);
+        ASSERT_FALSE(canvas->WAKU_HANBETSU());
+
+        changeSealSize(*canvas, c.to);
+        auto expected = seal(c.to);
+        switchWhiteRed(*expected);
+        EXPECT_TRUE(sameFaceAndFrame(*canvas, *expected)) << c.from << "->" << c.to;
+        EXPECT_EQ(faceStyleOf(*canvas), FaceStyle::Unframed) << c.from << "->" << c.to;
+        EXPECT_EQ(canvas->KAKUMARU_HANBETSU(), c.to >= 7);
+        EXPECT_TRUE(canvas->hasStrokes()) << c.from << "->" << c.to;
+        // Pressing the switch again gives the frame of the new size back.
+        EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Framed);
+        EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.to))) << c.from << "->" << c.to;
+    }
+}
+
 TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
 {
     auto canvas = seal(1);
     addStroke(*canvas, 120, 22, 5, 5); // a stroke on the ring
     const QImage undo = canvas->BMP1BAK;
 
-    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Framed), FaceStyle::Unframed);
+    EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Unframed);
     for (int y = 20; y < 30; ++y) {
         EXPECT_FALSE(canvas->planes.BMPARYWAKU[124][y]) << y;
         EXPECT_FALSE(canvas->planes.BMPARYINZAI[124][y]) << y;
@@ -119,7 +144,7 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
     EXPECT_EQ(qBlue(canvas->BMP1.pixel(124, 25)), 240); // re-rendered: off the face
     EXPECT_EQ(canvas->BMP1BAK, undo);
 
-    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Unframed), FaceStyle::Framed);
+    EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Framed);
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
     EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);
 }
@@ -133,9 +158,9 @@ TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
     };
     for (const Case &c : {Case{13, 420}, Case{14, 480}}) {
         auto canvas = seal(c.sizeIndex);
-        switchWhiteRed(*canvas, FaceStyle::Framed);
+        switchWhiteRed(*canvas);
         ASSERT_TRUE(canvas->KAKUMARU_HANBETSU());
-        switchWhiteRed(*canvas, FaceStyle::Unframed);
+        switchWhiteRed(*canvas);
         EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.sizeIndex))) << c.face;
         const int middle = 20 + c.face / 2;
         EXPECT_TRUE(canvas->planes.BMPARYWAKU[20 + c.face - 1][middle]);
@@ -143,9 +168,11 @@ TEST(WhiteRedSwitch, LaysOutTheFrameOfLargeSquareSeals)
     }
 }
 
-TEST(WhiteRedSwitch, ComposedSealWithRedCaptionGetsItsFrameBackAtOnce)
+// The switch reads the style from the planes: a framed seal, however it was made, loses its
+// frame on the first press.
+TEST(WhiteRedSwitch, FramedSealLosesItsFrameOnTheFirstPress)
 {
     auto canvas = seal(1);
-    EXPECT_EQ(switchWhiteRed(*canvas, FaceStyle::Unframed), FaceStyle::Framed);
-    EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));
+    EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Unframed);
+    EXPECT_FALSE(canvas->WAKU_HANBETSU());
 }

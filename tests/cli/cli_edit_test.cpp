@@ -241,3 +241,33 @@ TEST(CliEdit, UndoWalksBackEveryActionAndRedoWalksForward)
         EXPECT_EQ(redone.out, done.out) << mix << ": " << actions.join(", ").toStdString();
     }
 }
+
+// The face style belongs to the design: a seal switched to unframed stays unframed through a
+// size change, the same side or another, and the switch then puts the new size's frame back.
+TEST(CliEdit, AnUnframedSealStaysUnframedThroughASizeChange)
+{
+    const struct
+    {
+        QStringList operations;
+        const char *framed;
+        int width;
+    } cases[] = {
+        {{"white-red", "size 2"}, "no", 280},
+        {{"white-red", "size 0"}, "no", 240},
+        {{"white-red", "size 14"}, "no", 520},
+        {{"white-red", "size 9", "white-red"}, "yes", 280},
+        {{"size 2"}, "yes", 280},
+    };
+    for (const auto &c : cases) {
+        const EditRun run = edit(c.operations);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        ASSERT_EQ(run.out.width(), c.width);
+        QProcess info;
+        info.start(QStringLiteral(KORUVAN_CLI), {"info", testHome() + QStringLiteral("out.png")});
+        info.waitForFinished(60000);
+        const QByteArray report = info.readAllStandardOutput();
+        EXPECT_TRUE(report.contains(QByteArray("framed: ") + c.framed + '\n'))
+            << c.operations.join(", ").toStdString() << ":\n"
+            << report.constData();
+    }
+}

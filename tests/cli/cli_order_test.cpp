@@ -3,7 +3,9 @@
 #include "design_files.h"
 #include "hostile_shop.h"
 #include "order_page.h"
+#include "seal_layout.h"
 #include "seal_planes.h"
+#include "size_change.h"
 #include "temp_home.h"
 
 #include <QFile>
@@ -142,6 +144,76 @@ TEST(CliOrder, OrderWritesThePageOfTheDesign)
     ASSERT_TRUE(readDesignPicture(canvas, QImage(design)).accepted);
     EXPECT_EQ(html, orderPage("https://" + shop.host() + "/upload/strtoimg2.php", fragment.toUtf8(), 400, 400,
                               BMPTOSTR(canvas.planes, 400, 400)));
+}
+
+namespace {
+
+// An empty seal of a size list item with one bar of strokes, saved as a design file.
+QString designOfSize(int sizeIndex)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, sizeIndex);
+    for (int x = 60; x < 120; ++x)
+        canvas.planes.BMPARY1[x][100] = true;
+    canvas.ARYTOIMG(canvas.BMP1);
+    const QString path = testHome() + "design.png";
+    EXPECT_TRUE(writeImageFile(canvas.BMP1, path, "PNG"));
+    return path;
+}
+
+} // namespace
+
+// A design of a size no blank is sold in is refused, naming the sizes sold, unless --size
+// names the blank; the shop sends no price list here, so the built-in list is what is sold.
+TEST(CliOrder, ASizeNotSoldIsRefusedUnlessTheBlankIsNamed)
+{
+    const QString fragment = QString::fromUtf8(
+        "<p>印材: <select name=\"sozai\">\n<option value=\"kuro\">黒水牛 4800円</option>\n</select></p>");
+    HostileShop shop;
+    shop.answer("/upload/inzai2.php?size=", {200, koruvan::toCp932(fragment)});
+    shop.answer("/upload/inzai2.php", {404, ""});
+    const struct
+    {
+        int sizeIndex;
+        QStringList extra;
+        int status;
+        int width; // of the written page; 0: none written
+    } cases[] = {
+        {0, {}, 2, 0},                   // 丸10mm
+        {7, {}, 2, 0},                   // 角9mm
+        {14, {}, 2, 0},                  // 角24mm: not in the built-in list
+        {0, {"--size", "10.5"}, 0, 250}, // laid out at the named blank
+        {7, {"--size", "角12"}, 0, 280},
+        {0, {"--size", "10"}, 2, 0}, // a blank that is not sold
+        {0, {"--size", "11"}, 2, 0}, // not a size at all
+        {2, {}, 0, 280},             // sold: the page as always
+        {2, {"--size", "12"}, 0, 280},
+    };
+    for (const auto &c : cases) {
+        const QString design = designOfSize(c.sizeIndex);
+        const QString page = testHome() + "koruvan.html";
+        QFile::remove(page);
+        const CliResult result = run(QStringList{"order", design, "--shop", shop.host(), "-o", page} + c.extra);
+        const std::string name = std::to_string(c.sizeIndex) + " " + c.extra.join(' ').toStdString();
+        EXPECT_EQ(result.status, c.status) << name << ": " << result.err.constData();
+        if (c.width == 0) {
+            EXPECT_FALSE(QFile::exists(page)) << name;
+            EXPECT_TRUE(result.err.contains("10.5 12 13.5 15 16.5 18 角12 角15 角18 角21")) << name;
+            continue;
+        }
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        SealCanvas expected;
+        ASSERT_TRUE(readDesignPicture(expected, QImage(design)).accepted);
+        if (expected.width() != c.width)
+            changeSealSize(expected, c.sizeIndex == 7 ? 9 : 1);
+        EXPECT_EQ(file.readAll(), orderPage("https://" + shop.host() + "/upload/strtoimg2.php", fragment.toUtf8(),
+                                            c.width, c.width, BMPTOSTR(expected.planes, c.width, c.width)))
+            << name;
+    }
+    const CliResult refused = run({"order", designOfSize(0), "--shop", shop.host(), "-o", testHome() + "koruvan.html"});
+    EXPECT_TRUE(refused.err.contains(QString::fromUtf8("丸10mm の印材はありません。").toUtf8()))
+        << refused.err.constData();
 }
 
 TEST(CliOrder, OrderWithoutAUsableMaterialChoiceFailsAndWritesNoPage)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,37 @@ TEST(ShopEndpoints, OrdersAreConfirmedRefusedOrTooLarge)
     ASSERT_EQ(cart.status, 200);
     EXPECT_EQ(cart.body.count("class=\"order\""), 2);
     EXPECT_TRUE(QString::fromUtf8(cart.body).contains(QString::fromUtf8("<td id=\"total\">9200円</td>")));
+}
+
+TEST(ShopEndpoints, AnOrderSentInPiecesIsPlacedLikeAWholeOne)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const QByteArray body = orderOf(4, "saika");
+    const QByteArray head = "POST /upload/strtoimg2.php?from=pieces HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n";
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.host().section(':', 1).toUShort());
+    ASSERT_TRUE(client.waitForConnected(10000));
+    const QByteArray request = head + body + "GET /acart/setcook.cgi HTTP/1.1\r\n\r\n";
+    // Pieces that split the header, the boundary and the body anywhere.
+    QByteArray answer;
+    for (qsizetype at = 0; at < request.size(); at += 7919) {
+        client.write(request.mid(at, 7919));
+        client.waitForBytesWritten(10000);
+        if (client.waitForReadyRead(at < head.size() ? 200 : 5))
+            answer += client.readAll();
+    }
+    while (client.waitForReadyRead(10000))
+        answer += client.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 ")) << answer.left(200).constData();
+    EXPECT_TRUE(QString::fromUtf8(answer).contains(QString::fromUtf8("4400円")));
+    // The connection ends with the order's answer; the request after it is not answered.
+    EXPECT_EQ(answer.count("HTTP/1.1 200 "), 1);
+    EXPECT_EQ(client.state(), QAbstractSocket::UnconnectedState);
+    const Answer cart = call("http://" + server.host() + "/acart/setcook.cgi");
+    EXPECT_EQ(cart.body.count("class=\"order\""), 1);
 }
 
 TEST(ShopEndpoints, AFullDiskIsA500AndTheStoreStaysAsItWas)

@@ -1,3 +1,5 @@
+#include "connection_guard.h"
+#include "dual_protocol_server.h"
 #include "shop_server_process.h"
 #include "web_access.h"
 
@@ -10,8 +12,12 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace koruvan {
 namespace {
@@ -256,6 +262,130 @@ TEST(ShopServer, AnUnfinishedHeaderIsCutOffAndAClosingRequestEndsItsConnection)
         answer += slow.readAll();
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.constData();
     EXPECT_TRUE(slow.state() == QAbstractSocket::UnconnectedState || slow.waitForDisconnected(1000));
+}
+
+QByteArray uploadHead(qint64 length)
+{
+    return "POST /upload/strtoimg2.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           QByteArray::number(length) + "\r\n\r\n";
+}
+
+std::unique_ptr<QTcpSocket> connectedTo(const ShopServerProcess &server)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, portOf(server));
+    return socket->waitForConnected(10000) ? std::move(socket) : nullptr;
+}
+
+void sendAll(QTcpSocket &socket, const QByteArray &bytes)
+{
+    socket.write(bytes);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {}
+}
+
+TEST(ShopServer, ClientsThatHoldConnectionsOpenKeepNoOneOut)
+{
+    using shop_server::ConnectionGuard;
+    using shop_server::DualProtocolServer;
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    // As many uploads as one client may hold, each announcing 4,000,000 bytes and sending one.
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < DualProtocolServer::kMostPerClient; ++i) {
+        slow.push_back(connectedTo(server));
+        ASSERT_TRUE(slow.back()) << i;
+        sendAll(*slow.back(), uploadHead(4000000) + 's');
+    }
+    QThread::msleep(DualProtocolServer::kStallMs + 300);
+    // A client that asks for the price list now is served, not turned away.
+    const auto fast = connectedTo(server);
+    ASSERT_TRUE(fast);
+    sendAll(*fast, "GET /upload/inzai2.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(readAnswer(*fast).startsWith("HTTP/1.1 200 "));
+
+    // A body that keeps coming, but too slowly, is closed once its grace is over, long before
+    // its idle limit; so is every other slow one.
+    QTcpSocket &trickling = *slow.back();
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (answer.isEmpty() && clock.elapsed() < ConnectionGuard::kIdleTimeoutMs - 3000) {
+        trickling.write("s");
+        trickling.waitForBytesWritten(1000);
+        if (trickling.waitForReadyRead(500))
+            answer += trickling.readAll();
+    }
+    answer += readAnswer(trickling);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408 ")) << answer.constData();
+    EXPECT_TRUE(answer.contains("too slowly")) << answer.constData();
+    QTcpSocket &silent = *slow[slow.size() / 2];
+    EXPECT_TRUE(readAnswer(silent, 5000).startsWith("HTTP/1.1 408 "));
+    slow.clear();
+    ASSERT_TRUE(server.stop());
+    const QStringList log = server.output();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.startsWith("slow requests closed: ");
+    })) << log.join('\n').toStdString();
+}
+
+TEST(ShopServer, UnfinishedUploadsAreNotHeldInMemory)
+{
+    using shop_server::ConnectionGuard;
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const qint64 baselineKb = peakResidentKb(server.processId());
+    constexpr qint64 kFourMb = 4 * 1024 * 1024;
+    // Orders that stop one byte short, each the first request of its connection.
+    std::vector<std::unique_ptr<QTcpSocket>> unfinished;
+    for (int i = 0; i < 48; ++i) {
+        unfinished.push_back(connectedTo(server));
+        ASSERT_TRUE(unfinished.back());
+        sendAll(*unfinished.back(), uploadHead(kFourMb) + QByteArray(kFourMb - 1, 'k'));
+    }
+    QThread::msleep(500);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Held as they came, they would cost 8 MB each: 384 MB.
+    EXPECT_LT(peakResidentKb(server.processId()) - baselineKb, 48 * 1024);
+#endif
+    unfinished.clear();
+
+    // A body the HTTP server reads itself (after another request on the same connection) is
+    // held whole: only a few of them at a time, the rest are told the shop is busy.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    int busy = 0;
+    for (int i = 0; i < ConnectionGuard::kMostBodiesInMemory + 6; ++i) {
+        held.push_back(connectedTo(server));
+        ASSERT_TRUE(held.back());
+        sendAll(*held.back(), "GET /upload/inzai2.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(readAnswer(*held.back()).startsWith("HTTP/1.1 200 ")) << i;
+        sendAll(*held.back(), uploadHead(kFourMb) + QByteArray(1024 * 1024, 'k'));
+        if (held.back()->waitForReadyRead(300)) {
+            EXPECT_TRUE(readAnswer(*held.back()).startsWith("HTTP/1.1 503 ")) << i;
+            ++busy;
+        }
+    }
+    EXPECT_EQ(busy, 6);
+}
+
+TEST(ShopServer, ChunkFramingTheHttpServerWouldReadOtherwiseIsRefused)
+{
+    ShopServerProcess server;
+    ASSERT_TRUE(server.running());
+    const QByteArray chunkedHead = "POST /upload/inzai2.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray hidden = "GET /hidden HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const QByteArray &body :
+         {QByteArray("0\n\r\n"), QByteArray("1\nx\r\n0\r\n\r\n"), QByteArray("0\r\nX: 1\n\r\n")}) {
+        const auto client = connectedTo(server);
+        ASSERT_TRUE(client);
+        sendAll(*client, chunkedHead + body + hidden);
+        const QByteArray answer = readAnswer(*client);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 ")) << body.constData() << answer.constData();
+        EXPECT_TRUE(closedByServer(*client));
+        EXPECT_FALSE(client->readAll().contains("HTTP/1.1 404")) << body.constData();
+    }
+    ASSERT_TRUE(server.stop());
+    EXPECT_FALSE(server.output().join('\n').contains("/hidden"));
 }
 
 TEST(ShopServer, LogsOneLinePerRequestAndEndsCleanlyOnSigterm)

@@ -327,5 +327,60 @@ TEST(BuiltInLettering, AUsersFontPerTypefaceComesFromTheSettings)
     EXPECT_EQ(builtInLettering(name, &problem), standard);
 }
 
+// Over every typeface and size: 渡邊 is either lettered with every character's counters open
+// in the impression, or refused with a message that names the character that closes up at
+// this size and, when there is one, a larger size of the shape at which the whole name is
+// legible.
+TEST_F(NameComposer, ANameIsLegibleOrTheMessageNamesTheCharacterAndASizeThatKeepsIt)
+{
+    const QString name = QString::fromUtf8("渡邊");
+    const auto sizeText = [](int index) {
+        return QString::fromUtf8(sealSize(index).square ? "角" : "") + QString::fromLatin1(sealSize(index).item) +
+               QStringLiteral("mm");
+    };
+    int refused = 0;
+    for (int typeface = 0; typeface < lettering::kTypefaceCount; ++typeface) {
+        for (int size = 0; size < kSizeCount; ++size) {
+            const NameSealInputs in = inputs("渡邊", "", 0, size, typeface);
+            const QString message = nameClosesUp(in);
+            const std::string at = std::to_string(typeface) + "/" + std::to_string(size) + ": " + message.toStdString();
+            lettering::LetteringRequest request;
+            request.surname = name;
+            request.typeface = lettering::Typeface(typeface);
+            request.setSizeIndex(size);
+            const auto counts = lettering::letteringCounters(request);
+            ASSERT_EQ(counts.size(), 2u) << at;
+            if (message.isEmpty()) {
+                for (const auto &c : counts)
+                    EXPECT_GE(c.printed * 2, c.inFont) << at;
+                continue;
+            }
+            ++refused;
+            const QString character = message.left(1);
+            ASSERT_TRUE(name.contains(character)) << at;
+            const auto &closed = counts[name.indexOf(character)];
+            EXPECT_LT(closed.printed * 2, closed.inFont) << at;
+            EXPECT_TRUE(message.startsWith(character + QString::fromUtf8(" は ") + sizeText(size) +
+                                           QString::fromUtf8(" では線がつぶれます（")))
+                << at;
+            int kept = -1;
+            for (int larger = size + 1; larger < kSizeCount && isSquareIndex(larger) == isSquareIndex(size); ++larger)
+                if (message.contains(QString::fromUtf8("（") + sizeText(larger) +
+                                     QString::fromUtf8(" 以上で読めます）")))
+                    kept = larger;
+            if (kept < 0) {
+                EXPECT_TRUE(message.endsWith(QString::fromUtf8("（この書体では大きくしても読めません）"))) << at;
+                continue;
+            }
+            EXPECT_TRUE(nameClosesUp(inputs("渡邊", "", 0, kept, typeface)).isEmpty()) << at;
+        }
+    }
+    // 邊 prints as a blob on 丸12mm in most typefaces.
+    EXPECT_GT(refused, 20);
+    EXPECT_TRUE(
+        nameClosesUp(inputs("渡邊", "", 0, 2, 0)).startsWith(QString::fromUtf8("邊 は 12mm では線がつぶれます")));
+    EXPECT_TRUE(nameClosesUp(inputs("田中", "", 0, 2, 0)).isEmpty());
+}
+
 } // namespace
 } // namespace koruvan

@@ -1,9 +1,12 @@
 #include "picture_import.h"
 
 #include "seal_layout.h"
+#include "svg_rendering.h"
 #include "temp_home.h"
+#include "test_files.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -224,4 +227,46 @@ TEST(PictureImport, PhotosUpToTheLargestImportSizeAreRead)
         EXPECT_EQ(qGray(loaded.picture.pixel(10, 10)), 255) << c.name;
         QFile::remove(home + c.name);
     }
+}
+
+TEST(PictureImport, SvgPicturesAreDrawnAsTheReaderDrawsThemWithinATimeBudget)
+{
+    const QString home = koruvan::testing::testHome();
+    const QByteArray drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"300\">"
+        "<defs><clipPath id=\"c\"><circle cx=\"170\" cy=\"150\" r=\"120\"/></clipPath></defs>"
+        "<g transform=\"translate(20,10) rotate(10)\" opacity=\"0.8\">"
+        "<rect x=\"40\" y=\"40\" width=\"120\" height=\"90\" fill=\"#000\" stroke=\"#c00\" stroke-width=\"6\"/>"
+        "<path d=\"M200 60 L300 200 L150 220 Z\" fill=\"rgba(0,0,255,0.5)\"/></g>"
+        "<g clip-path=\"url(#c)\"><rect x=\"0\" y=\"200\" width=\"340\" height=\"100\" fill=\"#080\"/></g>"
+        "<polyline points=\"10,290 60,250 110,290\" fill=\"none\" stroke=\"#000\" stroke-width=\"4\"/></svg>";
+    koruvan::testing::writeFile(home + "drawing.svg", drawing);
+    const LoadedPicture loaded = loadImportPicture(home + "drawing.svg");
+    ASSERT_TRUE(loaded.error.isEmpty()) << loaded.error.toStdString();
+    const QImage byReader = flattenOnWhite(QImageReader(home + "drawing.svg").read());
+    ASSERT_EQ(loaded.picture.size(), QSize(340, 300));
+    // The same picture, up to the rounding of blended edges.
+    int worst = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 340; ++x) {
+            const QRgb a = loaded.picture.pixel(x, y), b = byReader.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 1);
+    EXPECT_LT(qGray(loaded.picture.pixel(120, 100)), 80) << "the rotated black box, at 0.8 opacity";
+
+    // Thousands of translucent shapes over the whole picture: refused once the budget is spent.
+    QByteArray heavy = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"2000\">";
+    for (int i = 0; i < 20000; ++i)
+        heavy += "<path d=\"M0 0 L2000 " + QByteArray::number(i % 2000) + " L" + QByteArray::number(i % 1999) +
+                 " 2000 Z\" fill=\"#000\" fill-opacity=\"0.01\"/>";
+    heavy += "</svg>";
+    const SvgRendering refused = renderSvgWithin(heavy, 100, kLargestImportPixels);
+    EXPECT_TRUE(refused.overBudget);
+    EXPECT_TRUE(refused.picture.isNull());
+    EXPECT_FALSE(refused.error.isEmpty());
+    const SvgRendering tooLarge = renderSvgWithin(heavy, 100, 1000 * 1000);
+    EXPECT_FALSE(tooLarge.overBudget);
+    EXPECT_TRUE(tooLarge.picture.isNull());
 }

@@ -1,5 +1,8 @@
 #include "seal_material.h"
 
+#include "seal_layout.h"
+#include "seal_planes.h"
+
 #include <gtest/gtest.h>
 
 using namespace koruvan;
@@ -90,4 +93,44 @@ TEST(SealMaterial, ClosingTableNamesSizeListItems)
     EXPECT_EQ(sizeIndexForCode("10"), std::nullopt);
     EXPECT_EQ(sizeIndexForCode("ka12"), std::nullopt);
     EXPECT_EQ(sizeIndexForCode(""), std::nullopt);
+}
+
+// The blank offered for a size no entry sells: the nearest of the same shape, the larger of
+// two equally near, another shape only when the shape has none.
+TEST(SealMaterial, NearestSoldBlank)
+{
+    const QStringList builtIn = soldSizeCodes(builtInMaterials());
+    ASSERT_EQ(builtIn.join(' '), QString::fromUtf8("10.5 12 13.5 15 16.5 18 角12 角15 角18 角21"));
+    const struct
+    {
+        int sizeIndex;
+        QStringList sold;
+        std::optional<int> nearest;
+    } cases[] = {
+        {0, builtIn, 1},                         // 丸10 -> 丸10.5
+        {7, builtIn, 9},                         // 角9 -> 角12
+        {8, builtIn, 9},                         // 角10.5 -> 角12
+        {10, builtIn, 11},                       // 角13.5: 角12 and 角15 equally near
+        {14, builtIn, 13},                       // 角24 -> 角21
+        {14, builtIn + QStringList{"角24"}, 14}, // sold: itself
+        {0, {QString::fromUtf8("角12")}, 9},     // no round blank at all
+        {7, {"12", "bogus", QString::fromUtf8("角18")}, 12},
+        {0, {}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nearestSoldSize(c.sizeIndex, c.sold), c.nearest)
+            << c.sizeIndex << " " << c.sold.join(' ').toStdString();
+}
+
+// A design's own size comes from its side and the shape of its face.
+TEST(SealMaterial, DesignSizeIsReadFromSideAndShape)
+{
+    for (const int index : {0, 1, 2, 6, 7, 8, 9, 10, 13, 14}) {
+        SealCanvas canvas;
+        composeEmptySeal(canvas, index);
+        canvas.sizeIndex = 0; // as a design file of another shape would leave it
+        EXPECT_EQ(designSizeIndex(canvas), index);
+    }
+    EXPECT_EQ(sizeName(8), QString::fromUtf8("角10.5mm"));
+    EXPECT_EQ(sizeName(0), QString::fromUtf8("丸10mm"));
 }

@@ -531,6 +531,7 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     const QRegularExpression finished(QStringLiteral("^彫刻が終わりました（\\d{1,2}:\\d{2}）$"));
     EXPECT_TRUE(finished.match(form.jobEndLabel->text()).hasMatch()) << qPrintable(form.jobEndLabel->text());
     EXPECT_TRUE(form.Memo2->toPlainText().split(QLatin1Char('\n')).contains(form.jobEndLabel->text()));
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
 
     // Stopped: how far it went, no time left, and no word of an end.
     form.Memo1->setPlainText(zigzagProgram(300, "50").join(QLatin1Char('\n')));
@@ -543,6 +544,7 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
         << qPrintable(form.progressLabel->text());
     EXPECT_FALSE(form.progressLabel->text().contains(QStringLiteral("残り"))) << qPrintable(form.progressLabel->text());
+    EXPECT_EQ(form.progressBar->text(), QStringLiteral("0%"));
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 
     // Homing from its button is no engraving either.

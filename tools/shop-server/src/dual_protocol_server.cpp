@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,11 +16,17 @@ namespace {
 constexpr unsigned char kTlsHandshake = 0x16;
 }
 
-DualProtocolServer::DualProtocolServer(QSslCertificate certificate, QSslKey key, QObject *parent)
-    : QTcpServer(parent), certificate_(std::move(certificate)), key_(std::move(key))
+DualProtocolServer::DualProtocolServer(QSslCertificate certificate, QSslKey key, const UploadTaker *uploads,
+                                       QObject *parent)
+    : QTcpServer(parent), certificate_(std::move(certificate)), key_(std::move(key)), uploads_(uploads)
 {
     setListenBacklogSize(kListenBacklog);
     setMaxPendingConnections(kListenBacklog);
+    // Memory freed by closed connections goes back to the system, not only to the heap: a
+    // burst of uploads must not leave the server large.
+    giveBackMemory_.setSingleShot(true);
+    giveBackMemory_.setInterval(200);
+    connect(&giveBackMemory_, &QTimer::timeout, this, [] { ::malloc_trim(0); });
 }
 
 void DualProtocolServer::incomingConnection(qintptr descriptor)
@@ -67,18 +74,47 @@ void DualProtocolServer::startPlain(qintptr descriptor)
     handOver(socket);
 }
 
+bool DualProtocolServer::makeRoom(const QHostAddress &client)
+{
+    guards_.removeAll(nullptr);
+    int open = 0, fromClient = 0;
+    for (const QPointer<ConnectionGuard> &guard : std::as_const(guards_)) {
+        if (guard->closing())
+            continue;
+        ++open;
+        fromClient += guard->socket()->peerAddress() == client;
+    }
+    const bool clientFull = fromClient >= kMostPerClient;
+    if (!clientFull && open < kMostConnections)
+        return true;
+    ConnectionGuard *silent = nullptr;
+    for (const QPointer<ConnectionGuard> &guard : std::as_const(guards_)) {
+        if (guard->closing() || (clientFull && guard->socket()->peerAddress() != client))
+            continue;
+        if (guard->stalledMs() >= kStallMs && (!silent || guard->stalledMs() > silent->stalledMs()))
+            silent = guard;
+    }
+    if (!silent)
+        return false;
+    silent->evict();
+    return true;
+}
+
 void DualProtocolServer::handOver(QTcpSocket *socket)
 {
-    auto *guard = new ConnectionGuard(socket);
-    ++openConnections_;
-    connect(guard, &QObject::destroyed, this, [this] { --openConnections_; });
-    if (openConnections_ > kMostConnections) {
+    const bool room = makeRoom(socket->peerAddress());
+    auto *guard = new ConnectionGuard(socket, uploads_);
+    guards_.append(guard);
+    connect(guard, &QObject::destroyed, &giveBackMemory_, qOverload<>(&QTimer::start));
+    if (!room) {
         guard->turnAway();
         return;
     }
-    addPendingConnection(socket);
-    emit newConnection();
-    guard->watchAnswers();
+    connect(guard, &ConnectionGuard::wantsServer, this, [this, guard, socket] {
+        addPendingConnection(socket);
+        emit newConnection();
+        guard->watchAnswers();
+    });
 }
 
 void DualProtocolServer::startTls(qintptr descriptor)

@@ -121,12 +121,54 @@ OrderBook::OrderBook(QString dataFolder) : dataFolder_(std::move(dataFolder))
         orders.entryList({QLatin1String(kUnfinishedPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
     for (const QString &name : unfinished)
         QDir(orders.filePath(name)).removeRecursively();
+    QDir(spoolFolder()).removeRecursively();
+    readIndex();
+}
+
+namespace {
+
+// The record's fields. The first line of a key counts: a record written before values were
+// coded may have more lines after a forged field.
+QMap<QByteArray, QString> recordFields(const QByteArray &record)
+{
+    QMap<QByteArray, QString> fields;
+    for (const QByteArray &line : record.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && !fields.contains(line.left(equals)))
+            fields.insert(line.left(equals), QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1))));
+    }
+    return fields;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void OrderBook::readIndex()
+{
+    const QDir orders(folder());
+    for (const QString &id : orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (id.startsWith(QLatin1Char('.')))
+            continue;
+        const QString base = orders.filePath(id) + QLatin1Char('/');
+        QFile fieldsFile(base + kFieldsFile);
+        if (!fieldsFile.open(QIODevice::ReadOnly))
+            continue;
+        index_.append({id, recordFields(fieldsFile.readAll()), fileBytes(base + kImpressionFile)});
+    }
 }
 
 QString OrderBook::folder() const { return dataFolder_ + QLatin1String("/orders"); }
 
+QString OrderBook::spoolFolder() const { return dataFolder_ + QLatin1String("/uploads"); }
+
 PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalogue)
 {
+    const QMutexLocker lock(&mutex_);
     const auto refuse = [](const QString &reason) { return PlaceResult{std::nullopt, reason}; };
     const QMap<QByteArray, QByteArray> form = parseFormBody(formBody);
     for (auto field = form.cbegin(); field != form.cend(); ++field)
@@ -199,9 +241,10 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
         "\nmaterial_name=" + recordValue(order.materialName.toUtf8()) + "\nsize=" + recordValue(order.size.toUtf8()) +
         "\nprice=" + QByteArray::number(order.price) + "\ntime=" + order.time.toString(Qt::ISODateWithMs).toUtf8() +
         "\nmachine=" + recordValue(form.value("machine").left(100)) + "\n";
+    const QByteArray impressionPng = pngBytes(order.impression);
     QString error = writeOwnerOnly(base + kDesignFile, pngBytes(order.design));
     if (error.isEmpty())
-        error = writeOwnerOnly(base + kImpressionFile, pngBytes(order.impression));
+        error = writeOwnerOnly(base + kImpressionFile, impressionPng);
     if (error.isEmpty())
         error = writeOwnerOnly(base + kFieldsFile, fields);
     if (error.isEmpty() && !orders.rename(incoming, order.id))
@@ -211,43 +254,43 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
         return notStored(error);
     }
     syncFolder(folder());
+    // The index stays in the order of the ids, as a fresh read of the folder would give.
+    IndexEntry entry{order.id, recordFields(fields), impressionPng};
+    const auto at = std::upper_bound(index_.begin(), index_.end(), entry.id,
+                                     [](const QString &id, const IndexEntry &e) { return id < e.id; });
+    index_.insert(at, std::move(entry));
     return PlaceResult{order, QString()};
 }
 
-QList<Order> OrderBook::orders(const Catalogue &catalogue) const
+QList<Order> OrderBook::orders(const Catalogue &catalogue) const { return priced(catalogue, true); }
+
+QList<Order> OrderBook::cartEntries(const Catalogue &catalogue) const { return priced(catalogue, false); }
+
+QList<Order> OrderBook::priced(const Catalogue &catalogue, bool withPictures) const
 {
+    const QMutexLocker lock(&mutex_);
     QList<Order> list;
-    const QDir orders(folder());
-    for (const QString &id : orders.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (id.startsWith(QLatin1Char('.')))
-            continue;
-        const QString base = orders.filePath(id) + QLatin1Char('/');
-        QFile fieldsFile(base + kFieldsFile);
-        if (!fieldsFile.open(QIODevice::ReadOnly))
-            continue;
-        // The first line of a key counts: a record written before values were coded may have
-        // more lines after a forged field.
-        QMap<QByteArray, QString> fields;
-        for (const QByteArray &line : fieldsFile.readAll().split('\n')) {
-            const qsizetype equals = line.indexOf('=');
-            if (equals > 0 && !fields.contains(line.left(equals)))
-                fields.insert(line.left(equals),
-                              QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(equals + 1))));
-        }
+    for (const IndexEntry &entry : index_) {
+        const QMap<QByteArray, QString> &fields = entry.fields;
         // Names and prices come from the catalogue, never from the record.
         const Material *material = catalogue.material(fields.value("material"));
         const std::optional<int> price = material ? material->price(fields.value("size")) : std::nullopt;
         if (!price)
             continue;
         Order order;
-        order.id = id;
+        order.id = entry.id;
         order.material = material->code;
         order.materialName = material->name;
         order.size = fields.value("size");
         order.price = *price;
         order.time = QDateTime::fromString(fields.value("time"), Qt::ISODateWithMs);
-        order.design = QImage(base + kDesignFile);
-        order.impression = QImage(base + kImpressionFile);
+        if (withPictures) {
+            const QString base = folder() + QLatin1Char('/') + entry.id + QLatin1Char('/');
+            order.design = QImage(base + kDesignFile);
+            order.impression = QImage::fromData(entry.impressionPng, "PNG");
+        } else {
+            order.impressionPng = entry.impressionPng;
+        }
         list.append(order);
     }
     return list;

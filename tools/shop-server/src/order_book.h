@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -26,11 +27,12 @@ struct Order
     QString id;
     QString material; // code
     QString materialName;
-    QString size;      // size code, e.g. "角15"
-    int price = 0;     // yen
-    QDateTime time;    // UTC
-    QImage design;     // canvas bitmap in the canvas colour code
-    QImage impression; // the impression as printed
+    QString size;             // size code, e.g. "角15"
+    int price = 0;            // yen
+    QDateTime time;           // UTC
+    QImage design;            // canvas bitmap in the canvas colour code
+    QImage impression;        // the impression as printed
+    QByteArray impressionPng; // the same as stored (PNG), where it was not decoded
 };
 
 struct PlaceResult
@@ -56,11 +58,30 @@ public:
     // left out.
     QList<Order> orders(const Catalogue &catalogue) const;
 
+    // The same for the cart page, from the book's index: nothing is read from the disk or
+    // decoded; each order carries its impression as stored (impressionPng) and no pictures.
+    QList<Order> cartEntries(const Catalogue &catalogue) const;
+
     QString folder() const;
+    // Where uploads are spooled until they are placed; emptied when the book opens.
+    QString spoolFolder() const;
 
 private:
+    // What the cart needs of a stored order, read once when the book opens and added to as
+    // orders are placed.
+    struct IndexEntry
+    {
+        QString id;
+        QMap<QByteArray, QString> fields;
+        QByteArray impressionPng;
+    };
+    void readIndex();
+    QList<Order> priced(const Catalogue &catalogue, bool withPictures) const;
+
     QString dataFolder_;
     int counter_ = 0;
+    QList<IndexEntry> index_; // oldest first
+    mutable QMutex mutex_;    // orders are placed on a worker thread
 };
 
 } // namespace shop_server

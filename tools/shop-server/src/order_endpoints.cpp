@@ -13,6 +13,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QFile>
 #include <QUrlQuery>
 
 #include <memory>
@@ -49,18 +50,54 @@ QHttpServerResponse priceListOrPage(const QHttpServerRequest &request)
     return shiftJis("text/plain", priceListText(catalogue));
 }
 
-QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &request)
+struct OrderAnswer
+{
+    Code code;
+    QString html;
+};
+
+OrderAnswer answerOrder(OrderBook &book, const QByteArray &body)
 {
     const QString title = QStringLiteral("注文を受け付けられませんでした");
-    if (request.body().size() > kLargestOrderBody)
-        return htmlPage(errorPage(title, QStringLiteral("the order is larger than 4 MB")), Code::PayloadTooLarge);
-    if (request.method() != QHttpServerRequest::Method::Post)
-        return htmlPage(errorPage(title, QStringLiteral("the order form is sent with POST")), Code::BadRequest);
-    const PlaceResult result = book.place(request.body(), Catalogue::builtIn());
+    if (body.size() > kLargestOrderBody)
+        return {Code::PayloadTooLarge, errorPage(title, QStringLiteral("the order is larger than 4 MB"))};
+    const PlaceResult result = book.place(body, Catalogue::builtIn());
     if (!result.stored())
-        return htmlPage(errorPage(title, result.error),
-                        result.storeFailed ? Code::InternalServerError : Code::BadRequest);
-    return htmlPage(confirmationPage(*result.order));
+        return {result.storeFailed ? Code::InternalServerError : Code::BadRequest, errorPage(title, result.error)};
+    return {Code::Ok, confirmationPage(*result.order)};
+}
+
+QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &request)
+{
+    if (request.method() != QHttpServerRequest::Method::Post) {
+        if (request.body().size() > kLargestOrderBody)
+            return htmlPage(errorPage(QStringLiteral("注文を受け付けられませんでした"),
+                                      QStringLiteral("the order is larger than 4 MB")),
+                            Code::PayloadTooLarge);
+        return htmlPage(errorPage(QStringLiteral("注文を受け付けられませんでした"),
+                                  QStringLiteral("the order form is sent with POST")),
+                        Code::BadRequest);
+    }
+    const OrderAnswer answer = answerOrder(book, request.body());
+    return htmlPage(answer.html, answer.code);
+}
+
+// An order a connection's guard spooled: read back whole (one at a time, on the worker) and
+// placed like a post the HTTP server read.
+UploadAnswer placeSpooledOrder(OrderBook &book, const QString &spoolFile, const QString &spoolError)
+{
+    OrderAnswer answer;
+    if (!spoolError.isEmpty()) {
+        answer = {Code::InternalServerError, errorPage(QStringLiteral("注文を受け付けられませんでした"),
+                                                       QStringLiteral("the order could not be stored: ") + spoolError)};
+    } else if (QFile file(spoolFile); !file.open(QIODevice::ReadOnly)) {
+        answer = {Code::InternalServerError,
+                  errorPage(QStringLiteral("注文を受け付けられませんでした"),
+                            QStringLiteral("the order could not be stored: ") + file.errorString())};
+    } else {
+        answer = answerOrder(book, file.readAll());
+    }
+    return {static_cast<int>(answer.code), "text/html; charset=UTF-8", answer.html.toUtf8()};
 }
 
 } // namespace
@@ -76,8 +113,12 @@ void addOrderRoutes(ShopServer &server)
         return htmlPage(localReadPage(queryValue(request, kAddressKey)));
     });
     server.http().route(QLatin1String(kCart), [book](const QHttpServerRequest &) {
-        return htmlPage(cartPage(book->orders(Catalogue::builtIn())));
+        return htmlPage(cartPage(book->cartEntries(Catalogue::builtIn())));
     });
+    server.takeUploads(QByteArray(kOrderPost), book->spoolFolder(),
+                       [book](const QString &spoolFile, const QString &spoolError) {
+                           return placeSpooledOrder(*book, spoolFile, spoolError);
+                       });
 }
 
 } // namespace shop_server

@@ -24,12 +24,13 @@ QString yen(int price) { return QStringLiteral("%1円").arg(price); }
 
 QString sizeText(const QString &sizeCode) { return sizeCode + QStringLiteral("mm"); }
 
-QString impressionImage(const QImage &impression)
+QString impressionImage(const QImage &impression, QByteArray png = {})
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    impression.save(&buffer, "PNG");
+    if (png.isEmpty()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        impression.save(&buffer, "PNG");
+    }
     return QStringLiteral("<img class=\"impression\" alt=\"印影\" src=\"data:image/png;base64,") +
            QString::fromLatin1(png.toBase64()) + QStringLiteral("\">");
 }
@@ -125,8 +126,8 @@ QString cartPage(const QList<Order> &orders)
     for (const Order &order : orders) {
         total += order.price;
         rows += QStringLiteral("<tr class=\"order\" id=\"%1\"><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>\n")
-                    .arg(htmlEscape(order.id), impressionImage(order.impression), htmlEscape(order.materialName),
-                         htmlEscape(sizeText(order.size)), yen(order.price));
+                    .arg(htmlEscape(order.id), impressionImage(order.impression, order.impressionPng),
+                         htmlEscape(order.materialName), htmlEscape(sizeText(order.size)), yen(order.price));
     }
     return page(
         QStringLiteral("ショッピングカート"),

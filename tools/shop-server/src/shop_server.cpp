@@ -22,10 +22,20 @@ ShopServer::ShopServer(ServerOptions options) : options_(std::move(options))
 {
     if (options_.dataFolder.isEmpty())
         options_.dataFolder = defaultDataFolder();
+    workers_.setMaxThreadCount(1);
+    uploads_.workers = &workers_;
     registerRoutes();
 }
 
-ShopServer::~ShopServer() = default;
+ShopServer::~ShopServer() { workers_.waitForDone(); }
+
+void ShopServer::takeUploads(QByteArray path, QString spoolFolder,
+                             std::function<UploadAnswer(const QString &, const QString &)> place)
+{
+    uploads_.path = std::move(path);
+    uploads_.spoolFolder = std::move(spoolFolder);
+    uploads_.place = std::move(place);
+}
 
 void ShopServer::registerRoutes()
 {
@@ -50,7 +60,7 @@ bool ShopServer::start(QString *error)
         *error = identity.error;
         return false;
     }
-    auto *listener = new DualProtocolServer(identity.certificate, identity.key);
+    auto *listener = new DualProtocolServer(identity.certificate, identity.key, uploads_.place ? &uploads_ : nullptr);
     if (!listener->listen(options_.address, options_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2: %3")
                      .arg(options_.address.toString())

@@ -2,11 +2,13 @@
 // The local shop server: the maker's endpoints on one port, for http and https alike.
 // Endpoint groups live in files of their own and add their routes in registerRoutes().
 
+#include "connection_guard.h"
 #include "seal_lettering.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -38,6 +40,11 @@ public:
     const ServerOptions &options() const { return options_; }
     QHttpServer &http() { return http_; }
 
+    // The upload that connections hand to the guard instead of the HTTP server (set by the
+    // order routes); its placing runs on one worker thread, one order at a time.
+    void takeUploads(QByteArray path, QString spoolFolder,
+                     std::function<UploadAnswer(const QString &spoolFile, const QString &spoolError)> place);
+
     // Writes one line about a finished request to stdout.
     static void logRequest(const QHttpServerRequest &request, int status, qsizetype bytes);
 
@@ -45,6 +52,8 @@ private:
     void registerRoutes();
 
     ServerOptions options_;
+    QThreadPool workers_;
+    UploadTaker uploads_;
     QHttpServer http_;
     quint16 port_ = 0;
 };

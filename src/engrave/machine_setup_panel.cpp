@@ -1,0 +1,401 @@
+#include "machine_setup_panel.h"
+
+#include "machine_session.h"
+#include "machine_setup_texts.h"
+#include "machine_transport.h"
+#include "numbers.h"
+#include "platform.h"
+#include "widget_helpers.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace koruvan {
+
+namespace {
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+// A key held this long jogs on until released; a shorter press is one step.
+constexpr int kHoldDelayMs = 300;
+constexpr int kStatusPollMs = 250;
+
+QString position(const std::optional<AxisValues> &v)
+{
+    if (!v)
+        return QStringLiteral("-");
+    return utf8(texts::kPositionText)
+        .arg(QString::number(v->x, 'f', 3), QString::number(v->y, 'f', 3), QString::number(v->z, 'f', 3));
+}
+
+// The axis and direction a jog key moves: arrows X and Y, Page Up/Down Z.
+std::optional<std::pair<int, int>> jogKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+        return std::pair{0, 1};
+    case Qt::Key_Left:
+        return std::pair{0, -1};
+    case Qt::Key_Up:
+        return std::pair{1, 1};
+    case Qt::Key_Down:
+        return std::pair{1, -1};
+    case Qt::Key_PageUp:
+        return std::pair{2, 1};
+    case Qt::Key_PageDown:
+        return std::pair{2, -1};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool takesText(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget) ||
+           qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+} // namespace
+
+MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
+{
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("machineSettingsWindow"));
+    setWindowTitle(utf8(texts::kSettingsTitle));
+    settingsTable = named(new QTableWidget(0, 4), "settingsTable");
+    QStringList headers;
+    for (const char *column : texts::kSettingsColumns)
+        headers << utf8(column);
+    settingsTable->setHorizontalHeaderLabels(headers);
+    settingsTable->horizontalHeader()->setStretchLastSection(true);
+    settingsTable->verticalHeader()->hide();
+    settingsMessage = named(new QLabel, "settingsMessage");
+    settingsMessage->setWordWrap(true);
+    reloadButton = named(new QPushButton(utf8(texts::kSettingsReload)), "reloadButton");
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(settingsTable, 1);
+    layout->addWidget(settingsMessage);
+    layout->addWidget(reloadButton);
+    resize(460, 600);
+
+    connect(reloadButton, &QPushButton::clicked, this, [this] {
+        if (const QString why = m_setup.readSettings(); !why.isEmpty())
+            settingsMessage->setText(why);
+    });
+    connect(&m_setup, &MachineSetup::settingsRead, this, &MachineSettingsWindow::showTable);
+    connect(settingsTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (m_filling || item->column() != 2)
+            return;
+        const int id = settingsTable->item(item->row(), 0)->data(Qt::UserRole).toInt();
+        if (const QString why = m_setup.writeSetting(id, item->text()); !why.isEmpty()) {
+            settingsMessage->setText(why);
+            showTable(); // the value the machine has
+        }
+    });
+    connect(&m_setup, &MachineSetup::finished, this, [this](SetupOperation operation, bool, const QString &message) {
+        if (operation == SetupOperation::ReadSettings || operation == SetupOperation::WriteSetting)
+            settingsMessage->setText(message);
+    });
+}
+
+void MachineSettingsWindow::showTable()
+{
+    m_filling = true;
+    const QList<SettingRow> &rows = m_setup.settingsTable();
+    settingsTable->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < rows.size(); ++row) {
+        const SettingRow &setting = rows.at(row);
+        auto *id = new QTableWidgetItem(QStringLiteral("$%1").arg(setting.id));
+        id->setData(Qt::UserRole, setting.id);
+        const QString cells[] = {setting.name, setting.value, setting.unit};
+        settingsTable->setItem(row, 0, id);
+        for (int column = 1; column <= 3; ++column) {
+            auto *item = new QTableWidgetItem(cells[column - 1]);
+            if (column != 2)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            settingsTable->setItem(row, column, item);
+        }
+        id->setFlags(id->flags() & ~Qt::ItemIsEditable);
+    }
+    m_filling = false;
+}
+
+MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent)
+    : QWidget(parent), m_session(session), m_setup(session), m_program(std::move(program)),
+      m_holdTimer(new QTimer(this)), m_pollTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("machineSetupPanel"));
+    buildControls();
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(kHoldDelayMs);
+    connect(m_holdTimer, &QTimer::timeout, this, &MachineSetupPanel::startHolding);
+    m_pollTimer->setInterval(kStatusPollMs);
+    connect(m_pollTimer, &QTimer::timeout, this, &MachineSetupPanel::pollStatus);
+    m_pollTimer->start();
+    connect(&m_setup, &MachineSetup::statusChanged, this, &MachineSetupPanel::showStatus);
+    connect(&m_setup, &MachineSetup::finished, this, &MachineSetupPanel::finished);
+    qApp->installEventFilter(this);
+}
+
+MachineSetupPanel::~MachineSetupPanel() { qApp->removeEventFilter(this); }
+
+void MachineSetupPanel::setHoldDelayMs(int ms) { m_holdTimer->setInterval(ms); }
+
+void MachineSetupPanel::buildControls()
+{
+    const auto button = [this](const char *name, const char *caption) {
+        auto *b = named(new QPushButton(utf8(caption), this), name);
+        b->setFocusPolicy(Qt::NoFocus); // the keys stay the jog keys
+        return b;
+    };
+    const auto edit = [this](const char *name, double value) {
+        return named(new QLineEdit(formatReal(value), this), name);
+    };
+    setupStateLabel = named(new QLabel(QStringLiteral("-")), "setupStateLabel");
+    workPositionLabel = named(new QLabel(QStringLiteral("-")), "workPositionLabel");
+    machinePositionLabel = named(new QLabel(QStringLiteral("-")), "machinePositionLabel");
+    static const char *const jogNames[6][2] = {{"jogXPlus", "+X"},  {"jogXMinus", "-X"}, {"jogYPlus", "+Y"},
+                                               {"jogYMinus", "-Y"}, {"jogZPlus", "+Z"},  {"jogZMinus", "-Z"}};
+    for (int i = 0; i < 6; ++i) {
+        jogButtons[i] = button(jogNames[i][0], jogNames[i][1]);
+        connect(jogButtons[i], &QPushButton::clicked, this, [this, i] { jogStep(i / 2, i % 2 ? -1 : 1); });
+    }
+    jogStepBox = named(new QComboBox(this), "jogStepBox");
+    for (const char *step : texts::kJogSteps)
+        jogStepBox->addItem(QString::fromLatin1(step));
+    jogStepBox->setCurrentIndex(2);
+    jogStepBox->setFocusPolicy(Qt::NoFocus);
+    const SetupPreferences saved = loadSetupPreferences();
+    jogFeedEdit = edit("jogFeedEdit", saved.jogFeed);
+    zeroXYButton = button("zeroXYButton", texts::kZeroXY);
+    zeroZButton = button("zeroZButton", texts::kZeroZ);
+    probeButton = button("probeButton", texts::kProbe);
+    traceButton = button("traceButton", texts::kTraceOutline);
+    boundsButton = button("boundsButton", texts::kTraceBounds);
+    settingsButton = button("settingsButton", texts::kSettings);
+    plateEdit = edit("plateEdit", saved.plateMm);
+    probeDistanceEdit = edit("probeDistanceEdit", saved.probeDistanceMm);
+    probeFeedEdit = edit("probeFeedEdit", saved.probeFeed);
+    safeHeightEdit = edit("safeHeightEdit", saved.safeHeightMm);
+    setupMessage = named(new QLabel, "setupMessage");
+    setupMessage->setWordWrap(true);
+    settingsWindow = new MachineSettingsWindow(m_setup, this);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(utf8(texts::kLabelState)), 0, 0);
+    grid->addWidget(setupStateLabel, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(utf8(texts::kLabelWork)), 1, 0);
+    grid->addWidget(workPositionLabel, 1, 1, 1, 3);
+    grid->addWidget(new QLabel(utf8(texts::kLabelMachine)), 2, 0);
+    grid->addWidget(machinePositionLabel, 2, 1, 1, 3);
+    for (int i = 0; i < 6; ++i)
+        grid->addWidget(jogButtons[i], 3 + i % 2, i / 2);
+    grid->addWidget(new QLabel(utf8(texts::kLabelStep)), 5, 0);
+    grid->addWidget(jogStepBox, 5, 1);
+    grid->addWidget(new QLabel(utf8(texts::kLabelJogFeed)), 5, 2);
+    grid->addWidget(jogFeedEdit, 5, 3);
+    grid->addWidget(zeroXYButton, 6, 0);
+    grid->addWidget(zeroZButton, 6, 1);
+    grid->addWidget(probeButton, 6, 2);
+    grid->addWidget(settingsButton, 6, 3);
+    grid->addWidget(traceButton, 7, 0, 1, 2);
+    grid->addWidget(boundsButton, 7, 2, 1, 2);
+    grid->addWidget(new QLabel(utf8(texts::kLabelPlate)), 8, 0);
+    grid->addWidget(plateEdit, 8, 1);
+    grid->addWidget(new QLabel(utf8(texts::kLabelSafeHeight)), 8, 2);
+    grid->addWidget(safeHeightEdit, 8, 3);
+    grid->addWidget(new QLabel(utf8(texts::kLabelProbeDistance)), 9, 0);
+    grid->addWidget(probeDistanceEdit, 9, 1);
+    grid->addWidget(new QLabel(utf8(texts::kLabelProbeFeed)), 9, 2);
+    grid->addWidget(probeFeedEdit, 9, 3);
+    grid->addWidget(setupMessage, 10, 0, 1, 4);
+
+    const auto start = [this](const QString &why) {
+        if (!why.isEmpty())
+            say(why);
+    };
+    connect(zeroXYButton, &QPushButton::clicked, this, [this, start] { start(m_setup.zero(true, false)); });
+    connect(zeroZButton, &QPushButton::clicked, this, [this, start] { start(m_setup.zero(false, true)); });
+    connect(probeButton, &QPushButton::clicked, this, [this, start] {
+        if (const auto p = preferences())
+            start(m_setup.probe({p->plateMm, p->probeDistanceMm, p->probeFeed, p->safeHeightMm}));
+    });
+    connect(traceButton, &QPushButton::clicked, this, [this, start] {
+        const auto p = preferences();
+        if (!p)
+            return;
+        const OutlineShape shape = m_outline;
+        start(m_setup.trace([shape, p](const AxisValues &from) {
+            return outlineTraceLines(shape, p->safeHeightMm, p->traceFeed, from);
+        }));
+    });
+    connect(boundsButton, &QPushButton::clicked, this, [this, start] {
+        const auto p = preferences();
+        if (!p)
+            return;
+        const auto bounds = programBounds(m_program ? m_program() : QStringList());
+        if (!bounds) {
+            say(utf8(texts::kNoProgramCuts));
+            return;
+        }
+        start(m_setup.trace([bounds, p](const AxisValues &from) {
+            return boundsTraceLines(*bounds, p->safeHeightMm, p->traceFeed, from);
+        }));
+    });
+    connect(settingsButton, &QPushButton::clicked, this, [this] {
+        settingsWindow->show();
+        settingsWindow->raise();
+        if (const QString why = m_setup.readSettings(); !why.isEmpty())
+            settingsWindow->settingsMessage->setText(why);
+    });
+}
+
+std::optional<double> MachineSetupPanel::number(QLineEdit *box, const char *label)
+{
+    const auto value = parseReal(box->text().trimmed());
+    if (!value || *value < 0) {
+        say(utf8(texts::kNotANumberSetup).arg(box->text(), utf8(label)));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<SetupPreferences> MachineSetupPanel::preferences()
+{
+    SetupPreferences p = loadSetupPreferences();
+    const std::pair<QLineEdit *, std::pair<const char *, double *>> boxes[] = {
+        {jogFeedEdit, {texts::kLabelJogFeed, &p.jogFeed}},
+        {plateEdit, {texts::kLabelPlate, &p.plateMm}},
+        {probeDistanceEdit, {texts::kLabelProbeDistance, &p.probeDistanceMm}},
+        {probeFeedEdit, {texts::kLabelProbeFeed, &p.probeFeed}},
+        {safeHeightEdit, {texts::kLabelSafeHeight, &p.safeHeightMm}},
+    };
+    for (const auto &[box, field] : boxes) {
+        const auto value = number(box, field.first);
+        if (!value)
+            return std::nullopt;
+        *field.second = *value;
+    }
+    saveSetupPreferences(p);
+    return p;
+}
+
+void MachineSetupPanel::say(const QString &message) { setupMessage->setText(message); }
+
+void MachineSetupPanel::showStatus(const MachineStatus &status)
+{
+    setupStateLabel->setText(machineStateText(status));
+    workPositionLabel->setText(position(m_setup.workPosition()));
+    machinePositionLabel->setText(position(m_setup.machinePosition()));
+}
+
+void MachineSetupPanel::finished(SetupOperation operation, bool ok, const QString &message)
+{
+    say(message);
+    // A jog says little worth a message box; the rest are steps the user waits on.
+    const bool quiet = operation == SetupOperation::Jog || operation == SetupOperation::HeldJog ||
+                       operation == SetupOperation::Status || operation == SetupOperation::ReadSettings ||
+                       operation == SetupOperation::WriteSetting;
+    if (!ok && !quiet && !message.isEmpty())
+        platform().showMessage(message);
+}
+
+void MachineSetupPanel::jogStep(int axis, int direction)
+{
+    const auto step = parseReal(jogStepBox->currentText());
+    const auto feed = number(jogFeedEdit, texts::kLabelJogFeed);
+    if (!step || !feed)
+        return;
+    AxisValues delta;
+    (axis == 0 ? delta.x : axis == 1 ? delta.y : delta.z) = direction * *step;
+    if (const QString why = m_setup.jog(delta, *feed); !why.isEmpty())
+        say(why);
+}
+
+void MachineSetupPanel::keyDown(int key, bool autoRepeat)
+{
+    if (autoRepeat) {
+        // The system's own key repeat: held, so jog on without waiting for the timer.
+        if (key == m_heldKey && m_holdTimer->isActive()) {
+            m_holdTimer->stop();
+            startHolding();
+        }
+        return;
+    }
+    if (m_heldKey != 0)
+        return; // one jog key at a time
+    const auto jog = jogKey(key);
+    m_heldKey = key;
+    jogStep(jog->first, jog->second);
+    m_holdTimer->start();
+}
+
+void MachineSetupPanel::startHolding()
+{
+    const auto jog = jogKey(m_heldKey);
+    const auto feed = number(jogFeedEdit, texts::kLabelJogFeed);
+    if (!jog || !feed)
+        return;
+    if (const QString why = m_setup.startHeldJog(jog->first, jog->second, *feed); !why.isEmpty())
+        say(why);
+}
+
+void MachineSetupPanel::keyUp(int key, bool autoRepeat)
+{
+    if (autoRepeat || key != m_heldKey)
+        return;
+    m_heldKey = 0;
+    m_holdTimer->stop();
+    m_setup.releaseHeldJog();
+}
+
+bool MachineSetupPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *target = qobject_cast<QWidget *>(watched);
+    if (!target || !isVisible() || target->window() != window())
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (!jogKey(key->key()) || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    // The key's first receiver only (a key a widget ignores travels on to its parents), and
+    // never a text field, where the keys move the cursor.
+    QWidget *focus = QApplication::focusWidget();
+    const bool firstReceiver = focus && focus->window() == window() ? target == focus : target == window();
+    if (!firstReceiver || takesText(target))
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        keyDown(key->key(), key->isAutoRepeat());
+    else
+        keyUp(key->key(), key->isAutoRepeat());
+    return true;
+}
+
+void MachineSetupPanel::pollStatus()
+{
+    // Between jobs only: a job's own answers come first, and the window asks during its jobs.
+    if (!isVisible() || !m_session.transport().isOpen() || m_session.isRunning() || m_session.isBusy() ||
+        m_setup.isBusy())
+        return;
+    m_session.takeWaiting();
+    m_session.pollStatus();
+}
+
+} // namespace koruvan
