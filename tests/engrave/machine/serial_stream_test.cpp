@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -869,6 +870,111 @@ TEST_F(WindowStreaming, TheDryRunNamesTheFirstRefusedLineOrSaysAllIsWell)
     // Check mode was left again, with the reset that comes with it.
     const QStringList records = sim.records();
     EXPECT_EQ(records.mid(records.size() - 2), (QStringList{"$C", "# reset"}));
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+// A controller on a bare pseudo-terminal, answering on the window's own event loop: it greets,
+// answers "$$" and "$H", and then, for the job, as `behaviour` says.
+class PtyController : public QObject
+{
+public:
+    enum class Behaviour { AlarmAfterLastOk, StuckInHold, TalksNeverAnswers };
+    PtyController(testing::BarePty &pty, Behaviour behaviour, QByteArray lastLine)
+        : m_pty(pty), m_behaviour(behaviour), m_lastLine(std::move(lastLine)),
+          m_notifier(pty.master, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &PtyController::read);
+        connect(&m_noise, &QTimer::timeout, this, [this] { say("[garbage]\r\n"); });
+        say("Grbl 1.1h ['$' for help]\r\n");
+    }
+    bool reset = false;
+    bool jobStarted = false;
+
+private:
+    void say(const QByteArray &bytes)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(m_pty.master, bytes.constData(), bytes.size());
+    }
+    void read()
+    {
+        char chunk[256];
+        const ssize_t n = ::read(m_pty.master, chunk, sizeof chunk);
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == 0x18) {
+                reset = true;
+            } else if (c == '?') {
+                if (m_behaviour == Behaviour::TalksNeverAnswers && jobStarted)
+                    continue;
+                const bool after = m_answeredLast;
+                const char *state = !after ? "Idle" : m_behaviour == Behaviour::AlarmAfterLastOk ? "Alarm" : "Hold:0";
+                say(QByteArray("<") + state + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+            } else if (c == '\r') {
+                const bool setUp = m_line == "$$" || m_line == "$H";
+                jobStarted = jobStarted || !setUp;
+                if (m_behaviour == Behaviour::TalksNeverAnswers && !setUp) {
+                    m_noise.start(50);
+                } else {
+                    say("ok\r\n");
+                    if (m_line == m_lastLine) {
+                        m_answeredLast = true;
+                        if (m_behaviour == Behaviour::AlarmAfterLastOk)
+                            QTimer::singleShot(300, this, [this] { say("ALARM:1\r\n"); });
+                    }
+                }
+                m_line.clear();
+            } else {
+                m_line += c;
+            }
+        }
+    }
+    testing::BarePty &m_pty;
+    Behaviour m_behaviour;
+    QByteArray m_lastLine;
+    QSocketNotifier m_notifier;
+    QTimer m_noise;
+    QByteArray m_line;
+    bool m_answeredLast = false;
+};
+
+TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)
+{
+    const struct
+    {
+        const char *name;
+        PtyController::Behaviour behaviour;
+        QString said;
+    } cases[] = {
+        {"alarm after the last ok", PtyController::Behaviour::AlarmAfterLastOk, QStringLiteral("ALARM:1")},
+        {"stuck in hold", PtyController::Behaviour::StuckInHold, QStringLiteral("待機状態に戻りません")},
+        {"talks and never answers", PtyController::Behaviour::TalksNeverAnswers, QStringLiteral("2 秒間応答がない")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::BarePty pty;
+        ASSERT_TRUE(pty.ok());
+        PtyController controller(pty, c.behaviour, "G0 X2");
+        form.ackModeCheckBox->setChecked(true);
+        form.ComboBox1->setCurrentText(pty.device);
+        form.Button3Click();
+        ASSERT_TRUE(settle());
+        form.show();
+        recorder().messages.clear();
+        form.Memo1->setPlainText(QStringLiteral("G0 X1\nG0 X2"));
+        form.Button6Click();
+        ASSERT_TRUE(settle(20000));
+        ASSERT_EQ(recorder().messages.size(), 1);
+        EXPECT_TRUE(recorder().messages.first().contains(c.said)) << qPrintable(recorder().messages.first());
+        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk)
+            EXPECT_TRUE(waitFor([&] { return controller.reset; }, 2000));
+        form.Button9Click();
+        form.hide();
+    }
 }
 
 } // namespace
