@@ -285,10 +285,13 @@ void NcPanel::refreshCarvePreview()
         carveFigures->setText(program.failure);
         return;
     }
-    const CarveSimulation carved = simulateCarve(program.lines, previewBit(), canvas_, *program.transform);
+    const CarvingBit bit = previewBit();
+    const CarveSimulation carved = simulateCarve(program.lines, bit, canvas_, *program.transform);
     carvePreview->setPixmap(QPixmap::fromImage(
         carved.picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     carveFigures->setText(carved.figures());
+    // Which bit the figures are for, also when none is named.
+    carveFigures->setToolTip(bit.caption());
 }
 
 EngravingTexts NcPanel::engravingTexts() const
@@ -351,7 +354,7 @@ void NcPanel::Button30Click()
     job.angleDegrees = parseReal(ComboBox12->currentText()).value_or(0.0);
     job.flip = CheckBox3->isChecked();
     if (program.bit.known())
-        job.bit = program.bit.text();
+        job.bit = program.bit;
     emit machineWindowRequested(job);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFont>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -412,7 +413,9 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     QSignalSpy requested(panel, &NcPanel::machineWindowRequested);
     QTest::mouseClick(panel->Button30, Qt::LeftButton);
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].value<MachineJob>().bit, QStringLiteral("v:30:0.1"));
+    const auto handedBit = requested[0][0].value<MachineJob>().bit;
+    ASSERT_TRUE(handedBit.has_value());
+    EXPECT_EQ(handedBit->text(), QStringLiteral("v:30:0.1"));
     EngravingTexts texts = panel->engravingTexts();
     EXPECT_EQ(texts.bit, QStringLiteral("v:30:0.1"));
     SealCanvas work = canvas;
@@ -429,4 +432,27 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     clickItem(next.bitKindBox, u("指定なし"));
     clickItem(next.usedBitsBox, u("V刃 30° 0.1 mm"));
     EXPECT_EQ(next.engravingTexts().bit, QStringLiteral("v:30:0.1"));
+}
+
+// Writes the README's picture of the panel into $KORUVAN_SCREENSHOTS (run on purpose only).
+TEST(NcPanel, DISABLED_Screenshot)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"))); // the program's own
+    SealCanvas canvas;
+    NameSealInputs inputs;
+    inputs.surname = u("山田");
+    inputs.givenName = u("花子");
+    inputs.sizeIndex = 4; // 15 mm
+    composeBuiltInNameSeal(canvas, inputs);
+    QWidget parent;
+    parent.resize(1000, 900);
+    auto *panel = new NcPanel(canvas, &parent);
+    parent.show();
+    panel->Button31Click();
+    panel->bitKindBox->setCurrentIndex(2);
+    panel->adjustSize();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->grab().save(dir + QStringLiteral("/engraving-panel.png")));
 }
