@@ -47,7 +47,7 @@ void onInterrupt(int)
 int usage(bool check)
 {
     if (check) {
-        std::fputs("usage: koruvan-cli check FILE --port DEVICE [--unlock]\n"
+        std::fputs("usage: koruvan-cli check FILE --port DEVICE [--unlock] [--silence S]\n"
                    "  runs the program through the machine's own parser in its check mode (\"$C\"),\n"
                    "  without motion, and leaves check mode again\n"
                    "Exit status: 0 every line accepted, 2 bad usage or device not opened, 3 a line\n"
@@ -64,6 +64,7 @@ int usage(bool check)
                "  --unlock       send \"$X\" (unlock after a stop or an alarm) before the first line\n"
                "  --feed-override PCT  run the feed moves at PCT % (10-200), set once the job started\n"
                "  --from-line N  resume at line N: spindle, feed, lift, move there, plunge, then the rest\n"
+               "  --silence S    give up when the machine has not answered for S seconds (default 60)\n"
                "Exit status: 0 done, 2 bad usage, device not opened or nothing to send, 3 machine\n"
                "error, alarm or device failure, 130 interrupted, terminated or hung up (the machine\n"
                "is reset first).\n",
@@ -80,6 +81,7 @@ struct StreamOptions
     std::optional<long> waitMs;
     std::optional<long> feedOverride;
     std::optional<long> fromLine;
+    std::optional<long> silenceSeconds;
 };
 
 std::optional<StreamOptions> parseOptions(const QStringList &args, bool check)
@@ -101,6 +103,8 @@ std::optional<StreamOptions> parseOptions(const QStringList &args, bool check)
             number = &o.feedOverride;
         else if (arg == QLatin1String("--from-line") && hasValue && !check)
             number = &o.fromLine;
+        else if (arg == QLatin1String("--silence") && hasValue)
+            number = &o.silenceSeconds;
         else if (!arg.startsWith(QLatin1Char('-')) && o.file.isEmpty())
             o.file = arg;
         else
@@ -110,6 +114,7 @@ std::optional<StreamOptions> parseOptions(const QStringList &args, bool check)
     }
     const bool inRange =
         (!o.waitMs || *o.waitMs >= 0) && (!o.fromLine || *o.fromLine >= 1) &&
+        (!o.silenceSeconds || (*o.silenceSeconds >= 1 && *o.silenceSeconds <= 86400)) &&
         (!o.feedOverride || (*o.feedOverride >= kFeedOverrideMin && *o.feedOverride <= kFeedOverrideMax));
     if (o.file.isEmpty() || o.port.isEmpty() || (o.ack && o.waitMs) || !inRange)
         return std::nullopt;
@@ -302,6 +307,8 @@ int runStream(const QStringList &args)
     session.setLineWaitMs(static_cast<int>(options->waitMs.value_or(0)));
     session.setStopOnMachineError(true);
     session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    if (options->silenceSeconds)
+        session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.protocol().setLineNumberOffset(skipped);
     session.setSendList(lines);
     StreamProgress progress;
@@ -326,6 +333,8 @@ int runCheck(const QStringList &args)
     MachineSession session(link);
     session.setMode(StreamMode::Acknowledged);
     session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    if (options->silenceSeconds)
+        session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.setSendList(lines);
     SequenceSteps steps;
     steps.unlock = options->unlock;

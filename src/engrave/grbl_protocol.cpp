@@ -44,6 +44,7 @@ void GrblProtocol::setDeviceOpen(bool open, bool failed, qint64 now)
     m_inFlight.clear();
     m_inFlightBytes = 0;
     m_received.clear();
+    m_discardingAnswer = false;
     m_held.clear();
     m_greetingDueAt.reset();
     m_resetSent = false;
@@ -238,36 +239,68 @@ void GrblProtocol::receive(const QByteArray &bytes, qint64 now)
 {
     if (bytes.isEmpty() || !m_open)
         return;
-    m_lastHeard = now;
-    m_received += bytes;
+    if (m_discardingAnswer) {
+        // The rest of an over-long line: dropped up to its end.
+        const qsizetype newline = bytes.indexOf('\n');
+        if (newline < 0)
+            return;
+        m_discardingAnswer = false;
+        m_received += bytes.mid(newline + 1);
+    } else {
+        m_received += bytes;
+    }
     qsizetype end;
     while ((end = m_received.indexOf('\n')) >= 0) {
         const QByteArray answer = m_received.left(end).trimmed();
         m_received.remove(0, end + 1);
-        if (answer.isEmpty())
-            continue;
-        if (answer.startsWith(kGreeting)) {
-            // Whatever came before the restart has been read.
-            m_resetSent = false;
-            m_statusUnanswered = 0; // a restart forgets the requests it had not answered
-            m_greetingDueAt.reset();
-            ProtocolEvent greeting{ProtocolEvent::Kind::Greeting};
-            greeting.text = QString::fromLatin1(answer);
-            m_events.push_back(std::move(greeting));
-            if (m_connectDueAt) {
-                endConnecting();
-                continue;
-            }
-        }
-        if (m_connectDueAt)
-            continue; // from before the restart
-        if (m_job.active && m_mode == StreamMode::FixedWait) {
-            m_held << answer; // read once the line's wait is over
-            continue;
-        }
-        takeLine(answer, now);
+        if (answer.size() > kMaxAnswerBytes)
+            dropOverlongAnswer();
+        else
+            takeAnswer(answer, now);
+    }
+    if (m_received.size() > kMaxAnswerBytes) {
+        m_received.clear();
+        m_discardingAnswer = true;
+        dropOverlongAnswer();
     }
     pump(now);
+}
+
+void GrblProtocol::dropOverlongAnswer()
+{
+    // No answer of the machine is this long: dropped and counted, never kept.
+    ++m_droppedAnswers;
+    log(QString::fromUtf8(texts::kOverlongAnswerLog).arg(kMaxAnswerBytes).arg(m_droppedAnswers));
+}
+
+void GrblProtocol::takeAnswer(const QByteArray &answer, qint64 now)
+{
+    if (answer.isEmpty())
+        return;
+    // Only answers move the silence clock: a controller that talks without answering is silent.
+    if (answer == "ok" || answer.startsWith("error:") || answer.startsWith("ALARM:") || answer.startsWith('<') ||
+        answer.startsWith(kGreeting) || parseSettingLine(answer))
+        m_lastHeard = now;
+    if (answer.startsWith(kGreeting)) {
+        // Whatever came before the restart has been read.
+        m_resetSent = false;
+        m_statusUnanswered = 0; // a restart forgets the requests it had not answered
+        m_greetingDueAt.reset();
+        ProtocolEvent greeting{ProtocolEvent::Kind::Greeting};
+        greeting.text = QString::fromLatin1(answer);
+        m_events.push_back(std::move(greeting));
+        if (m_connectDueAt) {
+            endConnecting();
+            return;
+        }
+    }
+    if (m_connectDueAt)
+        return; // from before the restart
+    if (m_job.active && m_mode == StreamMode::FixedWait) {
+        m_held << answer; // read once the line's wait is over
+        return;
+    }
+    takeLine(answer, now);
 }
 
 bool GrblProtocol::noteReport(const QByteArray &answer)
@@ -344,8 +377,15 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
     }
     if (!ok && !error)
         return; // greetings, settings, messages
-    if (m_inFlight.empty())
+    if (m_inFlight.empty()) {
+        if (error) {
+            // Answers no line of ours; whoever waits for the machine still hears of it.
+            ProtocolEvent entry{ProtocolEvent::Kind::ErrorAnswer, ProtocolEvent::kNoLine};
+            entry.code = answerCode(answer);
+            m_events.push_back(std::move(entry));
+        }
         return; // the answer to something sent before counting began
+    }
     const InFlight answered = m_inFlight.front();
     m_inFlight.pop_front();
     m_inFlightBytes -= answered.bytes;
@@ -478,6 +518,7 @@ void GrblProtocol::stopWith(StreamOutcome outcome, const QString &message, qint6
     m_inFlight.clear();
     m_inFlightBytes = 0;
     m_received.clear();
+    m_discardingAnswer = false;
     m_greetingDueAt.reset();
     if (m_connectDueAt)
         endConnecting();

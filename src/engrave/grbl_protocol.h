@@ -61,6 +61,8 @@ struct ProtocolEvent
         Parameter,         // parameter: a coordinate parameter line ("[G54:…]", "[PRB:…]")
     };
     ProtocolEvent(Kind kind, int index = -1) : kind(kind), index(index) {}
+    // The index of an answer that belongs to nothing sent (-1 is a request's).
+    static constexpr int kNoLine = -2;
 
     Kind kind;
     int index = -1;
@@ -77,6 +79,8 @@ class GrblProtocol
 {
 public:
     static constexpr int kReceiveBufferBytes = 128;
+    // The longest line the machine may send; a longer one is dropped and counted.
+    static constexpr int kMaxAnswerBytes = 256;
     static constexpr int kSilenceTimeoutMs = 60000;
     // After a reset, how long a new job waits for the machine's greeting before its first line.
     static constexpr int kGreetingWaitMs = 1000;
@@ -145,6 +149,8 @@ public:
     bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
     bool isPaused() const { return m_paused; }
     bool isConnecting() const { return m_connectDueAt.has_value(); }
+    // Lines from the machine dropped for being longer than kMaxAnswerBytes.
+    int droppedAnswers() const { return m_droppedAnswers; }
     // The job's lines not yet taken (empty once stopped).
     const QStringList &jobLines() const { return m_job.lines; }
 
@@ -174,6 +180,8 @@ private:
     void pumpFixed(qint64 now);
     void runDry();
     bool sendTracked(int index, const QString &line, qint64 now);
+    void takeAnswer(const QByteArray &answer, qint64 now);
+    void dropOverlongAnswer();
     void takeLine(const QByteArray &answer, qint64 now);
     void finishFixedLine(qint64 now);
     void endConnecting();
@@ -205,7 +213,9 @@ private:
 
     std::deque<InFlight> m_inFlight;
     qsizetype m_inFlightBytes = 0;
-    QByteArray m_received;    // not yet a complete line
+    QByteArray m_received;           // not yet a complete line
+    bool m_discardingAnswer = false; // the line being received was too long: dropped up to its end
+    int m_droppedAnswers = 0;
     QList<QByteArray> m_held; // fixed-wait: answer lines read during a line's wait
     int m_fixedAnswers = 0;   // fixed-wait: "ok"/"error:N" counted in the current job
     bool m_resetSent = false; // a reset went out; the machine has not greeted since

@@ -3,6 +3,8 @@
 // was made for and the bit it was made with. The saved "tyokokudata.nc" is only its copy on
 // disk.
 
+#include "carving_bit.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -16,7 +18,7 @@ struct MachineJob
     QStringList lines;
     double sealSizeMm = 10.0;
     // The bit the toolpath was made for; none for the program made without a bit choice.
-    std::optional<QString> bit;
+    std::optional<CarvingBit> bit;
     // The seal face the program cuts, for tracing its outline before cutting: its shape and
     // the program's turn and mirror.
     bool square = false;

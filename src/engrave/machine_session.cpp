@@ -273,7 +273,8 @@ void MachineSession::flush()
             emit pausedChanged(event.paused);
             break;
         case Kind::ErrorAnswer:
-            emit errorAnswered(event.index, event.code);
+            if (event.index != ProtocolEvent::kNoLine)
+                emit errorAnswered(event.index, event.code);
             if (m_sequence.active && m_sequence.steps.checkMode && m_sequence.stage == Stage::Job && event.index >= 0 &&
                 event.index < m_sendList.size())
                 m_sequence.checkMessage = QString::fromUtf8(texts::kCheckRefused)
@@ -281,11 +282,20 @@ void MachineSession::flush()
                                               .arg(m_sendList.at(event.index))
                                               .arg(event.code)
                                               .arg(grblErrorText(event.code));
+            if (m_sequence.active && event.index == ProtocolEvent::kNoLine &&
+                (m_sequence.stage == Stage::Idle || m_sequence.stage == Stage::Job)) {
+                // An error answering none of the job's lines: read with the last "ok", it is
+                // told once the job's end has been taken.
+                m_sequence.lateFailure =
+                    QString::fromUtf8(texts::kErrorAfterJob).arg(event.code).arg(grblErrorText(event.code));
+                if (m_sequence.stage == Stage::Idle)
+                    onIdleFailure(m_sequence.lateFailure);
+            }
             break; // otherwise the log and the job's end say it
         case Kind::Alarm:
             emit alarmRaised(event.code);
             if (m_sequence.active && m_sequence.stage == Stage::Idle)
-                onIdleAlarm(event.code);
+                onIdleFailure(QString::fromUtf8(texts::kAlarmAfterJob).arg(event.code).arg(grblAlarmText(event.code)));
             break; // otherwise the log and the job's end say it
         case Kind::Parameter:
             emit parameterReported(event.parameter);
@@ -457,9 +467,11 @@ void MachineSession::startIdleWait()
     double left = 0.0;
     if (!summary.answeredAt.empty())
         left = std::max(0.0, summary.seconds - summary.answeredAt.back());
-    m_idleLimitMs = static_cast<qint64>(left * 1000.0) + m_idleMarginMs;
+    m_idleLimitMs = static_cast<qint64>(left * 1250.0) + m_idleMarginMs;
     m_idleReported = false;
     m_idleClock.start();
+    if (!m_sequence.lateFailure.isEmpty())
+        return onIdleFailure(m_sequence.lateFailure);
     connect(this, &MachineSession::statusReported, this, &MachineSession::onIdleStatus, Qt::UniqueConnection);
     m_idleTimer->start();
     pollStatus();
@@ -502,9 +514,8 @@ void MachineSession::onIdleStatus(const MachineStatus &status)
         sequenceStep(Stage::Idle);
 }
 
-void MachineSession::onIdleAlarm(int code)
+void MachineSession::onIdleFailure(const QString &message)
 {
-    const QString message = QString::fromUtf8(texts::kAlarmAfterJob).arg(code).arg(grblAlarmText(code));
     m_failureMessage = message;
     clearSendList();
     endSequence(StreamOutcome::MachineError, message);

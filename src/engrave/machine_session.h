@@ -47,7 +47,8 @@ struct SequenceSteps
     bool job = true;        // the send list
     bool checkMode = false; // the job through the machine's parser only ("$C" before and after)
     // After an acknowledged job: until the machine reports Idle, but not longer than the
-    // job's remaining motion time plus idleMarginMs (then the machine is reset).
+    // job's remaining motion time and a quarter more, plus idleMarginMs (then the machine is
+    // reset). An alarm or error meanwhile ends the sequence with its message.
     bool waitForIdle = false;
 };
 
@@ -197,6 +198,7 @@ private:
         Stage stage = Stage::Greeting;
         StreamOutcome checkOutcome = StreamOutcome::Finished;
         QString checkMessage;
+        QString lateFailure; // an error after the job's lines were answered
     };
     void sequenceStep(Stage from);
     void startStage(Stage stage);
@@ -206,7 +208,7 @@ private:
     void startIdleWait();
     void idleTick();
     void onIdleStatus(const MachineStatus &status);
-    void onIdleAlarm(int code);
+    void onIdleFailure(const QString &message);
     void noteBusy();
     Sequence m_sequence;
     QMetaObject::Connection m_stageConnection;
@@ -217,7 +219,7 @@ private:
     QElapsedTimer m_idleClock;
     qint64 m_idleLimitMs = 0;
     bool m_idleReported = false;
-    int m_idleMarginMs = 10000;
+    int m_idleMarginMs = 5000;
 };
 
 } // namespace koruvan

@@ -119,6 +119,11 @@ void MachineSetup::goOn()
 
 void MachineSetup::send(const QString &command)
 {
+    if (!m_session.transport().isOpen()) {
+        // A closed port answers every request at once: nothing would have moved.
+        fail(utf8(texts::kSetupPortClosed));
+        return;
+    }
     m_sentCommand = command;
     m_errorCode.reset();
     m_alarmCode.reset();

@@ -84,6 +84,7 @@ inline constexpr char kNoHoming[] = "この機械には原点復帰がありま�
 inline constexpr char kNoHomingLog[] = "(原点復帰なし: 続行します)";
 inline constexpr char kCheckRefused[] = "確認実行: 機械が受け付けない行がありました。\n%1 行目: %2\nerror:%3 %4";
 inline constexpr char kAlarmAfterJob[] = "全行の送信後、機械がアラームを出しました。\nALARM:%1 %2";
+inline constexpr char kErrorAfterJob[] = "全行の送信後、機械がエラーを返しました。\nerror:%1 %2";
 inline constexpr char kIdleTimeout[] =
     "全行を送信しましたが、機械が待機状態に戻りません (状態: %1、%2 秒待ちました)。機械をリセットしました。";
 inline constexpr char kCheckPassed[] = "確認実行: 全 %1 行を機械が受け付けました。";
@@ -93,6 +94,7 @@ inline constexpr char kMachineSilent[] = "機械から %1 秒間応答がない�
 
 // The communication log and the progress line.
 inline constexpr char kNothingSentLog[] = "(ポートが開いていません。何も送信していません)";
+inline constexpr char kOverlongAnswerLog[] = "(機械から %1 バイトを超える行を受信したため捨てました: %2 行目)";
 inline constexpr char kNothingReceivedLog[] = "(受信データなし)";
 inline constexpr char kJobAlreadyRunningLog[] = "(彫刻中です。終わるか停止してから押してください)";
 inline constexpr char kNothingSentProgress[] = "送信なし (ポートが開いていません)";

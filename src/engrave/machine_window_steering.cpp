@@ -1,5 +1,5 @@
 // The machine window's steering of a job: the overrides, resuming the program from a line,
-// the dry run through the machine's check mode, and the progress line.
+// the dry run through the machine's check mode, the progress line and the track.
 #include "machine_window.h"
 
 #include "job_steering.h"
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -206,6 +207,33 @@ void TForm6::finishProgress(StreamOutcome outcome)
         jobEndLabel->setText(done);
         log(done);
     }
+}
+
+bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition &to)
+{
+    if (!m_state.sealSizeMm) {
+        conversionError(m_state.sealSizeText, inzai_size->objectName());
+        return false;
+    }
+    const double sealMm = *m_state.sealSizeMm == 0.0 ? 10.0 : *m_state.sealSizeMm;
+    if (!m_state.angleDegrees) {
+        conversionError(m_state.angleText, kakudo->objectName());
+        return false;
+    }
+    const double angle = *m_state.angleDegrees;
+    const int side = m_track.height();
+    const QPoint start = trackPixel(from.x, from.y, side, sealMm, angle);
+    const QPoint end = trackPixel(to.x, to.y, side, sealMm, angle);
+    if (m_track.rect().contains(start))
+        m_track.setPixelColor(start, trackStartColour());
+    if (end != start) {
+        QPainter painter(&m_track);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(m_penColour, 1));
+        painter.drawLine(start, end);
+    }
+    Image1->setPixmap(QPixmap::fromImage(m_track));
+    return true;
 }
 
 } // namespace koruvan

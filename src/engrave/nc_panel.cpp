@@ -354,7 +354,7 @@ void NcPanel::Button30Click()
     job.angleDegrees = parseReal(ComboBox12->currentText()).value_or(0.0);
     job.flip = CheckBox3->isChecked();
     if (program.bit.known())
-        job.bit = program.bit.text();
+        job.bit = program.bit;
     emit machineWindowRequested(job);
 }
 

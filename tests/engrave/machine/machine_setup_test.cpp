@@ -318,6 +318,22 @@ TEST(MachineSetup, TheSettingsTableNamesEverySettingAndAChangeIsReadBack)
     EXPECT_FALSE(rig.sim.records().contains(QStringLiteral("# reset")));
 }
 
+TEST(MachineSetup, NothingStartsWithThePortClosed)
+{
+    SerialLink link;
+    MachineSession session(link);
+    MachineSetup setup(session);
+    const QString closed = QStringLiteral("ポートが開いていません。先に「通信開始」を押してください。");
+    EXPECT_EQ(setup.jog({1, 0, 0}, 500), closed);
+    EXPECT_EQ(setup.startHeldJog(0, 1, 500), closed);
+    EXPECT_EQ(setup.zero(true, true), closed);
+    EXPECT_EQ(setup.probe({}), closed);
+    EXPECT_EQ(setup.readSettings(), closed);
+    EXPECT_EQ(setup.queryStatus(), closed);
+    EXPECT_FALSE(setup.isBusy());
+    EXPECT_EQ(setup.jog({0, 0, 0}, 500), QStringLiteral("移動量がありません。"));
+}
+
 TEST(MachineSetupLines, JogCommands)
 {
     struct Case

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -525,8 +526,11 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 
     // An engraving to its end says so, with the time of day, on screen and in the log.
+    auto press = [this](const char *name) {
+        QTest::mouseClick(form.findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
     form.Memo1->setPlainText(zigzagProgram(5, "400").join(QLatin1Char('\n')));
-    form.Button6Click();
+    press("Button6");
     ASSERT_TRUE(settle());
     const QRegularExpression finished(QStringLiteral("^彫刻が終わりました（\\d{1,2}:\\d{2}）$"));
     EXPECT_TRUE(finished.match(form.jobEndLabel->text()).hasMatch()) << qPrintable(form.jobEndLabel->text());
@@ -535,11 +539,11 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
 
     // Stopped: how far it went, no time left, and no word of an end.
     form.Memo1->setPlainText(zigzagProgram(300, "50").join(QLatin1Char('\n')));
-    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [this](int index) {
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&](int index) {
         if (index == 10)
-            QTimer::singleShot(0, &form, [this] { form.Button8Click(); });
+            QTimer::singleShot(0, &form, [&] { press("Button8"); });
     });
-    form.Button6Click();
+    press("Button6");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
         << qPrintable(form.progressLabel->text());
@@ -548,21 +552,29 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 
     // Homing from its button is no engraving either.
-    form.Button13Click();
+    press("Button13");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 }
 
 TEST_F(WindowStreaming, ThePortThatOpenedIsOfferedAgainNextTime)
 {
+    // The port typed, then "通信開始".
+    auto connectTo = [](TForm6 &window, const QString &port) {
+        window.ComboBox1->lineEdit()->clear();
+        QTest::keyClicks(window.ComboBox1->lineEdit(), port);
+        QTest::mouseClick(window.Button3, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !window.session().isBusy(); }, 10000);
+    };
     {
         TForm6 unopened;
-        unopened.ComboBox1->setCurrentText(QStringLiteral("/nonexistent/ttyKORUVAN"));
-        unopened.Button3Click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !unopened.session().isBusy(); }, 10000));
+        unopened.setTimings(MachineTimings{200, 30, 2000});
+        ASSERT_TRUE(connectTo(unopened, QStringLiteral("/nonexistent/ttyKORUVAN")));
     }
     EXPECT_EQ(TForm6().ComboBox1->currentText(), QStringLiteral("/dev/ttyS0")); // a failed one is not kept
-    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    ASSERT_TRUE(sim.start({"--speed", "100"}));
+    ASSERT_TRUE(connectTo(form, sim.device()));
+    ASSERT_TRUE(form.link().isOpen());
     form.Button9Click();
     EXPECT_EQ(TForm6().ComboBox1->currentText(), sim.device());
 }
@@ -858,6 +870,111 @@ TEST_F(WindowStreaming, TheDryRunNamesTheFirstRefusedLineOrSaysAllIsWell)
     // Check mode was left again, with the reset that comes with it.
     const QStringList records = sim.records();
     EXPECT_EQ(records.mid(records.size() - 2), (QStringList{"$C", "# reset"}));
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+// A controller on a bare pseudo-terminal, answering on the window's own event loop: it greets,
+// answers "$$" and "$H", and then, for the job, as `behaviour` says.
+class PtyController : public QObject
+{
+public:
+    enum class Behaviour { AlarmAfterLastOk, StuckInHold, TalksNeverAnswers };
+    PtyController(testing::BarePty &pty, Behaviour behaviour, QByteArray lastLine)
+        : m_pty(pty), m_behaviour(behaviour), m_lastLine(std::move(lastLine)),
+          m_notifier(pty.master, QSocketNotifier::Read)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &PtyController::read);
+        connect(&m_noise, &QTimer::timeout, this, [this] { say("[garbage]\r\n"); });
+        say("Grbl 1.1h ['$' for help]\r\n");
+    }
+    bool reset = false;
+    bool jobStarted = false;
+
+private:
+    void say(const QByteArray &bytes)
+    {
+        [[maybe_unused]] const ssize_t n = ::write(m_pty.master, bytes.constData(), bytes.size());
+    }
+    void read()
+    {
+        char chunk[256];
+        const ssize_t n = ::read(m_pty.master, chunk, sizeof chunk);
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == 0x18) {
+                reset = true;
+            } else if (c == '?') {
+                if (m_behaviour == Behaviour::TalksNeverAnswers && jobStarted)
+                    continue;
+                const bool after = m_answeredLast;
+                const char *state = !after ? "Idle" : m_behaviour == Behaviour::AlarmAfterLastOk ? "Alarm" : "Hold:0";
+                say(QByteArray("<") + state + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+            } else if (c == '\r') {
+                const bool setUp = m_line == "$$" || m_line == "$H";
+                jobStarted = jobStarted || !setUp;
+                if (m_behaviour == Behaviour::TalksNeverAnswers && !setUp) {
+                    m_noise.start(50);
+                } else {
+                    say("ok\r\n");
+                    if (m_line == m_lastLine) {
+                        m_answeredLast = true;
+                        if (m_behaviour == Behaviour::AlarmAfterLastOk)
+                            QTimer::singleShot(300, this, [this] { say("ALARM:1\r\n"); });
+                    }
+                }
+                m_line.clear();
+            } else {
+                m_line += c;
+            }
+        }
+    }
+    testing::BarePty &m_pty;
+    Behaviour m_behaviour;
+    QByteArray m_lastLine;
+    QSocketNotifier m_notifier;
+    QTimer m_noise;
+    QByteArray m_line;
+    bool m_answeredLast = false;
+};
+
+TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)
+{
+    const struct
+    {
+        const char *name;
+        PtyController::Behaviour behaviour;
+        QString said;
+    } cases[] = {
+        {"alarm after the last ok", PtyController::Behaviour::AlarmAfterLastOk, QStringLiteral("ALARM:1")},
+        {"stuck in hold", PtyController::Behaviour::StuckInHold, QStringLiteral("待機状態に戻りません")},
+        {"talks and never answers", PtyController::Behaviour::TalksNeverAnswers, QStringLiteral("2 秒間応答がない")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::BarePty pty;
+        ASSERT_TRUE(pty.ok());
+        PtyController controller(pty, c.behaviour, "G0 X2");
+        form.ackModeCheckBox->setChecked(true);
+        form.ComboBox1->setCurrentText(pty.device);
+        form.Button3Click();
+        ASSERT_TRUE(settle());
+        form.show();
+        recorder().messages.clear();
+        form.Memo1->setPlainText(QStringLiteral("G0 X1\nG0 X2"));
+        form.Button6Click();
+        ASSERT_TRUE(settle(20000));
+        ASSERT_EQ(recorder().messages.size(), 1);
+        EXPECT_TRUE(recorder().messages.first().contains(c.said)) << qPrintable(recorder().messages.first());
+        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk)
+            EXPECT_TRUE(waitFor([&] { return controller.reset; }, 2000));
+        form.Button9Click();
+        form.hide();
+    }
 }
 
 } // namespace

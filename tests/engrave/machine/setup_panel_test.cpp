@@ -126,6 +126,17 @@ TEST_F(SetupPanel, AHeldKeyJogsOnAndStopsWhenReleased)
     EXPECT_LT(y, 10.0 * (heldSeconds + MachineSetup::kHeldAheadSeconds) + 0.1);
     QTest::qWait(400);
     EXPECT_EQ(workShown(), stopped);
+
+    // A window that loses the keyboard while the key is down never sees it come up.
+    key(QEvent::KeyPress, Qt::Key_Down);
+    ASSERT_TRUE(waitFor([this] { return setup().isHeldJogging(); }));
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&form, &deactivate);
+    EXPECT_FALSE(setup().isHeldJogging());
+    ASSERT_TRUE(waitFor([this] { return !setup().isBusy(); }));
+    const QString afterDeactivate = workShown();
+    QTest::qWait(400);
+    EXPECT_EQ(workShown(), afterDeactivate);
 }
 
 TEST_F(SetupPanel, NothingJogsOrZeroesWhileAJobRuns)

@@ -1,12 +1,14 @@
 // koruvan-cli stream against machine-sim: exit statuses and what reaches the machine.
 #include "sim_process.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -222,6 +224,178 @@ TEST_F(StreamCommand, TheTimeLeftFollowsTheMachinesOwnRatesAndAccelerations)
         EXPECT_TRUE(stderrText.contains(QStringLiteral("line 0/1  elapsed 0:00  ") + machine.remaining))
             << qPrintable(stderrText);
     }
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+// How the controller on the pseudo-terminal behaves once it has greeted and answered "$$".
+enum class Controller {
+    AlarmAfterLastOk,  // every line answered, then ALARM:1 and the state Alarm
+    ErrorAfterLastOk,  // every line answered, then error:2
+    StuckInHold,       // every line answered, but the state stays Hold
+    TalksNeverAnswers, // a line of noise every 50 ms and never an "ok"
+};
+
+struct Played
+{
+    int exit = -1;
+    QString stderrText;
+    bool reset = false; // 0x18 arrived
+};
+
+// Plays `behaviour` until the command line ends, for at most `limitMs` (then it is killed).
+Played playController(StreamCommand &test, Controller behaviour, const QStringList &extra, int limitMs = 20000)
+{
+    testing::BarePty pty;
+    Played played;
+    if (!pty.ok())
+        return played;
+    test.start(QStringList{test.writeProgram({"G0 X1", "G0 X2"}), "--port", pty.device, "--silence", "2"} + extra);
+    const auto say = [&](const QByteArray &bytes) {
+        [[maybe_unused]] const ssize_t n = ::write(pty.master, bytes.constData(), bytes.size());
+    };
+    say("Grbl 1.1h ['$' for help]\r\n");
+    QByteArray line;
+    QElapsedTimer clock, noise;
+    clock.start();
+    noise.start();
+    while (test.cli.state() != QProcess::NotRunning && clock.elapsed() < limitMs) {
+        test.cli.waitForFinished(0);
+        pollfd fd = {pty.master, POLLIN, 0};
+        if (behaviour == Controller::TalksNeverAnswers && noise.elapsed() >= 50) {
+            say("[garbage]\r\n");
+            noise.restart();
+        }
+        if (::poll(&fd, 1, 10) != 1)
+            continue;
+        char chunk[256];
+        const ssize_t n = ::read(pty.master, chunk, sizeof chunk);
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = chunk[i];
+            if (c == 0x18) {
+                played.reset = true;
+            } else if (c == '?') {
+                const char *state = behaviour == Controller::AlarmAfterLastOk ? "Alarm"
+                                    : behaviour == Controller::StuckInHold    ? "Hold:0"
+                                                                              : "Idle";
+                if (behaviour != Controller::TalksNeverAnswers)
+                    say(QByteArray("<") + state + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+            } else if (c == '\r') {
+                const bool last = line == "G0 X2";
+                if (behaviour != Controller::TalksNeverAnswers || line == "$$")
+                    say("ok\r\n");
+                if (last && behaviour == Controller::AlarmAfterLastOk)
+                    say("ALARM:1\r\n");
+                if (last && behaviour == Controller::ErrorAfterLastOk)
+                    say("error:2\r\n");
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+    }
+    if (test.cli.state() != QProcess::NotRunning) {
+        test.cli.kill();
+        test.cli.waitForFinished(5000);
+        return played; // it did not end by itself
+    }
+    played.exit = test.cli.exitCode();
+    played.stderrText = QString::fromUtf8(test.cli.readAllStandardError());
+    return played;
+}
+
+TEST_F(StreamCommand, TheSenderAlwaysEndsWithTheMachinesWord)
+{
+    const struct
+    {
+        const char *name;
+        Controller behaviour;
+        QString said;
+        bool reset; // the machine must be reset (where it may still move)
+    } cases[] = {
+        {"alarm after the last ok", Controller::AlarmAfterLastOk, QStringLiteral("ALARM:1"), false},
+        {"error after the last ok", Controller::ErrorAfterLastOk, QStringLiteral("error:2"), false},
+        {"stuck in hold", Controller::StuckInHold, QStringLiteral("状態: Hold:0"), true},
+        {"talks and never answers", Controller::TalksNeverAnswers, QStringLiteral("2 秒間応答がない"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Played played = playController(*this, c.behaviour, {});
+        EXPECT_EQ(played.exit, 3) << qPrintable(played.stderrText);
+        EXPECT_TRUE(played.stderrText.contains(c.said)) << qPrintable(played.stderrText);
+        if (c.reset)
+            EXPECT_TRUE(played.reset);
+    }
+}
+
+// The resident memory of a running process, in kilobytes.
+long residentKb(qint64 pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+TEST_F(StreamCommand, AnEndlessLineFromTheMachineIsDroppedNotKept)
+{
+    testing::BarePty pty;
+    ASSERT_TRUE(pty.ok());
+    start({writeProgram({"G0 X1"}), "--port", pty.device});
+    const auto say = [&](const QByteArray &bytes) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            pollfd fd = {pty.master, POLLOUT, 0};
+            ASSERT_EQ(::poll(&fd, 1, 5000), 1);
+            const ssize_t n = ::write(pty.master, bytes.constData() + done, bytes.size() - done);
+            ASSERT_GT(n, 0);
+            done += n;
+        }
+    };
+    say("Grbl 1.1h ['$' for help]\r\n");
+    QByteArray received;
+    const auto awaitLine = [&](const QByteArray &line) {
+        while (!received.contains(line + '\r')) {
+            pollfd fd = {pty.master, POLLIN, 0};
+            ASSERT_EQ(::poll(&fd, 1, 10000), 1) << received.constData();
+            char chunk[256];
+            const ssize_t n = ::read(pty.master, chunk, sizeof chunk);
+            ASSERT_GT(n, 0);
+            received.append(chunk, n);
+        }
+    };
+    awaitLine("$$");
+    const long before = residentKb(cli.processId(), "VmRSS:");
+    ASSERT_GT(before, 0);
+    // 8 MB without a line end, then the answer: the job goes on.
+    const QByteArray flood(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+        say(flood);
+    say("\r\nok\r\n");
+    awaitLine("G0 X1");
+    const long peak = residentKb(cli.processId(), "VmHWM:");
+    say("ok\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    for (; clock.elapsed() < 10000 && cli.state() != QProcess::NotRunning; cli.waitForFinished(10)) {
+        pollfd fd = {pty.master, POLLIN, 0};
+        if (::poll(&fd, 1, 10) == 1) {
+            char chunk[256];
+            const ssize_t n = ::read(pty.master, chunk, sizeof chunk);
+            if (n > 0 && std::memchr(chunk, '?', static_cast<std::size_t>(n)))
+                say("<Idle|MPos:1.000,0.000,0.000|FS:0,0>\r\n");
+        }
+    }
+    ASSERT_EQ(cli.state(), QProcess::NotRunning);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+    EXPECT_LT(peak - before, 16 * 1024) << "kB grown while the line came: " << peak - before;
 }
 
 } // namespace

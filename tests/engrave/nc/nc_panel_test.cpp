@@ -413,7 +413,9 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     QSignalSpy requested(panel, &NcPanel::machineWindowRequested);
     QTest::mouseClick(panel->Button30, Qt::LeftButton);
     ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested[0][0].value<MachineJob>().bit, QStringLiteral("v:30:0.1"));
+    const auto handedBit = requested[0][0].value<MachineJob>().bit;
+    ASSERT_TRUE(handedBit.has_value());
+    EXPECT_EQ(handedBit->text(), QStringLiteral("v:30:0.1"));
     EngravingTexts texts = panel->engravingTexts();
     EXPECT_EQ(texts.bit, QStringLiteral("v:30:0.1"));
     SealCanvas work = canvas;
