@@ -337,7 +337,7 @@ QString GrblProtocol::errorMessage(int index, const QString &line, int code) con
     QString message = QString::fromUtf8(texts::kMachineError)
                           .arg(lineNumberText(index, m_lineNumberOffset), line)
                           .arg(code)
-                          .arg(grblErrorText(code));
+                          .arg(m_reasons.error(code));
     if (code == kLocked && !m_lockedHint.isEmpty())
         message += QLatin1Char('\n') + m_lockedHint;
     return message;
@@ -364,14 +364,14 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
         const QString line = m_inFlight.empty() ? m_lastSentLine : m_inFlight.front().line;
         if (m_requestActive && !m_requestResets && !m_job.active) {
             // The line's own "ok" may still come; it then answers nothing.
-            endRequest(StreamOutcome::MachineError, QStringLiteral("ALARM:%1 %2").arg(code).arg(grblAlarmText(code)));
+            endRequest(StreamOutcome::MachineError, QStringLiteral("ALARM:%1 %2").arg(code).arg(m_reasons.alarm(code)));
             return;
         }
         fail(StreamOutcome::MachineError,
              QString::fromUtf8(texts::kMachineAlarm)
                  .arg(lineNumberText(index, m_lineNumberOffset), line)
                  .arg(code)
-                 .arg(grblAlarmText(code)),
+                 .arg(m_reasons.alarm(code)),
              now);
         return;
     }
@@ -399,7 +399,7 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             log(QString::fromUtf8(texts::kNoHomingLog));
             event(ProtocolEvent::Kind::HomingUnavailable);
         } else if (answered.index < 0 && m_requestActive && !m_requestResets && !m_job.active) {
-            endRequest(StreamOutcome::MachineError, QStringLiteral("error:%1 %2").arg(code).arg(grblErrorText(code)));
+            endRequest(StreamOutcome::MachineError, QStringLiteral("error:%1 %2").arg(code).arg(m_reasons.error(code)));
             return;
         } else {
             fail(StreamOutcome::MachineError, errorMessage(answered.index, answered.line, code), now);
@@ -449,7 +449,7 @@ void GrblProtocol::finishFixedLine(qint64 now)
         failure = QString::fromUtf8(alarm ? texts::kMachineAlarmNthAnswer : texts::kMachineErrorNthAnswer)
                       .arg(m_fixedAnswers)
                       .arg(code)
-                      .arg(alarm ? grblAlarmText(code) : grblErrorText(code));
+                      .arg(alarm ? m_reasons.alarm(code) : m_reasons.error(code));
         if (error && code == kLocked && !m_lockedHint.isEmpty())
             failure += QLatin1Char('\n') + m_lockedHint;
         break;

@@ -93,6 +93,9 @@ public:
     void setStopOnMachineError(bool on) { m_stopOnMachineErrorInFixedMode = on; }
     // Added to the message of a job refused with "error:9" (the machine is locked).
     void setLockedHint(const QString &hint) { m_lockedHint = hint; }
+    // The texts that say why the machine refused a line or raised an alarm.
+    void setReasons(GrblReasons reasons) { m_reasons = reasons; }
+    const GrblReasons &reasons() const { return m_reasons; }
     // Runs for each job line when it is taken, before it is sent: false ends the job there
     // (StreamOutcome::Refused) without sending it.
     using LineCheck = std::function<bool(int index, const QString &line)>;
@@ -201,6 +204,7 @@ private:
     int m_silenceTimeoutMs = kSilenceTimeoutMs;
     bool m_stopOnMachineErrorInFixedMode = false;
     QString m_lockedHint;
+    GrblReasons m_reasons;
     LineCheck m_check;
     int m_lineNumberOffset = 0;
 

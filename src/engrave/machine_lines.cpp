@@ -261,12 +261,31 @@ QString grblAlarmText(int code)
     }
 }
 
+namespace {
+
+template <std::size_t N>
+QString codedText(const texts::CodedText (&table)[N], int code, const char *unknown)
+{
+    for (const texts::CodedText &entry : table) {
+        if (entry.code == code)
+            return QString::fromUtf8(entry.text);
+    }
+    return QString::fromUtf8(unknown);
+}
+
+} // namespace
+
+QString grblErrorTextJa(int code) { return codedText(texts::kGrblErrorsJa, code, texts::kGrblErrorUnknownJa); }
+
+QString grblAlarmTextJa(int code) { return codedText(texts::kGrblAlarmsJa, code, texts::kGrblAlarmUnknownJa); }
+
 QString statusLineText(const MachineStatus &status)
 {
+    const QString state = machineStateText(status);
     if (status.positionKind.isEmpty())
-        return QString::fromUtf8(texts::kStatusStateOnly).arg(status.state);
+        return QString::fromUtf8(texts::kStatusStateOnly).arg(state);
     return QString::fromUtf8(texts::kStatusLine)
-        .arg(status.state, status.positionKind, QString::number(status.x, 'f', 3), QString::number(status.y, 'f', 3),
+        .arg(state, status.positionKind, QString::number(status.x, 'f', 3), QString::number(status.y, 'f', 3),
              QString::number(status.z, 'f', 3));
 }
 

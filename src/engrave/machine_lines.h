@@ -72,6 +72,16 @@ QStringList systemSerialDevices(const QString &devDir = QStringLiteral("/dev"));
 // GRBL 1.1's meaning of "error:N" and "ALARM:N"; a plain fallback for unknown codes.
 QString grblErrorText(int code);
 QString grblAlarmText(int code);
+// The same meanings in Japanese, for the window's messages.
+QString grblErrorTextJa(int code);
+QString grblAlarmTextJa(int code);
+// The texts a conversation with the machine gives as the reason of an error or an alarm.
+struct GrblReasons
+{
+    QString (*error)(int) = grblErrorText;
+    QString (*alarm)(int) = grblAlarmText;
+};
+inline GrblReasons japaneseGrblReasons() { return {grblErrorTextJa, grblAlarmTextJa}; }
 
 // The window's status line for a report.
 QString statusLineText(const MachineStatus &status);

@@ -281,13 +281,14 @@ void MachineSession::flush()
                                               .arg(event.index + 1)
                                               .arg(m_sendList.at(event.index))
                                               .arg(event.code)
-                                              .arg(grblErrorText(event.code));
+                                              .arg(m_protocol.reasons().error(event.code));
             if (m_sequence.active && event.index == ProtocolEvent::kNoLine &&
                 (m_sequence.stage == Stage::Idle || m_sequence.stage == Stage::Job)) {
                 // An error answering none of the job's lines: read with the last "ok", it is
                 // told once the job's end has been taken.
-                m_sequence.lateFailure =
-                    QString::fromUtf8(texts::kErrorAfterJob).arg(event.code).arg(grblErrorText(event.code));
+                m_sequence.lateFailure = QString::fromUtf8(texts::kErrorAfterJob)
+                                             .arg(event.code)
+                                             .arg(m_protocol.reasons().error(event.code));
                 if (m_sequence.stage == Stage::Idle)
                     onIdleFailure(m_sequence.lateFailure);
             }
@@ -295,7 +296,9 @@ void MachineSession::flush()
         case Kind::Alarm:
             emit alarmRaised(event.code);
             if (m_sequence.active && m_sequence.stage == Stage::Idle)
-                onIdleFailure(QString::fromUtf8(texts::kAlarmAfterJob).arg(event.code).arg(grblAlarmText(event.code)));
+                onIdleFailure(QString::fromUtf8(texts::kAlarmAfterJob)
+                                  .arg(event.code)
+                                  .arg(m_protocol.reasons().alarm(event.code)));
             break; // otherwise the log and the job's end say it
         case Kind::Parameter:
             emit parameterReported(event.parameter);

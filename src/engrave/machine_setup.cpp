@@ -68,6 +68,7 @@ QString MachineSetup::begin(SetupOperation operation, std::deque<Step> steps)
     m_operation = operation;
     m_steps = std::move(steps);
     m_poll->start();
+    emit started(operation);
     next();
     return {};
 }
@@ -213,11 +214,14 @@ QString MachineSetup::failureText() const
         if (m_operation == SetupOperation::Probe && *m_alarmCode == 4)
             return utf8(texts::kProbeAlreadyTouching);
         return utf8(texts::kSetupAlarm)
-            .arg(QStringLiteral("ALARM:%1 %2").arg(*m_alarmCode).arg(grblAlarmText(*m_alarmCode)));
+            .arg(QStringLiteral("ALARM:%1 %2")
+                     .arg(*m_alarmCode)
+                     .arg(m_session.protocol().reasons().alarm(*m_alarmCode)));
     }
-    const QString reason = m_errorCode
-                               ? QStringLiteral("error:%1 %2").arg(*m_errorCode).arg(grblErrorText(*m_errorCode))
-                               : m_session.lastFailureMessage();
+    const QString reason =
+        m_errorCode
+            ? QStringLiteral("error:%1 %2").arg(*m_errorCode).arg(m_session.protocol().reasons().error(*m_errorCode))
+            : m_session.lastFailureMessage();
     if (m_operation == SetupOperation::WriteSetting && m_sentCommand.startsWith(QLatin1Char('$'))) {
         const QString setting = m_sentCommand.mid(1);
         return utf8(texts::kSettingRefused).arg(setting.section('=', 0, 0), setting.section('=', 1), reason);

@@ -85,6 +85,8 @@ public:
     const std::optional<ParameterReport> &lastProbe() const { return m_probe; }
 
 signals:
+    // An operation began; finished() follows when it ends, whichever way.
+    void started(koruvan::SetupOperation operation);
     void finished(koruvan::SetupOperation operation, bool ok, const QString &message);
     void statusChanged(const koruvan::MachineStatus &status);
     void settingsRead();

@@ -2,6 +2,7 @@
 
 #include "machine_session.h"
 #include "machine_setup_texts.h"
+#include "machine_transport.h"
 #include "numbers.h"
 #include "platform.h"
 #include "widget_helpers.h"
@@ -17,9 +18,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace koruvan {
 
@@ -33,7 +39,7 @@ constexpr int kHoldDelayMs = 300;
 QString position(const std::optional<AxisValues> &v)
 {
     if (!v)
-        return QStringLiteral("-");
+        return utf8(texts::kNoPosition);
     return utf8(texts::kPositionText)
         .arg(QString::number(v->x, 'f', 3), QString::number(v->y, 'f', 3), QString::number(v->z, 'f', 3));
 }
@@ -106,9 +112,19 @@ MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *paren
             showTable(); // the value the machine has
         }
     });
-    connect(&m_setup, &MachineSetup::finished, this, [this](SetupOperation operation, bool, const QString &message) {
-        if (operation == SetupOperation::ReadSettings || operation == SetupOperation::WriteSetting)
+    connect(&m_setup, &MachineSetup::finished, this, [this](SetupOperation operation, bool ok, const QString &message) {
+        if (operation == SetupOperation::WriteSetting) {
             settingsMessage->setText(message);
+            if (!ok) {
+                // The cell still holds what was refused: the machine is asked what it really has.
+                showTable();
+                m_keepMessage = m_setup.readSettings().isEmpty();
+            }
+        } else if (operation == SetupOperation::ReadSettings) {
+            // A read-back after a refusal keeps the refusal's message unless it fails itself.
+            if (!std::exchange(m_keepMessage, false) || !ok)
+                settingsMessage->setText(message);
+        }
     });
 }
 
@@ -132,6 +148,22 @@ void MachineSettingsWindow::showTable()
         id->setFlags(id->flags() & ~Qt::ItemIsEditable);
     }
     m_filling = false;
+    fitColumns();
+}
+
+void MachineSettingsWindow::fitColumns()
+{
+    settingsTable->resizeColumnsToContents();
+    // Wide enough for the whole table, as far as the screen allows.
+    int needed = settingsTable->frameWidth() * 2 + settingsTable->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < settingsTable->columnCount(); ++column)
+        needed += settingsTable->horizontalHeader()->sectionSize(column);
+    const QMargins margins = layout()->contentsMargins();
+    needed += margins.left() + margins.right();
+    if (const QScreen *screen = this->screen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    if (width() < needed)
+        resize(needed, height());
 }
 
 MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent)
@@ -144,6 +176,12 @@ MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStr
     connect(m_holdTimer, &QTimer::timeout, this, &MachineSetupPanel::startHolding);
     connect(&m_setup, &MachineSetup::statusChanged, this, &MachineSetupPanel::showStatus);
     connect(&m_setup, &MachineSetup::finished, this, &MachineSetupPanel::finished);
+    connect(&m_setup, &MachineSetup::started, this, [this](SetupOperation operation) {
+        if (operation != SetupOperation::Status)
+            enableSetupButtons(false);
+    });
+    connect(&session.transport(), &MachineTransport::closed, this, &MachineSetupPanel::showDisconnected);
+    connect(&session.transport(), &MachineTransport::deviceLost, this, &MachineSetupPanel::showDisconnected);
     qApp->installEventFilter(this);
 }
 
@@ -161,9 +199,9 @@ void MachineSetupPanel::buildControls()
     const auto edit = [this](const char *name, double value) {
         return named(new QLineEdit(formatReal(value), this), name);
     };
-    setupStateLabel = named(new QLabel(QStringLiteral("-")), "setupStateLabel");
-    workPositionLabel = named(new QLabel(QStringLiteral("-")), "workPositionLabel");
-    machinePositionLabel = named(new QLabel(QStringLiteral("-")), "machinePositionLabel");
+    setupStateLabel = named(new QLabel(utf8(texts::kStateNotConnected)), "setupStateLabel");
+    workPositionLabel = named(new QLabel(utf8(texts::kNoPosition)), "workPositionLabel");
+    machinePositionLabel = named(new QLabel(utf8(texts::kNoPosition)), "machinePositionLabel");
     static const char *const jogNames[6][2] = {{"jogXPlus", "+X"},  {"jogXMinus", "-X"}, {"jogYPlus", "+Y"},
                                                {"jogYMinus", "-Y"}, {"jogZPlus", "+Z"},  {"jogZMinus", "-Z"}};
     for (int i = 0; i < 6; ++i) {
@@ -299,8 +337,24 @@ void MachineSetupPanel::showStatus(const MachineStatus &status)
     machinePositionLabel->setText(position(m_setup.machinePosition()));
 }
 
+void MachineSetupPanel::showDisconnected()
+{
+    setupStateLabel->setText(utf8(texts::kStateNotConnected));
+    workPositionLabel->setText(utf8(texts::kNoPosition));
+    machinePositionLabel->setText(utf8(texts::kNoPosition));
+}
+
+void MachineSetupPanel::enableSetupButtons(bool on)
+{
+    for (QPushButton *starter : jogButtons)
+        starter->setEnabled(on);
+    for (QPushButton *starter : {zeroXYButton, zeroZButton, probeButton, traceButton, boundsButton, settingsButton})
+        starter->setEnabled(on);
+}
+
 void MachineSetupPanel::finished(SetupOperation operation, bool ok, const QString &message)
 {
+    enableSetupButtons(true);
     say(message);
     // A jog says little worth a message box; the rest are steps the user waits on.
     const bool quiet = operation == SetupOperation::Jog || operation == SetupOperation::HeldJog ||

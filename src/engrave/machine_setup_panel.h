@@ -38,8 +38,11 @@ public:
     QPushButton *reloadButton = nullptr;
 
 private:
+    void fitColumns();
+
     MachineSetup &m_setup;
     bool m_filling = false;
+    bool m_keepMessage = false;
 };
 
 class MachineSetupPanel : public QWidget
@@ -81,6 +84,10 @@ protected:
 private:
     void buildControls();
     void showStatus(const MachineStatus &status);
+    // The port closed: nothing shown is the machine's any more.
+    void showDisconnected();
+    // While one set-up operation runs, the buttons that start another are off.
+    void enableSetupButtons(bool on);
     void finished(SetupOperation operation, bool ok, const QString &message);
     // The number in `box`, or nullopt after saying it is none.
     std::optional<double> number(QLineEdit *box, const char *label);

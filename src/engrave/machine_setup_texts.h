@@ -14,6 +14,9 @@ inline constexpr char kStateDoor[] = "ドア";
 inline constexpr char kStateCheck[] = "チェック";
 inline constexpr char kStateHome[] = "原点復帰中";
 inline constexpr char kStateSleep[] = "スリープ";
+// The set-up panel's state and positions while the port is closed.
+inline constexpr char kStateNotConnected[] = "未接続";
+inline constexpr char kNoPosition[] = "—";
 inline constexpr char kHoldComplete[] = "停止済み";
 inline constexpr char kHoldStopping[] = "減速中";
 inline constexpr char kDoorClosed[] = "閉・再開可";

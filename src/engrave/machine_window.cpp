@@ -78,6 +78,8 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
         platform().showMessage(message);
     });
     m_session.setLockedHint(utf8(texts::kLockedHint));
+    // The window's messages are Japanese; so are the reasons the machine gives in them.
+    m_session.protocol().setReasons(japaneseGrblReasons());
     connect(&m_session, &MachineSession::homingUnavailable, this, [this] {
         if (m_toldNoHoming)
             return;

@@ -145,6 +145,41 @@ TEST(GrblTexts, NameTheCodes)
     EXPECT_EQ(grblErrorText(99), QStringLiteral("Unknown error."));
 }
 
+TEST(GrblTexts, TheJapaneseTableKnowsExactlyTheCodesTheEnglishOneKnows)
+{
+    const QString unknownError = grblErrorText(-1);
+    const QString unknownAlarm = grblAlarmText(-1);
+    const QString unknownErrorJa = grblErrorTextJa(-1);
+    const QString unknownAlarmJa = grblAlarmTextJa(-1);
+    for (int code = 0; code <= 100; ++code) {
+        EXPECT_EQ(grblErrorText(code) == unknownError, grblErrorTextJa(code) == unknownErrorJa) << code;
+        EXPECT_EQ(grblAlarmText(code) == unknownAlarm, grblAlarmTextJa(code) == unknownAlarmJa) << code;
+    }
+    EXPECT_EQ(grblErrorTextJa(9), QStringLiteral("アラーム中またはジョグ中は G コードを受け付けません。"));
+    EXPECT_TRUE(grblAlarmTextJa(5).contains(QStringLiteral("接触しませんでした")));
+    // The conversation gives the English reasons unless it is told otherwise.
+    EXPECT_EQ(GrblReasons().error(20), grblErrorText(20));
+    EXPECT_EQ(japaneseGrblReasons().alarm(3), grblAlarmTextJa(3));
+}
+
+TEST(StatusLine, NamesTheStateInJapanese)
+{
+    const struct
+    {
+        const char *report;
+        const char *shown;
+    } cases[] = {
+        {"<Idle|MPos:1.000,2.000,-0.500|FS:0,0>", "状態: 待機  MPos X 1.000  Y 2.000  Z -0.500"},
+        {"<Hold:0|WPos:0.000,0.000,0.000|FS:0,0>", "状態: 一時停止 (停止済み)  WPos X 0.000  Y 0.000  Z 0.000"},
+        {"<Alarm>", "状態: アラーム"},
+    };
+    for (const auto &c : cases) {
+        const auto status = parseStatusReport(c.report);
+        ASSERT_TRUE(status) << c.report;
+        EXPECT_EQ(statusLineText(*status), QString::fromUtf8(c.shown)) << c.report;
+    }
+}
+
 TEST(FormatDuration, ShowsMinutesAndSeconds)
 {
     EXPECT_EQ(formatDuration(0), QStringLiteral("0:00"));

@@ -510,7 +510,8 @@ TEST_F(WindowStreaming, AnErrorAnswerStopsTheJobWithItsMeaning)
     const QString message = recorder().messages.first();
     EXPECT_TRUE(message.contains(QStringLiteral("3 行目: G01 X2"))) << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("error:20"))) << qPrintable(message);
-    EXPECT_TRUE(message.contains(QStringLiteral("Unsupported or invalid g-code command"))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("error:20 対応していないか正しくない G コードがブロックにあります。")))
+        << qPrintable(message);
     ASSERT_TRUE(syncWith(form.link()));
     EXPECT_EQ(sim.records().last(), QStringLiteral("# reset"));
     EXPECT_EQ(form.findChild<QLineEdit *>(QStringLiteral("Soshin_gyobango"))->text(), QStringLiteral("0"));
@@ -657,10 +658,10 @@ TEST_F(WindowStreaming, StopInMotionLocksTheMachineUntilUnlocked)
     // The machine has taken both lines: it moves for 8 s, and the job lasts until it is idle.
     ASSERT_TRUE(waitFor([&] { return sim.acceptedLines().contains(QStringLiteral("G01 X0")); }));
     EXPECT_TRUE(form.session().isRunning());
-    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("状態: 運転中")); }))
         << qPrintable(form.statusLine->text());
     form.Button8Click();
-    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Alarm")); }))
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("状態: アラーム")); }))
         << qPrintable(form.statusLine->text());
     // Read at once with the reset, or line by line afterwards: logged either way.
     EXPECT_TRUE(form.Memo2->toPlainText().contains(QStringLiteral("ALARM:3"))) << qPrintable(form.Memo2->toPlainText());
@@ -689,13 +690,13 @@ TEST_F(WindowStreaming, TheStatusLineFollowsTheMachine)
 {
     ASSERT_TRUE(connectWindow({"--speed", "1"}, true));
     form.show();
-    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Idle")); }))
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("状態: 待機")); }))
         << qPrintable(form.statusLine->text());
     form.Memo1->setPlainText(QStringLiteral("G01 X10 F200"));
     form.Button6Click(); // 3.5 s of motion
-    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Run")); }))
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("状態: 運転中")); }))
         << qPrintable(form.statusLine->text());
-    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("Idle")); }))
+    ASSERT_TRUE(waitFor([&] { return form.statusLine->text().contains(QStringLiteral("状態: 待機")); }))
         << qPrintable(form.statusLine->text());
     EXPECT_TRUE(form.statusLine->text().contains(QStringLiteral("MPos X 10.000")))
         << qPrintable(form.statusLine->text());

@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace koruvan {
 namespace {
@@ -181,6 +184,75 @@ TEST_F(SetupPanel, TheSettingsWindowShowsTheTableAndWritesAChange)
     ASSERT_TRUE(waitFor([&] { return !setup().isBusy(); }));
     EXPECT_EQ(window->settingsMessage->text(), QStringLiteral("設定 $110 を 800 にしました (読み返した値)。"));
     EXPECT_EQ(window->settingsTable->item(row110, 2)->text(), QStringLiteral("800"));
+}
+
+TEST_F(SetupPanel, ClosingThePortClearsTheStateAndPositions)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "20"}));
+    EXPECT_EQ(workShown(), QStringLiteral("X 0.000  Y 0.000  Z 0.000"));
+    EXPECT_EQ(form.setupPanel->setupStateLabel->text(), QStringLiteral("待機"));
+    QTest::mouseClick(form.Button9, Qt::LeftButton);
+    EXPECT_FALSE(form.link().isOpen());
+    EXPECT_EQ(form.setupPanel->setupStateLabel->text(), QStringLiteral("未接続"));
+    EXPECT_EQ(form.setupPanel->workPositionLabel->text(), QStringLiteral("—"));
+    EXPECT_EQ(form.setupPanel->machinePositionLabel->text(), QStringLiteral("—"));
+}
+
+TEST_F(SetupPanel, WhileATraceRunsTheOtherSetUpButtonsAreOff)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "2"}));
+    form.setupPanel->setOutline({false, 15.0, 0.0, false});
+    MachineSetupPanel *panel = form.setupPanel;
+    QPushButton *const others[] = {panel->jogButtons[0], panel->jogButtons[5], panel->zeroXYButton,  panel->zeroZButton,
+                                   panel->probeButton,   panel->boundsButton,  panel->settingsButton};
+    QTest::mouseClick(panel->traceButton, Qt::LeftButton);
+    ASSERT_TRUE(setup().isBusy()) << qPrintable(panel->setupMessage->text());
+    for (QPushButton *other : others)
+        EXPECT_FALSE(other->isEnabled()) << qPrintable(other->objectName());
+    QTest::mouseClick(panel->zeroXYButton, Qt::LeftButton); // refused by being off, not by a message
+    EXPECT_TRUE(panel->setupMessage->text().isEmpty()) << qPrintable(panel->setupMessage->text());
+    ASSERT_TRUE(waitFor([this] { return !setup().isBusy(); }));
+    EXPECT_EQ(panel->setupMessage->text(), QStringLiteral("確認の移動が終わりました。"));
+    for (QPushButton *other : others)
+        EXPECT_TRUE(other->isEnabled()) << qPrintable(other->objectName());
+    EXPECT_TRUE(panel->traceButton->isEnabled());
+    EXPECT_TRUE(sim.acceptedLines().filter(QStringLiteral("G10")).isEmpty());
+}
+
+TEST_F(SetupPanel, ARefusedSettingShowsWhatTheMachineHoldsAndTheColumnsFitTheirText)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "20"}));
+    QTest::mouseClick(form.setupPanel->settingsButton, Qt::LeftButton);
+    MachineSettingsWindow *window = form.setupPanel->settingsWindow;
+    QTableWidget *table = window->settingsTable;
+    ASSERT_TRUE(waitFor([&] { return table->rowCount() > 30 && !setup().isBusy(); }));
+    const QFontMetrics metrics(table->font());
+    int widestName = 0;
+    int widestId = metrics.horizontalAdvance(table->horizontalHeaderItem(0)->text());
+    int row110 = -1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        widestName = std::max(widestName, metrics.horizontalAdvance(table->item(row, 1)->text()));
+        widestId = std::max(widestId, metrics.horizontalAdvance(table->item(row, 0)->text()));
+        if (table->item(row, 0)->text() == QStringLiteral("$110"))
+            row110 = row;
+    }
+    EXPECT_GE(table->columnWidth(1), widestName); // no "ステップパル…"
+    EXPECT_LE(table->columnWidth(0), widestId + 4 * metrics.averageCharWidth());
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0); // the window shows every column whole
+    ASSERT_GE(row110, 0);
+    const QString held = table->item(row110, 2)->text();
+    // A negative rate is refused ("error:4").
+    table->item(row110, 2)->setText(QStringLiteral("-5"));
+    ASSERT_TRUE(waitFor([&] { return !setup().isBusy() && table->item(row110, 2)->text() == held; }))
+        << qPrintable(table->item(row110, 2)->text());
+    ASSERT_TRUE(waitFor([&] { return !setup().isBusy(); }));
+    EXPECT_EQ(table->item(row110, 2)->text(), held);
+    EXPECT_TRUE(window->settingsMessage->text().startsWith(QStringLiteral("設定 $110=-5 は受け付けられませんでした")))
+        << qPrintable(window->settingsMessage->text());
+    EXPECT_TRUE(
+        window->settingsMessage->text().contains(QStringLiteral("error:4 正の値が必要なところに負の値が来ました。")))
+        << qPrintable(window->settingsMessage->text());
+    EXPECT_EQ(sim.acceptedLines().filter(QStringLiteral("$$")).size(), 3); // connecting, opening, reading back
 }
 
 } // namespace
