@@ -2,7 +2,10 @@
 // held jog of half a second, zeroing, a touch-off and the outline trace of a 15 mm seal, one
 // after another through MachineSetup as the machine window runs them. Reports each
 // operation's wall time and the longest time the event loop was blocked meanwhile (goal:
-// under 50 ms, the window stays responsive).
+// under 50 ms, the window stays responsive) and how long after the release of the held jog
+// the machine reported Idle (goal: within a status period, 250 ms). With KORUVAN_BENCH_PORT
+// set it talks to that device instead (the GRBL firmware peer, say) and leaves the touch-off
+// out, as such a machine has no plate.
 #include "machine_session.h"
 #include "machine_setup.h"
 #include "machine_setup_lines.h"
@@ -29,12 +32,16 @@ void BM_SetupOperations(benchmark::State &state)
     static QCoreApplication app(argc, argv);
 
     QProcess sim;
-    sim.start(QStringLiteral(KORUVAN_MACHINE_SIM), {"--speed", "5", "--plate=-3"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        state.SkipWithError("machine-sim did not start");
-        return;
+    QString device = qEnvironmentVariable("KORUVAN_BENCH_PORT");
+    const bool ownSim = device.isEmpty();
+    if (ownSim) {
+        sim.start(QStringLiteral(KORUVAN_MACHINE_SIM), {"--speed", "5", "--plate=-3"});
+        if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+            state.SkipWithError("machine-sim did not start");
+            return;
+        }
+        device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     koruvan::SerialLink link;
     if (!link.open(device) || !link.configure()) {
         state.SkipWithError("cannot open the stand-in's device");
@@ -79,10 +86,18 @@ void BM_SetupOperations(benchmark::State &state)
         beat.start();
         heartbeat.start(5);
         state.counters["jog_s"] = run([&] { return setup.jog({1.5, -2, 0}, 500); });
+        QElapsedTimer released;
         state.counters["held_jog_s"] = run([&] { return setup.startHeldJog(0, 1, 300); },
-                                           [&] { QTimer::singleShot(500, [&] { setup.releaseHeldJog(); }); });
+                                           [&] {
+                                               QTimer::singleShot(500, [&] {
+                                                   released.start();
+                                                   setup.releaseHeldJog();
+                                               });
+                                           });
+        state.counters["stop_after_release_ms"] = released.elapsed(); // goal: under 250
         state.counters["zero_s"] = run([&] { return setup.zero(true, true); });
-        state.counters["probe_s"] = run([&] { return setup.probe({1.0, 10.0, 300.0, 2.0}); });
+        if (ownSim)
+            state.counters["probe_s"] = run([&] { return setup.probe({1.0, 10.0, 300.0, 2.0}); });
         state.counters["trace_s"] = run([&] {
             return setup.trace(
                 [&](const koruvan::AxisValues &from) { return koruvan::outlineTraceLines(round, 2.0, 600, from); });

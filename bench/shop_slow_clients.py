@@ -80,9 +80,18 @@ def slow_bodies(port, clients):
     held = open_many(port, clients, upload_head(4_000_000) + b"s")
     time.sleep(1.5)  # the slow clients have been silent a while
     took, status = ask(port, PRICE_LIST)
-    for connection in held:
-        connection.close()
     print(f"{clients} slow bodies ({len(held)} connected): the price list took {took * 1000:.0f} ms ({status})")
+    # A body this slow is closed once its grace is over.
+    time.sleep(4)
+    closed = 0
+    for connection in held:
+        connection.settimeout(0.05)
+        try:
+            closed += connection.recv(16).startswith(b"HTTP/1.1 408")
+        except OSError:
+            pass
+        connection.close()
+    print(f"  {closed} of them answered 408 within 5.5 s")
 
 
 def unfinished_uploads(port, pid, clients, round_number):

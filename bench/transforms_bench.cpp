@@ -45,3 +45,31 @@ void BM_ArrowPressWithBendAndThickening(benchmark::State &state)
 BENCHMARK(BM_ArrowPressWithBendAndThickening)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// One pointer move of a drag of the same selection: the move offset, the pipeline, the render.
+void BM_DragStep(benchmark::State &state)
+{
+    auto document = wholeFaceSelected();
+    SealDocument &doc = *document;
+    doc.beginSelectionDrag();
+    int step = 0;
+    for (auto _ : state) {
+        doc.dragSelectionBy(QPoint(step % 40, step % 30));
+        ++step;
+        benchmark::DoNotOptimize(doc.canvas().BMP1.constBits());
+    }
+}
+BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+
+// "回転" of the whole face: a quarter turn (exact) and a free angle (sampled), with the render.
+void BM_Turn(benchmark::State &state)
+{
+    auto document = wholeFaceSelected();
+    SealDocument &doc = *document;
+    const double degrees = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        doc.rotateSelection(degrees);
+        benchmark::DoNotOptimize(doc.canvas().BMP1.constBits());
+    }
+}
+BENCHMARK(BM_Turn)->Arg(90)->Arg(15)->Unit(benchmark::kMillisecond);

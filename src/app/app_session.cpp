@@ -67,11 +67,7 @@ void AppSession::writeRecoveryFile()
     }
 }
 
-void AppSession::keptIn(const QString &path)
-{
-    document_.setFilePath(path);
-    document_.markSaved();
-}
+void AppSession::keptIn(const QString &path) { document_.markSaved(path); }
 
 void AppSession::compose(const NameSealInputs &inputs)
 {
@@ -147,8 +143,10 @@ void AppSession::openDesign()
 {
     const QString path = platform().openFileName(designFileFilter());
     const FileReadResult result = document_.replaceDesign(path);
-    if (result.accepted)
+    if (result.accepted) {
+        document_.setFilePath(path);
         keptIn(path);
+    }
     if (!result.message.isEmpty())
         platform().showMessage(result.message);
 }
@@ -157,8 +155,12 @@ void AppSession::saveDesign()
 {
     const QString path = platform().saveFileName(designFileFilter());
     const FileOutcome saved = saveDesignFile(document_.canvas(), path);
-    if (saved)
+    if (saved) {
         keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
+        // Kept in its file: nothing to recover until the next edit.
+        recoveryTimer_->stop();
+        QFile::remove(recoveryPath());
+    }
     if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
 }

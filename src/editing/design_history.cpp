@@ -66,6 +66,22 @@ void DesignState::applyTo(SealCanvas &canvas) const
     }
 }
 
+void DesignHistory::nameLast(const QString &file)
+{
+    if (!behind_.empty())
+        behind_.back().file = file;
+}
+
+void DesignHistory::renameFile(const QString &from, const QString &to)
+{
+    auto rename = [&](DesignState &s) {
+        if (s.file == from)
+            s.file = to;
+    };
+    std::for_each(behind_.begin(), behind_.end(), rename);
+    std::for_each(ahead_.begin(), ahead_.end(), rename);
+}
+
 bool DesignHistory::record(DesignState state)
 {
     if (!behind_.empty() && behind_.back() == state)

@@ -24,8 +24,13 @@ struct DesignState
     int side = 0;
     int sizeIndex = 0;
     QByteArray planes; // compressed bits of BMPARY1, BMPARYWAKU, BMPARYINZAI, row by row
+    QString file;      // the design's file at this step; no part of the design itself
 
-    bool operator==(const DesignState &) const = default;
+    // The same design, whatever file it was in.
+    bool operator==(const DesignState &other) const
+    {
+        return side == other.side && sizeIndex == other.sizeIndex && planes == other.planes;
+    }
 
     static DesignState of(const SealCanvas &canvas);
     // Puts the state into the canvas: size, planes (the selection planes cleared), sizeIndex.
@@ -46,6 +51,10 @@ public:
     // The state to go forward to; nullopt when there is none.
     std::optional<DesignState> redo();
 
+    // The design recorded last is now in `file` (opened, saved, or in none).
+    void nameLast(const QString &file);
+    // Every state in `from` is in `to` now (the design was saved under another name).
+    void renameFile(const QString &from, const QString &to);
     // The state recorded last (what an unrecorded change goes back to); null when none.
     const DesignState *last() const;
     bool canRedo() const { return !ahead_.empty(); }

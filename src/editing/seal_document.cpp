@@ -257,28 +257,40 @@ void SealDocument::deleteSelection()
 
 void SealDocument::recordStep()
 {
-    if (!lifted_ && history_.record(DesignState::of(canvas_)))
+    if (!lifted_ && history_.record(currentState()))
         emit edited();
+}
+
+DesignState SealDocument::currentState() const
+{
+    DesignState state = DesignState::of(canvas_);
+    state.file = filePath_;
+    return state;
 }
 
 void SealDocument::setFilePath(const QString &path)
 {
     filePath_ = path;
+    history_.nameLast(path);
     emit edited();
 }
 
-void SealDocument::markSaved()
+void SealDocument::markSaved(const QString &path)
 {
     recordStep();
+    history_.renameFile(filePath_, path);
+    filePath_ = path;
+    std::erase_if(savedStates_, [&path](const DesignState &s) { return s.file == path; });
     if (const DesignState *last = history_.last())
-        saved_ = *last;
+        savedStates_.push_back(*last);
     emit edited();
 }
 
 bool SealDocument::modified() const
 {
     const DesignState *last = history_.last();
-    return last && (!saved_ || *last != *saved_);
+    return last && std::none_of(savedStates_.begin(), savedStates_.end(),
+                                [last](const DesignState &s) { return s.file == last->file && s == *last; });
 }
 
 bool SealDocument::undo()
@@ -300,7 +312,7 @@ bool SealDocument::undo()
         if (const DesignState *before = history_.last())
             back = *before;
     } else {
-        back = history_.undo(DesignState::of(canvas_));
+        back = history_.undo(currentState());
     }
     return stepTo(back);
 }
@@ -322,6 +334,7 @@ bool SealDocument::stepTo(const std::optional<DesignState> &design)
 void SealDocument::restore(const DesignState &design)
 {
     design.applyTo(canvas_);
+    filePath_ = design.file; // a step back or forward to another file's design names it
     lifted_ = false;
     liftedSteps_.clear();
     dropPendingPoint();

@@ -183,12 +183,15 @@ public:
     const DesignHistory &history() const { return history_; }
 
     // --- the design's file -----------------------------------------------------------------
-    // The file the design was opened from or saved to (empty: none, a new design).
+    // The file the design was opened from or saved to (empty: none, a new design). A step back
+    // or forward over an open, a composition or an import names that step's file again.
     const QString &filePath() const { return filePath_; }
+    // The design that just replaced the old one is from `path` (empty: from no file).
     void setFilePath(const QString &path);
-    // The design as it now stands is the one in its file (opened, saved, loaded at start).
-    void markSaved();
-    // Changed since it was last marked saved.
+    // The design as it now stands is what `path` holds (opened, saved, loaded at start); the
+    // steps that led to it since the design was last replaced belong to that file now.
+    void markSaved(const QString &path);
+    // Changed since it was last written to or read from its file.
     bool modified() const;
 
     // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
@@ -229,10 +232,12 @@ private:
         SelectionTransform transform;
     };
     void pushLiftedStep();
+    // The design as it stands, for the history, with its file.
+    DesignState currentState() const;
     std::vector<LiftedStep> liftedSteps_;
     QString filePath_;
-    std::optional<DesignState> saved_;
-    QPoint dragStart_; // move offset when the drag began
+    std::vector<DesignState> savedStates_; // what each file held when last read or written
+    QPoint dragStart_;                     // move offset when the drag began
 
     SealCanvas canvas_;
     PointerState pointer_;

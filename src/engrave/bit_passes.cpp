@@ -32,6 +32,8 @@ struct Path
 constexpr double kFar = 1e20;
 // A feed move between two traces beats lifting, a rapid and a plunge up to about this far.
 constexpr double kLongestLinkMm = 4.0;
+// Coordinates are printed to 0.001 mm: at 0.05 mm a pixel, some 0.014 pixels at most.
+constexpr double kRoundingPx = 0.05;
 // How many of the nearest stretches are tried for a feed move before lifting.
 constexpr size_t kLinkCandidates = 6;
 
@@ -167,7 +169,7 @@ public:
     BitPlanner(const SealPlane &carving, const BitPassSettings &settings, QStringList &nccode)
         : settings_(settings), nccode_(nccode), w_(settings.transform.width()), h_(settings.transform.height()),
           fw_(kFine * (w_ - 1) + 1), fh_(kFine * (h_ - 1) + 1), pixelMm_(std::fabs(settings.transform.STPY())),
-          carve_(pixels(), 0), covered_(pixels(), 0), face_(fw_, fh_), scratch_(fw_, fh_)
+          carve_(pixels(), 0), covered_(pixels(), 0), reached_(pixels(), 0), face_(fw_, fh_), scratch_(fw_, fh_)
     {
         std::vector<uint8_t> keep(fine(), 0);
         for (int y = 0; y < h_; ++y)
@@ -193,7 +195,7 @@ public:
             emitInOrder(std::move(paths));
         }
         for (size_t i = 0; i < pixels(); ++i)
-            report_.unreachablePixels += carve_[i] && !covered_[i];
+            report_.unreachablePixels += carve_[i] && !reached_[i];
         return report_;
     }
 
@@ -241,24 +243,29 @@ private:
 
         // Sweeps along every rowStep-th row of pixel centres over what the outline left.
         const size_t swept = paths.size();
+        // A V bit's sweeps run on to the outline: a sweep stopped where the outline's cut
+        // reaches at the surface would leave a ridge above the outline depth between them.
+        const bool sweepToOutline = settings_.bit.kind == CarvingBit::Kind::V && levelIndex == 0;
         for (int y = 0; y < h_; y += level.rowStep)
-            addRuns(y, levelIndex, paths);
+            addRuns(y, levelIndex, paths, sweepToOutline);
         for (size_t p = swept; p < paths.size(); ++p)
             stamp(paths[p], level.radiusPx);
         // Whatever the sweeps missed between them, row by row.
         for (int y = 0; y < h_; ++y) {
             const size_t before = paths.size();
-            addRuns(y, levelIndex, paths);
+            addRuns(y, levelIndex, paths, false);
             for (size_t p = before; p < paths.size(); ++p)
                 stamp(paths[p], level.radiusPx);
         }
     }
 
-    // Runs of pixel centres in row y where the bit may go and that are not yet cut.
-    void addRuns(int y, int levelIndex, std::vector<Path> &paths) const
+    // Runs of pixel centres in row y where the bit may go (and that are not yet cut).
+    void addRuns(int y, int levelIndex, std::vector<Path> &paths, bool evenWhereCut) const
     {
         const Level &level = levels_[levelIndex];
-        auto open = [&](int x) { return !covered_[pixel(x, y)] && isCentre(kFine * x, kFine * y, level); };
+        auto open = [&](int x) {
+            return (evenWhereCut || !covered_[pixel(x, y)]) && isCentre(kFine * x, kFine * y, level);
+        };
         int x = 0;
         while (x < w_) {
             if (!open(x)) {
@@ -323,12 +330,13 @@ private:
     {
         static constexpr int kDx[8] = {1, 0, -1, 0, 1, -1, -1, 1};
         static constexpr int kDy[8] = {0, 1, 0, -1, 1, 1, -1, -1};
-        std::vector<Path> paths;
+        using Walk = std::vector<std::pair<int, int>>;
+        std::vector<Walk> walks;
         for (int y = 0; y < fh_; ++y)
             for (int x = 0; x < fw_; ++x) {
                 if (!set[fineIndex(x, y)])
                     continue;
-                std::vector<std::pair<int, int>> walk{{x, y}};
+                Walk walk{{x, y}};
                 set[fineIndex(x, y)] = 0;
                 int last = 0;
                 for (;;) {
@@ -351,14 +359,36 @@ private:
                     walk.size() > 2 && std::abs(walk.back().first - x) <= 1 && std::abs(walk.back().second - y) <= 1;
                 if (closed)
                     walk.push_back(walk.front());
-                std::vector<Point> snapped;
-                snapped.reserve(walk.size());
-                for (const auto &[wx, wy] : walk)
-                    snapped.push_back(snapToFace(wx, wy, level));
-                Path path;
-                path.points = simplify(snapped);
-                paths.push_back(std::move(path));
+                walks.push_back(std::move(walk));
             }
+        // Where the outline is two cells thick, a walk leaves single cells beside it: the walk
+        // passes within a cell of them already, and each would cost a plunge of its own.
+        constexpr size_t kStray = 2;
+        std::vector<uint8_t> walked(fine(), 0);
+        for (const Walk &walk : walks)
+            if (walk.size() > kStray)
+                for (const auto &[wx, wy] : walk)
+                    walked[fineIndex(wx, wy)] = 1;
+        auto besideAWalk = [&](int cx, int cy) {
+            for (int d = 0; d < 8; ++d)
+                if (insideFine(cx + kDx[d], cy + kDy[d]) && walked[fineIndex(cx + kDx[d], cy + kDy[d])])
+                    return true;
+            return false;
+        };
+        std::vector<Path> paths;
+        for (const Walk &walk : walks) {
+            if (walk.size() <= kStray && std::all_of(walk.begin(), walk.end(), [&](const auto &cell) {
+                    return besideAWalk(cell.first, cell.second);
+                }))
+                continue;
+            std::vector<Point> snapped;
+            snapped.reserve(walk.size());
+            for (const auto &[wx, wy] : walk)
+                snapped.push_back(snapToFace(wx, wy, level));
+            Path path;
+            path.points = simplify(snapped);
+            paths.push_back(std::move(path));
+        }
         return paths;
     }
 
@@ -401,10 +431,12 @@ private:
         return out;
     }
 
-    // Marks every pixel whose centre the bit's cut at the surface covers along the path.
+    // Marks every pixel whose centre the bit's cut at the surface covers along the path, by a
+    // little more than the printed coordinates can be off.
     void stamp(const Path &path, double radiusPx)
     {
-        const double r2 = radiusPx * radiusPx;
+        const double sure = std::max(0.0, radiusPx - kRoundingPx);
+        const double r2 = radiusPx * radiusPx, sure2 = sure * sure;
         const std::vector<Point> &pts = path.points;
         const size_t segments = pts.size() > 1 ? pts.size() - 1 : 1;
         for (size_t s = 0; s < segments; ++s) {
@@ -418,7 +450,10 @@ private:
                 for (int x = x0; x <= x1; ++x) {
                     const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
                     const double ex = x - (a.x + t * dx), ey = y - (a.y + t * dy);
-                    if (ex * ex + ey * ey < r2)
+                    const double e2 = ex * ex + ey * ey;
+                    if (e2 < r2)
+                        reached_[pixel(x, y)] = 1;
+                    if (e2 < sure2)
                         covered_[pixel(x, y)] = 1;
                 }
         }
@@ -613,9 +648,10 @@ private:
     int fw_, fh_; // points of the half-pixel grid
     double pixelMm_;
     std::vector<uint8_t> carve_;
-    std::vector<uint8_t> covered_;
-    DistanceField face_;    // to the nearest face pixel centre, half-pixel grid
-    DistanceField scratch_; // to the nearest pixel still to cut, half-pixel grid
+    std::vector<uint8_t> covered_; // surely cut, whatever the rounding: what the passes plan by
+    std::vector<uint8_t> reached_; // cut as planned: what the report counts
+    DistanceField face_;           // to the nearest face pixel centre, half-pixel grid
+    DistanceField scratch_;        // to the nearest pixel still to cut, half-pixel grid
     std::vector<Level> levels_;
     BitPassReport report_;
 };

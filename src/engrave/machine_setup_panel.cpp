@@ -2,7 +2,6 @@
 
 #include "machine_session.h"
 #include "machine_setup_texts.h"
-#include "machine_transport.h"
 #include "numbers.h"
 #include "platform.h"
 #include "widget_helpers.h"
@@ -30,7 +29,6 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 // A key held this long jogs on until released; a shorter press is one step.
 constexpr int kHoldDelayMs = 300;
-constexpr int kStatusPollMs = 250;
 
 QString position(const std::optional<AxisValues> &v)
 {
@@ -137,17 +135,13 @@ void MachineSettingsWindow::showTable()
 }
 
 MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent)
-    : QWidget(parent), m_session(session), m_setup(session), m_program(std::move(program)),
-      m_holdTimer(new QTimer(this)), m_pollTimer(new QTimer(this))
+    : QWidget(parent), m_setup(session), m_program(std::move(program)), m_holdTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("machineSetupPanel"));
     buildControls();
     m_holdTimer->setSingleShot(true);
     m_holdTimer->setInterval(kHoldDelayMs);
     connect(m_holdTimer, &QTimer::timeout, this, &MachineSetupPanel::startHolding);
-    m_pollTimer->setInterval(kStatusPollMs);
-    connect(m_pollTimer, &QTimer::timeout, this, &MachineSetupPanel::pollStatus);
-    m_pollTimer->start();
     connect(&m_setup, &MachineSetup::statusChanged, this, &MachineSetupPanel::showStatus);
     connect(&m_setup, &MachineSetup::finished, this, &MachineSetupPanel::finished);
     qApp->installEventFilter(this);
@@ -392,16 +386,6 @@ bool MachineSetupPanel::eventFilter(QObject *watched, QEvent *event)
     else
         keyUp(key->key(), key->isAutoRepeat());
     return true;
-}
-
-void MachineSetupPanel::pollStatus()
-{
-    // Between jobs only: a job's own answers come first, and the window asks during its jobs.
-    if (!isVisible() || !m_session.transport().isOpen() || m_session.isRunning() || m_session.isBusy() ||
-        m_setup.isBusy())
-        return;
-    m_session.takeWaiting();
-    m_session.pollStatus();
 }
 
 } // namespace koruvan

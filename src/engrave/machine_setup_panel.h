@@ -1,6 +1,7 @@
 #pragma once
 // The machine window's panel for setting up on the blank: where the machine really is (work
-// and machine position, its state), jog buttons with steps and a feed, the arrow keys and
+// and machine position, its state, from the status reports the window asks for and those of
+// the set-up's own steps), jog buttons with steps and a feed, the arrow keys and
 // Page Up/Down while the window has the focus outside its text fields, zero here, the
 // touch-off, the outline and bounding-box traces and the settings table. The work is the
 // MachineSetup's; the panel only starts it and shows how it went.
@@ -90,14 +91,11 @@ private:
     void keyUp(int key, bool autoRepeat);
     // The key is still down after the hold delay: jog on until it comes up.
     void startHolding();
-    void pollStatus();
 
-    MachineSession &m_session;
     MachineSetup m_setup;
     std::function<QStringList()> m_program;
     OutlineShape m_outline;
     QTimer *m_holdTimer;
-    QTimer *m_pollTimer;
     int m_heldKey = 0;
 };
 

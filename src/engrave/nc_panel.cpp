@@ -285,10 +285,13 @@ void NcPanel::refreshCarvePreview()
         carveFigures->setText(program.failure);
         return;
     }
-    const CarveSimulation carved = simulateCarve(program.lines, previewBit(), canvas_, *program.transform);
+    const CarvingBit bit = previewBit();
+    const CarveSimulation carved = simulateCarve(program.lines, bit, canvas_, *program.transform);
     carvePreview->setPixmap(QPixmap::fromImage(
         carved.picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     carveFigures->setText(carved.figures());
+    // Which bit the figures are for, also when none is named.
+    carveFigures->setToolTip(bit.caption());
 }
 
 EngravingTexts NcPanel::engravingTexts() const

@@ -152,7 +152,8 @@ std::optional<NcProgram> refusedBit(const EngravingTexts &texts, CarvingBit &bit
         if (!isPlainDecimal(texts.passDepth, false))
             return refusal(EngravingValue::PassDepth, text(nc_texts::kNotANumber).arg(box, texts.passDepth));
         const double depth = texts.passDepth.toDouble();
-        if (!(depth > 0 && depth <= 5))
+        // Thinner layers would only multiply the program's length.
+        if (!(depth >= 0.01 && depth <= 5))
             return refusal(EngravingValue::PassDepth,
                            text(nc_texts::kOutOfRange).arg(box, texts.passDepth, text(nc_texts::kPassDepthRange)));
         bit.passDepthMm = depth;

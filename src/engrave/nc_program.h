@@ -70,7 +70,7 @@ void TYOKOKUDATA(SealCanvas &canvas);
 // at most 30 mm, angle -360 to 360 degrees); anything else, or no item in a box, is a
 // failure that names the box and the value. A missing pass feed only ends that pass early.
 // With a bit the passes are the bit's own (bit_passes.h), every feed is needed, and the
-// depth per pass may split the cuts into layers.
+// depth per pass (0.01 to 5 mm) may split the cuts into layers.
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts);
 
 // The set-up program "inzaiset.nc".

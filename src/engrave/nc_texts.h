@@ -76,7 +76,7 @@ inline constexpr char kPassDepthNeedsBit[] = "%1: \"%2\" は刃物を指定し�
 inline constexpr char kBitDiameterRange[] = "直径 0より大きく3 mm以下";
 inline constexpr char kBitAngleRange[] = "角度 0より大きく180度未満";
 inline constexpr char kBitTipRange[] = "先端幅 0～3 mm";
-inline constexpr char kPassDepthRange[] = "0より大きく5 mm以下";
+inline constexpr char kPassDepthRange[] = "0.01～5 mm";
 // A line the machine would refuse (its line buffer holds 79 characters).
 inline constexpr char kLineTooLong[] = "%1 行目が %2 文字あり、機械が受け付ける %3 文字を超えます";
 

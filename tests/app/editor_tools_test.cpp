@@ -527,7 +527,12 @@ TEST_F(EditorTools, ALiftedSelectionIsDraggedAndTurnedOneUndoStepEach)
     const std::vector<QPoint> lifted = cellsOf(planes().BMPARY4, side);
     ASSERT_FALSE(lifted.empty());
 
-    // Dragged by the mouse from one of its pixels: it follows, and one Ctrl+Z puts it back.
+    // Dragged by the mouse from one of its pixels (the pointer shows it can be): it follows,
+    // and one Ctrl+Z puts it back.
+    moveTo(at(81, 110));
+    EXPECT_EQ(surface()->cursor().shape(), Qt::SizeAllCursor);
+    moveTo(at(150, 150));
+    EXPECT_NE(surface()->cursor().shape(), Qt::SizeAllCursor);
     press(at(81, 110));
     moveTo(at(91, 106), Qt::LeftButton);
     EXPECT_EQ(cellsOf(planes().BMPARY4, side), shifted(lifted, QPoint(10, -4)));

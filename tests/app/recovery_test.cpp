@@ -162,12 +162,28 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     ASSERT_TRUE(openDesignFile(recovered, testHome() + "koruvan-recovery.png").accepted);
     EXPECT_TRUE(strokeIsThere(recovered));
 
-    // Saved under a new name (".png" added): that name, no mark; an undo marks it again.
+    // Saved under a new name (".png" added): that name, no mark, nothing left to recover; an
+    // undo marks it again.
     recorder().saveFileNames << testHome() + "mine";
-    windows->session().saveDesign();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.windowTitle(), msg("mine.png - Koruvan"));
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan-recovery.png"));
     click(e, "Button9");
     EXPECT_EQ(e.windowTitle(), msg("*mine.png - Koruvan"));
+
+    // Another design opened: its name; a step back over the open names the file before it
+    // again, a step forward the opened one.
+    writeAutosaveDesign(3);
+    ASSERT_TRUE(QFile::rename(testHome() + "koruvan.png", testHome() + "other.png"));
+    recorder().openFileNames << testHome() + "other.png";
+    QTest::keyClick(&e, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(e.windowTitle(), msg("other.png - Koruvan"));
+    QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.windowTitle(), msg("*mine.png - Koruvan"));
+    QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.windowTitle(), msg("other.png - Koruvan"));
 
     // The autosave of the close box keeps the design: nothing is left to recover.
     e.close();

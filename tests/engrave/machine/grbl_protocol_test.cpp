@@ -366,6 +366,21 @@ TEST(GrblProtocol, StatusReportsBetweenWorkOffsetsUseTheLastOne)
     EXPECT_EQ(work, (std::vector<AxisValues>{{4, 4, 4}, {5, 4, 4}}));
 }
 
+TEST(GrblProtocol, CountsTheStatusRequestsStillToBeAnswered)
+{
+    GrblProtocol protocol;
+    protocol.setDeviceOpen(true, false, 0);
+    protocol.pollStatus();
+    protocol.pollStatus();
+    protocol.receive("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", 0);
+    EXPECT_EQ(protocol.statusRequestsUnanswered(), 1);
+    // A restart forgets what it was asked.
+    protocol.receive("Grbl 1.1h ['$' for help]\r\n", 0);
+    EXPECT_EQ(protocol.statusRequestsUnanswered(), 0);
+    protocol.receive("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", 0);
+    EXPECT_EQ(protocol.statusRequestsUnanswered(), 0);
+}
+
 TEST(GrblProtocol, OneJobAtATime)
 {
     GrblProtocol protocol;

@@ -310,12 +310,34 @@ TEST(MachineSetup, TheSettingsTableNamesEverySettingAndAChangeIsReadBack)
                                                    .arg(QLatin1String(r.value), QLatin1String(r.reason))))
             << qPrintable(refused.message);
     }
+    // A value that would make a second command, or act as a real-time byte, never goes out.
+    for (const char *value : {"5\rG0 X50", "1;$H", "100!", "", "1 0"})
+        EXPECT_TRUE(rig.setup.writeSetting(110, QString::fromLatin1(value)).startsWith(QStringLiteral("設定値")))
+            << value;
+    EXPECT_FALSE(rig.setup.isBusy());
+    EXPECT_TRUE(rig.sim.acceptedLines().filter(QStringLiteral("G0")).isEmpty());
     // Refusals do not reset the machine: the change is still there.
     ASSERT_TRUE(rig.run([&] { return rig.setup.readSettings(); }).ok);
     const auto after = std::find_if(rig.setup.settingsTable().begin(), rig.setup.settingsTable().end(),
                                     [](const SettingRow &row) { return row.id == 110; });
     EXPECT_EQ(after->value, QStringLiteral("750.5"));
     EXPECT_FALSE(rig.sim.records().contains(QStringLiteral("# reset")));
+}
+
+TEST(MachineSetup, NothingStartsWithThePortClosed)
+{
+    SerialLink link;
+    MachineSession session(link);
+    MachineSetup setup(session);
+    const QString closed = QStringLiteral("ポートが開いていません。先に「通信開始」を押してください。");
+    EXPECT_EQ(setup.jog({1, 0, 0}, 500), closed);
+    EXPECT_EQ(setup.startHeldJog(0, 1, 500), closed);
+    EXPECT_EQ(setup.zero(true, true), closed);
+    EXPECT_EQ(setup.probe({}), closed);
+    EXPECT_EQ(setup.readSettings(), closed);
+    EXPECT_EQ(setup.queryStatus(), closed);
+    EXPECT_FALSE(setup.isBusy());
+    EXPECT_EQ(setup.jog({0, 0, 0}, 500), QStringLiteral("移動量がありません。"));
 }
 
 TEST(MachineSetupLines, JogCommands)

@@ -526,8 +526,11 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 
     // An engraving to its end says so, with the time of day, on screen and in the log.
+    auto press = [this](const char *name) {
+        QTest::mouseClick(form.findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
     form.Memo1->setPlainText(zigzagProgram(5, "400").join(QLatin1Char('\n')));
-    form.Button6Click();
+    press("Button6");
     ASSERT_TRUE(settle());
     const QRegularExpression finished(QStringLiteral("^彫刻が終わりました（\\d{1,2}:\\d{2}）$"));
     EXPECT_TRUE(finished.match(form.jobEndLabel->text()).hasMatch()) << qPrintable(form.jobEndLabel->text());
@@ -536,11 +539,11 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
 
     // Stopped: how far it went, no time left, and no word of an end.
     form.Memo1->setPlainText(zigzagProgram(300, "50").join(QLatin1Char('\n')));
-    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [this](int index) {
+    QObject::connect(&form.session(), &MachineSession::lineDone, &form, [&](int index) {
         if (index == 10)
-            QTimer::singleShot(0, &form, [this] { form.Button8Click(); });
+            QTimer::singleShot(0, &form, [&] { press("Button8"); });
     });
-    form.Button6Click();
+    press("Button6");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
         << qPrintable(form.progressLabel->text());
@@ -549,21 +552,29 @@ TEST_F(WindowStreaming, OutsideAJobTheBarShowsNothingAndAFinishedEngravingSaysWh
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 
     // Homing from its button is no engraving either.
-    form.Button13Click();
+    press("Button13");
     ASSERT_TRUE(settle());
     EXPECT_TRUE(form.jobEndLabel->text().isEmpty());
 }
 
 TEST_F(WindowStreaming, ThePortThatOpenedIsOfferedAgainNextTime)
 {
+    // The port typed, then "通信開始".
+    auto connectTo = [](TForm6 &window, const QString &port) {
+        window.ComboBox1->lineEdit()->clear();
+        QTest::keyClicks(window.ComboBox1->lineEdit(), port);
+        QTest::mouseClick(window.Button3, Qt::LeftButton);
+        return QTest::qWaitFor([&] { return !window.session().isBusy(); }, 10000);
+    };
     {
         TForm6 unopened;
-        unopened.ComboBox1->setCurrentText(QStringLiteral("/nonexistent/ttyKORUVAN"));
-        unopened.Button3Click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !unopened.session().isBusy(); }, 10000));
+        unopened.setTimings(MachineTimings{200, 30, 2000});
+        ASSERT_TRUE(connectTo(unopened, QStringLiteral("/nonexistent/ttyKORUVAN")));
     }
     EXPECT_EQ(TForm6().ComboBox1->currentText(), QStringLiteral("/dev/ttyS0")); // a failed one is not kept
-    ASSERT_TRUE(connectWindow({"--speed", "100"}, true));
+    ASSERT_TRUE(sim.start({"--speed", "100"}));
+    ASSERT_TRUE(connectTo(form, sim.device()));
+    ASSERT_TRUE(form.link().isOpen());
     form.Button9Click();
     EXPECT_EQ(TForm6().ComboBox1->currentText(), sim.device());
 }

@@ -165,6 +165,13 @@ TEST(BitCarving, KeepsTheFaceAndLeavesOnlyWhatTheBitCannotReach)
             ASSERT_GT(toCarve, 0);
             EXPECT_LE(lost, raised * 0.005) << lost << " of " << raised;
             EXPECT_LE(left - unreachable, toCarve * 0.005) << left << " left, " << unreachable << " unreachable";
+            // Where the bit fits at the main depth, the floor nowhere stands above the outline
+            // depth (a V bit's sweeps close enough together).
+            const std::vector<uint8_t> room = cc::roomFor(carve, bit.bit, 0.65, map);
+            int ridges = 0;
+            for (size_t i = 0; i < room.size(); ++i)
+                ridges += room[i] && cut.depth[i] < 0.25 - 0.005;
+            EXPECT_EQ(ridges, 0);
             // At the main depth where the bit fits there, never below it.
             EXPECT_GE(cut.deepest, 0.25 - 1e-9);
             EXPECT_LE(cut.deepest, 0.65 + 1e-9);

@@ -47,6 +47,7 @@ struct Mapping
 struct Cut
 {
     std::vector<uint8_t> swept; // per pixel, row by row
+    std::vector<float> depth;   // per pixel, how deep the bit's flank reaches there
     double deepest = 0;
     bool layersWithin = true; // no cut deeper than the trace's deepest so far plus the pass depth
 };
@@ -56,6 +57,7 @@ inline Cut sweep(const QStringList &program, const Bit &bit, const Mapping &map,
     static const QRegularExpression word(QStringLiteral("([XYZ])(-?[0-9]*\\.?[0-9]+)"));
     Cut cut;
     cut.swept.assign(static_cast<size_t>(map.width) * map.height, 0);
+    cut.depth.assign(static_cast<size_t>(map.width) * map.height, 0.f);
     double x = 0, y = 0, z = 0, traceDeepest = 0;
     for (QString line : program) {
         line.remove(QRegularExpression(QStringLiteral("\\([^)]*\\)")));
@@ -87,8 +89,16 @@ inline Cut sweep(const QStringList &program, const Bit &bit, const Mapping &map,
                     double t = len2 > 0 ? ((px - ac) * dx + (py - ar) * dy) / len2 : 0;
                     t = std::clamp(t, 0.0, 1.0);
                     const double ex = px - ac - t * dx, ey = py - ar - t * dy;
-                    if (ex * ex + ey * ey <= r * r + 1e-9)
-                        cut.swept[static_cast<size_t>(py) * map.width + px] = 1;
+                    if (ex * ex + ey * ey <= r * r + 1e-9) {
+                        const size_t i = static_cast<size_t>(py) * map.width + px;
+                        cut.swept[i] = 1;
+                        // A V bit cuts less deep away from its tip; a flat end mill as deep.
+                        const double off = std::sqrt(ex * ex + ey * ey) * map.pixelMm();
+                        const double reached =
+                            bit.vShape ? depth - std::max(0.0, off - bit.tip / 2) / std::tan(bit.angle / 2 * M_PI / 180)
+                                       : depth;
+                        cut.depth[i] = std::max(cut.depth[i], static_cast<float>(reached));
+                    }
                 }
         }
         x = nx, y = ny, z = nz;
@@ -126,6 +136,20 @@ inline std::vector<uint8_t> within(const std::vector<uint8_t> &marked, int w, in
                 }
             }
     return out;
+}
+
+// Pixels to carve where the bit fits with its centre on them at `depth`, its edge out of
+// every face pixel.
+inline std::vector<uint8_t> roomFor(const SealPlane &carve, const Bit &bit, double depth, const Mapping &map)
+{
+    std::vector<uint8_t> face(static_cast<size_t>(map.width) * map.height, 0);
+    for (int y = 0; y < map.height; ++y)
+        for (int x = 0; x < map.width; ++x)
+            face[size_t(y) * map.width + x] = !carve.at(x, y);
+    std::vector<uint8_t> room = within(face, map.width, map.height, bit.radiusAt(depth) / map.pixelMm() + 0.5 - 1e-9);
+    for (auto &r : room)
+        r = !r;
+    return room;
 }
 
 // Pixels to carve that the bit can reach at `depth`: it may stand at any point of a

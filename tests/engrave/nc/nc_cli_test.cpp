@@ -201,6 +201,15 @@ TEST(NcCli, BitProgramAndItsCarve)
     ASSERT_TRUE(classicFigures.hasMatch()) << classicCarve.out.constData();
     EXPECT_GT(classicFigures.captured(1).toDouble(), 10.0); // the 0.45 mm wide cut takes the strokes' edges
 
+    // A depth per pass the machine cannot use is refused like the other values.
+    for (const char *depth : {"0", "0.001", "5.5", "0.2 M3", ""}) {
+        const QString refused = testHome() + "refused.nc";
+        const CliRun run = runCli({design, "--bit", "flat:0.2", "--pass-depth", depth, "-o", refused});
+        EXPECT_EQ(run.exitCode, 1) << depth;
+        EXPECT_TRUE(run.err.contains("--pass-depth: ")) << run.err.constData();
+        EXPECT_FALSE(QFile::exists(refused)) << depth;
+    }
+
     // A bad bit or a missing program: a refusal on stderr, no picture.
     QFile::remove(picture);
     const CliRun badBit = runCommand({"carve", design, "--program", program, "--bit", "flat:9", "-o", picture});

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFont>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -139,6 +140,26 @@ TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
     EXPECT_EQ(job.sealSizeMm, 10.5);
     EXPECT_EQ(job.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromLatin1(kWholeFile));
     EXPECT_FALSE(job.bit.has_value());
+}
+
+TEST(NcPanel, TheJobCarriesTheSealFaceItsOutlineIsTracedBy)
+{
+    // The face plane covers the corners of a square blank only.
+    for (const bool square : {false, true}) {
+        SCOPED_TRACE(square);
+        PanelFixture f(!square);
+        if (square) {
+            f.panel->ComboBox12->setCurrentText(QStringLiteral("-45"));
+            f.panel->CheckBox3->setChecked(true);
+        }
+        QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+        f.panel->Button30Click();
+        ASSERT_EQ(requested.size(), 1);
+        const auto job = requested[0][0].value<MachineJob>();
+        EXPECT_EQ(job.square, square);
+        EXPECT_EQ(job.angleDegrees, square ? -45.0 : 0.0);
+        EXPECT_EQ(job.flip, square);
+    }
 }
 
 TEST(NcPanel, ExistingSetUpProgramIsKept)
@@ -431,4 +452,27 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     clickItem(next.bitKindBox, u("指定なし"));
     clickItem(next.usedBitsBox, u("V刃 30° 0.1 mm"));
     EXPECT_EQ(next.engravingTexts().bit, QStringLiteral("v:30:0.1"));
+}
+
+// Writes the README's picture of the panel into $KORUVAN_SCREENSHOTS (run on purpose only).
+TEST(NcPanel, DISABLED_Screenshot)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"))); // the program's own
+    SealCanvas canvas;
+    NameSealInputs inputs;
+    inputs.surname = u("山田");
+    inputs.givenName = u("花子");
+    inputs.sizeIndex = 4; // 15 mm
+    composeBuiltInNameSeal(canvas, inputs);
+    QWidget parent;
+    parent.resize(1000, 900);
+    auto *panel = new NcPanel(canvas, &parent);
+    parent.show();
+    panel->Button31Click();
+    panel->bitKindBox->setCurrentIndex(2);
+    panel->adjustSize();
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->grab().save(dir + QStringLiteral("/engraving-panel.png")));
 }

@@ -105,7 +105,11 @@ void DualProtocolServer::handOver(QTcpSocket *socket)
     const bool room = makeRoom(socket->peerAddress());
     auto *guard = new ConnectionGuard(socket, uploads_);
     guards_.append(guard);
-    connect(guard, &QObject::destroyed, &giveBackMemory_, qOverload<>(&QTimer::start));
+    // Once a while after connections close, not at every one.
+    connect(guard, &QObject::destroyed, &giveBackMemory_, [this] {
+        if (!giveBackMemory_.isActive())
+            giveBackMemory_.start();
+    });
     if (!room) {
         guard->turnAway();
         return;
