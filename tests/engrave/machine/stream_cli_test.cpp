@@ -395,7 +395,9 @@ TEST_F(StreamCommand, AnEndlessLineFromTheMachineIsDroppedNotKept)
     }
     ASSERT_EQ(cli.state(), QProcess::NotRunning);
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+#ifndef __SANITIZE_ADDRESS__ // its quarantine keeps what was freed: resident memory says nothing there
     EXPECT_LT(peak - before, 16 * 1024) << "kB grown while the line came: " << peak - before;
+#endif
 }
 
 } // namespace
