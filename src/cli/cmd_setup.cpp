@@ -275,7 +275,8 @@ int runTrace(const QStringList &args)
 int runSettings(const QStringList &args)
 {
     const auto parsed = parseArguments(args, {}, {});
-    static const QRegularExpression assignment(QStringLiteral("^\\$?([0-9]+)=(.+)$"));
+    // The value as MachineSetup::writeSetting takes it: nothing that could start another command.
+    static const QRegularExpression assignment(QStringLiteral("^\\$?([0-9]+)=([0-9A-Za-z.+-]{1,20})$"));
     QList<std::pair<int, QString>> changes;
     if (parsed) {
         for (const QString &arg : parsed->plain) {

@@ -6,6 +6,7 @@
 #include "machine_transport.h"
 #include "numbers.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
@@ -451,6 +452,12 @@ QString MachineSetup::readSettings()
 QString MachineSetup::writeSetting(int id, const QString &value)
 {
     const QString text = value.trimmed();
+    // The value goes into a command line: a line end would start a second command, and "?",
+    // "!", "~" act the moment the machine reads them. Letters and signs are left to the
+    // machine, which names what is wrong with them.
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z.+-]{1,20}$"));
+    if (!plain.match(text).hasMatch())
+        return utf8(texts::kSettingValueUnusable).arg(text);
     const auto readBack = [this, id, text] {
         // The firmware may keep it otherwise (a whole number, say): what it shows is what counts.
         takeSettingsTable();

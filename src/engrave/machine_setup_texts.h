@@ -46,6 +46,7 @@ inline constexpr char kSettingRefused[] = "設定 $%1=%2 は受け付けられ�
 inline constexpr char kSettingWritten[] = "設定 $%1 を %2 にしました (読み返した値)。";
 inline constexpr char kSettingNotReadBack[] = "設定 $%1 は書き込みましたが、読み返した値は %2 です。";
 inline constexpr char kSettingUnknown[] = "(不明な設定)";
+inline constexpr char kSettingValueUnusable[] = "設定値「%1」は送れません (数字、小数点、符号だけにしてください)。";
 
 // The set-up panel of the machine window.
 inline constexpr char kSetupPanelTitle[] = "印材合わせ";

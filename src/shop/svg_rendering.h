@@ -20,7 +20,7 @@ struct SvgRendering
 // Draws the SVG document at its own size (at most maxPixels pixels), in at most budgetMs.
 SvgRendering renderSvgWithin(const QByteArray &document, int budgetMs, qint64 maxPixels);
 
-// Whether the bytes are an SVG document (plain or gzip-compressed) for renderSvgWithin.
+// Whether an image reader's format name is that of an SVG document (plain or compressed).
 bool looksLikeSvg(const QByteArray &format);
 
 } // namespace koruvan

@@ -310,6 +310,12 @@ TEST(MachineSetup, TheSettingsTableNamesEverySettingAndAChangeIsReadBack)
                                                    .arg(QLatin1String(r.value), QLatin1String(r.reason))))
             << qPrintable(refused.message);
     }
+    // A value that would make a second command, or act as a real-time byte, never goes out.
+    for (const char *value : {"5\rG0 X50", "1;$H", "100!", "", "1 0"})
+        EXPECT_TRUE(rig.setup.writeSetting(110, QString::fromLatin1(value)).startsWith(QStringLiteral("設定値")))
+            << value;
+    EXPECT_FALSE(rig.setup.isBusy());
+    EXPECT_TRUE(rig.sim.acceptedLines().filter(QStringLiteral("G0")).isEmpty());
     // Refusals do not reset the machine: the change is still there.
     ASSERT_TRUE(rig.run([&] { return rig.setup.readSettings(); }).ok);
     const auto after = std::find_if(rig.setup.settingsTable().begin(), rig.setup.settingsTable().end(),

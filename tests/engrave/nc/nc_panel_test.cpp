@@ -142,6 +142,26 @@ TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
     EXPECT_FALSE(job.bit.has_value());
 }
 
+TEST(NcPanel, TheJobCarriesTheSealFaceItsOutlineIsTracedBy)
+{
+    // The face plane covers the corners of a square blank only.
+    for (const bool square : {false, true}) {
+        SCOPED_TRACE(square);
+        PanelFixture f(!square);
+        if (square) {
+            f.panel->ComboBox12->setCurrentText(QStringLiteral("-45"));
+            f.panel->CheckBox3->setChecked(true);
+        }
+        QSignalSpy requested(f.panel, &NcPanel::machineWindowRequested);
+        f.panel->Button30Click();
+        ASSERT_EQ(requested.size(), 1);
+        const auto job = requested[0][0].value<MachineJob>();
+        EXPECT_EQ(job.square, square);
+        EXPECT_EQ(job.angleDegrees, square ? -45.0 : 0.0);
+        EXPECT_EQ(job.flip, square);
+    }
+}
+
 TEST(NcPanel, ExistingSetUpProgramIsKept)
 {
     PanelFixture f;

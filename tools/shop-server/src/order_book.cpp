@@ -168,7 +168,6 @@ QString OrderBook::spoolFolder() const { return dataFolder_ + QLatin1String("/up
 
 PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalogue)
 {
-    const QMutexLocker lock(&mutex_);
     const auto refuse = [](const QString &reason) { return PlaceResult{std::nullopt, reason}; };
     const QMap<QByteArray, QByteArray> form = parseFormBody(formBody);
     for (auto field = form.cbegin(); field != form.cend(); ++field)
@@ -209,10 +208,14 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
     if (!price)
         return refuse(QStringLiteral("%1 is not sold in size %2").arg(material->name, size));
 
+    // Orders may be placed on two threads at once (a post the HTTP server read, and one a
+    // connection spooled); the counter, the store's folder and the index are shared.
+    QMutexLocker lock(&mutex_);
     Order order;
     order.time = QDateTime::currentDateTimeUtc();
     order.id = order.time.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) +
                QStringLiteral("-%1").arg(++counter_, 4, 10, QLatin1Char('0'));
+    lock.unlock();
     order.material = material->code;
     order.materialName = material->name;
     order.size = size;
@@ -228,6 +231,7 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
         return PlaceResult{std::nullopt, QStringLiteral("the order could not be stored: ") + reason, true};
     };
     QDir orders(folder());
+    lock.relock();
     if (!orders.exists() && !(QDir().mkpath(dataFolder_) && QDir().mkdir(folder(), kOwnerOnlyFolder)))
         return notStored(QStringLiteral("cannot create %1").arg(folder()));
     if (!QFile::setPermissions(folder(), kOwnerOnlyFolder))
@@ -235,6 +239,7 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
     const QString incoming = QLatin1String(kUnfinishedPrefix) + order.id;
     if (!orders.mkdir(incoming, kOwnerOnlyFolder))
         return notStored(QStringLiteral("cannot create a folder in %1").arg(folder()));
+    lock.unlock();
     const QString base = orders.filePath(incoming) + QLatin1Char('/');
     const QByteArray fields =
         "material=" + recordValue(order.material.toUtf8()) +
@@ -255,6 +260,7 @@ PlaceResult OrderBook::place(const QByteArray &formBody, const Catalogue &catalo
     }
     syncFolder(folder());
     // The index stays in the order of the ids, as a fresh read of the folder would give.
+    lock.relock();
     IndexEntry entry{order.id, recordFields(fields), impressionPng};
     const auto at = std::upper_bound(index_.begin(), index_.end(), entry.id,
                                      [](const QString &id, const IndexEntry &e) { return id < e.id; });
