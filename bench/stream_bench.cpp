@@ -90,6 +90,13 @@ void BM_StreamAcknowledged(benchmark::State &state)
     koruvan::MachineSession session(link);
     session.setMode(koruvan::StreamMode::Acknowledged);
 
+    // The override goes first, a byte at a time, before the job and its clock start.
+    session.setFeedOverride(feedOverride);
+    {
+        QEventLoop settle;
+        QTimer::singleShot(500, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     double wall = 0.0;
     double longestStallMs = 0.0;
     double timeLeftAtStart = 0.0;
@@ -115,7 +122,6 @@ void BM_StreamAcknowledged(benchmark::State &state)
         });
         beat.start();
         heartbeat.start(5);
-        session.setFeedOverride(feedOverride);
         koruvan::StreamProgress progress;
         progress.start(program, koruvan::StreamMode::Acknowledged, 0, true, session.machineSettings());
         progress.setFeedOverride(feedOverride);

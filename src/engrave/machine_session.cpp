@@ -14,6 +14,8 @@ namespace koruvan {
 
 namespace {
 constexpr int kIdlePollMs = 250;
+// Between two override bytes: the firmware's main loop comes round far more often.
+constexpr int kOverrideByteMs = 20;
 // A machine that has not answered a status request by then does not answer them at all.
 constexpr int kStatusSilenceMs = 2000;
 } // namespace
@@ -41,6 +43,9 @@ MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
     : QObject(parent), m_transport(transport), m_timer(new QTimer(this)), m_idleTimer(new QTimer(this))
 {
     m_idleTimer->setInterval(kIdlePollMs);
+    m_overrideTimer = new QTimer(this);
+    m_overrideTimer->setInterval(kOverrideByteMs);
+    connect(m_overrideTimer, &QTimer::timeout, this, &MachineSession::sendOverrideByte);
     connect(m_idleTimer, &QTimer::timeout, this, &MachineSession::idleTick);
     m_clock.start();
     m_timer->setSingleShot(true);
@@ -194,21 +199,47 @@ void MachineSession::resume()
         m_idleClock.start();
 }
 
+void MachineSession::queueOverride(const QByteArray &bytes, char first, char last)
+{
+    // GRBL keeps one flag per override command until its main loop comes round, so repeats
+    // written together count once: the bytes go one at a time. What was still queued for
+    // the same override is replaced.
+    QByteArray kept;
+    for (const char byte : std::as_const(m_overrideBytes)) {
+        if (byte < first || byte > last)
+            kept += byte;
+    }
+    m_overrideBytes = kept + bytes;
+    if (!m_overrideTimer->isActive()) {
+        sendOverrideByte();
+        if (!m_overrideBytes.isEmpty())
+            m_overrideTimer->start();
+    }
+}
+
+void MachineSession::sendOverrideByte()
+{
+    if (m_overrideBytes.isEmpty()) {
+        m_overrideTimer->stop();
+        return;
+    }
+    followTransport();
+    m_protocol.sendRealtime(m_overrideBytes.left(1));
+    m_overrideBytes.remove(0, 1);
+    flush();
+}
+
 void MachineSession::setFeedOverride(int percent)
 {
-    followTransport();
-    m_protocol.sendRealtime(feedOverrideBytes(percent));
+    queueOverride(feedOverrideBytes(percent), char(0x90), char(0x94));
     m_overrides.feed = clampOverride(percent);
-    flush();
     emit overridesChanged(m_overrides);
 }
 
 void MachineSession::setSpindleOverride(int percent)
 {
-    followTransport();
-    m_protocol.sendRealtime(spindleOverrideBytes(percent));
+    queueOverride(spindleOverrideBytes(percent), char(0x99), char(0x9D));
     m_overrides.spindle = clampOverride(percent);
-    flush();
     emit overridesChanged(m_overrides);
 }
 
@@ -217,10 +248,8 @@ void MachineSession::setRapidOverride(int percent)
     const auto byte = rapidOverrideByte(percent);
     if (!byte)
         return;
-    followTransport();
-    m_protocol.sendRealtime(QByteArray(1, *byte));
+    queueOverride(QByteArray(1, *byte), char(0x95), char(0x97));
     m_overrides.rapid = percent;
-    flush();
     emit overridesChanged(m_overrides);
 }
 

@@ -210,6 +210,10 @@ private:
     void onIdleStatus(const MachineStatus &status);
     void onIdleFailure(const QString &message);
     void noteBusy();
+    void queueOverride(const QByteArray &bytes, char first, char last);
+    void sendOverrideByte();
+    QTimer *m_overrideTimer = nullptr;
+    QByteArray m_overrideBytes; // override bytes not yet sent
     Sequence m_sequence;
     QMetaObject::Connection m_stageConnection;
     StreamMode m_sequenceMode = StreamMode::FixedWait;

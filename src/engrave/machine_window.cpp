@@ -344,6 +344,7 @@ void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
         m_checking = false;
         m_setupLines = 0;
         m_firstLine = 1;
+        m_session.protocol().setLineNumberOffset(0);
         if (outcome != StreamOutcome::Refused) {
             m_state.linesDone = 0;
             Soshin_gyobango->setText(QStringLiteral("0"));

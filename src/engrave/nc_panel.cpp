@@ -195,9 +195,9 @@ void NcPanel::Button31Click()
     }
     move(0, 0);
     Button30->setText(text(nc_texts::kSaveCodeCaption));
-    refreshCarvePreview();
     show();
     raise();
+    refreshCarvePreview();
 }
 
 QString NcPanel::chosenBitText() const
@@ -278,6 +278,9 @@ CarvingBit NcPanel::previewBit() const
 
 void NcPanel::refreshCarvePreview()
 {
+    // Worked out for the panel in view only; opening it works it out afresh.
+    if (isHidden())
+        return;
     SealCanvas work = canvas_;
     const NcProgram program = generateNcProgram(work, engravingTexts());
     if (!program.ok()) {

@@ -672,7 +672,8 @@ TEST(MachineModel, OverridesScaleTheMotionAndAreReported)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line + " " + c.ov);
         Rig rig;
-        EXPECT_EQ(rig.send(c.bytes), "");
+        for (const char byte : c.bytes) // one read each, as a paced sender writes them
+            EXPECT_EQ(rig.send(std::string(1, byte)), "");
         EXPECT_EQ(rig.send(c.line + "\r"), "ok\r\n");
         rig.at(c.seconds * (1 - 1e-6));
         const std::string running = rig.status();
@@ -688,7 +689,8 @@ TEST(MachineModel, AFeedOverrideDuringAMoveChangesTheRestOfIt)
     Rig rig;
     EXPECT_EQ(rig.send("G1 X10 F600\r"), "ok\r\n"); // 1 s at 100 %
     rig.at(0.5);
-    rig.send("\x92\x92\x92\x92\x92"); // the other 5 mm at 300 mm/min: 1 s more
+    for (int i = 0; i < 5; ++i)
+        rig.send("\x92"); // the other 5 mm at 300 mm/min: 1 s more
     rig.at(1.0);
     EXPECT_TRUE(rig.status().starts_with("<Run|MPos:7.500,0.000,0.000|FS:300,0|Ov:50,100,100>"));
     rig.at(1.5 * (1 - 1e-6));
@@ -701,11 +703,33 @@ TEST(MachineModel, ASpindleOverrideScalesTheReportedSpeedAndAResetEndsEveryOverr
 {
     Rig rig;
     rig.send("M3 S1000\r");
-    rig.send("\x9B\x9B\x9D"); // 100 - 10 - 10 - 1
+    for (const char *byte : {"\x9B", "\x9B", "\x9D"}) // 100 - 10 - 10 - 1
+        rig.send(byte);
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,790|Ov:100,100,79>\r\n");
     rig.send("\x18");
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0|Ov:100,100,100>\r\n"); // once more
     EXPECT_EQ(rig.status(), "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
+}
+
+TEST(MachineModel, OverrideCommandsInOneReadCountOncePerKind)
+{
+    // The firmware keeps one flag per override command until its main loop comes round.
+    const struct
+    {
+        std::string bytes;
+        std::string ov;
+    } cases[] = {
+        {"\x92\x92\x92\x92\x92", "|Ov:90,100,100>"},
+        {"\x90\x92\x94", "|Ov:89,100,100>"},
+        {"\x91\x92", "|Ov:100,100,100>"},
+        {"\x95\x96\x97", "|Ov:100,25,100>"},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.send(c.bytes);
+        const std::string status = rig.status();
+        EXPECT_NE(status.find(c.ov), std::string::npos) << status;
+    }
 }
 
 } // namespace

@@ -181,7 +181,8 @@ TEST_P(Conversations, GoAsWritten)
     conversation.protocol.setStopOnMachineError(true);
     conversation.protocol.setLineCheck([](int, const QString &line) { return line != QLatin1String("REFUSE"); });
     conversation.protocol.setDeviceOpen(true, false, 0);
-    EXPECT_EQ(conversation.play(c.steps), QString::fromUtf8(c.transcript));
+    const QString played = conversation.play(c.steps);
+    EXPECT_EQ(played, QString::fromUtf8(c.transcript)) << qPrintable(played);
     EXPECT_TRUE(conversation.message.contains(QString::fromUtf8(c.messagePart))) << qPrintable(conversation.message);
 }
 
@@ -326,10 +327,47 @@ const Case cases[] = {
      {"$H", "G0 X1"},
      {"job", "<error:5", "@100", "@200"},
      "job >#0 / <error:5 / @100 >#1 error5 no-homing done0 / @200 done1 end:Finished"},
+    // Only answers count against the silence limit: a controller that talks without answering
+    // is silent.
+    {"NoiseIsNoAnswer",
+     ack,
+     {"G0 X1"},
+     {"job", "@30000", "<[garbage]", "@59999", "<[garbage]", "@60000"},
+     "job >#0 / @30000 / <[garbage] / @59999 / <[garbage] / @60000 >^X end:MachineSilent",
+     "60 秒間応答がない"},
+    {"AStatusReportIsAnAnswer",
+     ack,
+     {"G0 X1"},
+     {"job", "@30000", "<<Run|MPos:0.000,0.000,0.000|FS:0,0>", "@60000", "<ok"},
+     "job >#0 / @30000 / <<Run|MPos:0.000,0.000,0.000|FS:0,0> status:Run / @60000 / <ok done0 end:Finished"},
+    // An error answering nothing of ours, after the last "ok", is still passed on.
+    {"AnErrorAfterTheLastOk",
+     ack,
+     {"G0 X1"},
+     {"job", "<ok", "<error:2"},
+     "job >#0 / <ok done0 end:Finished / <error:2 error2"},
 };
 
 INSTANTIATE_TEST_SUITE_P(GrblProtocol, Conversations, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(GrblProtocol, AnOverlongLineIsDroppedUpToItsEndAndCounted)
+{
+    Conversation conversation;
+    conversation.lines = {"G0 X1"};
+    conversation.protocol.setMode(StreamMode::Acknowledged);
+    conversation.protocol.setDeviceOpen(true, false, 0);
+    const QString played = conversation.play(
+        {"job", "+" + QString(200, QLatin1Char('x')), "+" + QString(100, QLatin1Char('x')), "+xxxok", "<", "<ok"});
+    EXPECT_TRUE(played.endsWith(QStringLiteral(" / < / <ok done0 end:Finished"))) << qPrintable(played);
+    EXPECT_EQ(conversation.protocol.droppedAnswers(), 1);
+    ASSERT_FALSE(conversation.log.isEmpty());
+    EXPECT_TRUE(conversation.log.last().contains(QStringLiteral("256 バイトを超える行")))
+        << qPrintable(conversation.log.last());
+    // Whole, the same line is dropped as well.
+    conversation.play({"job", "<" + QString(300, QLatin1Char('y')), "<ok"});
+    EXPECT_EQ(conversation.protocol.droppedAnswers(), 2);
+}
 
 TEST(GrblProtocol, WithTheDeviceClosedAJobOnlyRunsItsLinesThroughTheCheck)
 {

@@ -223,14 +223,55 @@ TEST_F(SteeringWithSim, CheckNamesTheRefusedLineAndLeavesTheMachineIdleWhereItWa
         const QStringList checked = machine.acceptedLines().mid(before);
         ASSERT_FALSE(checked.isEmpty());
         EXPECT_EQ(checked.first(), QStringLiteral("$C"));
-        if (c.exit == 0)
+        if (c.exit == 0) {
             EXPECT_EQ(checked.last(), QStringLiteral("$C")); // left again; a refusal's reset leaves it too
+        }
     }
     // Check mode was left: a real job moves the machine again.
     ASSERT_EQ(cli({"stream", writeProgram({"G0 X4"}), "--port", machine.device()}), 0);
     const auto moved = statusOf(machine);
     ASSERT_TRUE(moved && moved->machinePosition);
     EXPECT_EQ(moved->machinePosition->x, 4);
+}
+
+TEST_F(SteeringWithSim, TheCommandLinesFeedOverrideReachesTheMachineAndTheTimeLeft)
+{
+    SimProcess machine;
+    ASSERT_TRUE(machine.start({"--speed", "1000"}));
+    // Twice 100 mm at 300 mm/min: 40 s of the machine's time at 100 %, and a second for
+    // accelerating at GRBL's default 10 mm/s².
+    const QString path = writeProgram({"G01 X100 F300", "G01 X0"});
+    const struct
+    {
+        QStringList extra;
+        QString remaining;
+        QString ov;
+    } cases[] = {
+        {{"--feed-override", "50"},
+         QStringLiteral("line 0/2  elapsed 0:00  remaining 1:20"),
+         QStringLiteral("|Ov:50,")},
+        // 600 mm/min is above the axes' maximum rate (500 mm/min): the machine runs at that.
+        {{"--feed-override", "200"},
+         QStringLiteral("line 0/2  elapsed 0:00  remaining 0:26"),
+         QStringLiteral("|Ov:200,")},
+        {{"--feed-override", "100"}, QStringLiteral("line 0/2  elapsed 0:00  remaining 0:41"), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.remaining.toStdString());
+        ASSERT_EQ(cli(QStringList{"stream", path, "--port", machine.device()} + c.extra), 0) << qPrintable(stderrText);
+        EXPECT_TRUE(stderrText.contains(c.remaining)) << qPrintable(stderrText);
+        SerialLink link;
+        ASSERT_TRUE(link.open(machine.device()) && link.configure());
+        link.send(QByteArray("?"));
+        QByteArray status;
+        for (int i = 0; i < 50 && !status.startsWith('<'); ++i)
+            status = link.readLine(1000).trimmed();
+        if (c.ov.isEmpty())
+            EXPECT_FALSE(status.contains("|Ov:5") || status.contains("|Ov:2")) << status.constData();
+        else
+            EXPECT_TRUE(status.contains(c.ov.toLatin1())) << status.constData(); // kept, as GRBL keeps it
+    }
+    EXPECT_EQ(cli({"stream", path, "--port", machine.device(), "--feed-override", "5"}), 2); // 10-200 only
 }
 
 TEST_F(SteeringWithSim, HalfTheFeedTakesTwiceTheMachinesTimeAndTheTimeLeftSaysSo)

@@ -971,8 +971,9 @@ TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)
         ASSERT_TRUE(settle(20000));
         ASSERT_EQ(recorder().messages.size(), 1);
         EXPECT_TRUE(recorder().messages.first().contains(c.said)) << qPrintable(recorder().messages.first());
-        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk)
+        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk) {
             EXPECT_TRUE(waitFor([&] { return controller.reset; }, 2000));
+        }
         form.Button9Click();
         form.hide();
     }

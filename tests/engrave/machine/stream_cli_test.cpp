@@ -327,8 +327,9 @@ TEST_F(StreamCommand, TheSenderAlwaysEndsWithTheMachinesWord)
         const Played played = playController(*this, c.behaviour, {});
         EXPECT_EQ(played.exit, 3) << qPrintable(played.stderrText);
         EXPECT_TRUE(played.stderrText.contains(c.said)) << qPrintable(played.stderrText);
-        if (c.reset)
+        if (c.reset) {
             EXPECT_TRUE(played.reset);
+        }
     }
 }
 
@@ -395,7 +396,9 @@ TEST_F(StreamCommand, AnEndlessLineFromTheMachineIsDroppedNotKept)
     }
     ASSERT_EQ(cli.state(), QProcess::NotRunning);
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().constData();
+#ifndef __SANITIZE_ADDRESS__ // its quarantine keeps what was freed: resident memory says nothing there
     EXPECT_LT(peak - before, 16 * 1024) << "kB grown while the line came: " << peak - before;
+#endif
 }
 
 } // namespace

@@ -226,50 +226,46 @@ void Machine::applyOverrides()
 
 void Machine::overrideRealtime(unsigned char c)
 {
-    const auto step = [](int value, int delta) { return std::clamp(value + delta, 10, 200); };
-    switch (c) {
-    case 0x90:
+    // The firmware only sets a flag per command; its main loop applies them. Repeats of one
+    // command before the loop comes round count once.
+    if (c >= 0x90 && c <= 0x9D && c != 0x98)
+        overrideFlags_ |= 1u << (c - 0x90);
+}
+
+void Machine::applyOverrideFlags()
+{
+    if (overrideFlags_ == 0)
+        return;
+    const auto has = [this](unsigned c) { return (overrideFlags_ & (1u << (c - 0x90))) != 0; };
+    const auto bounded = [](int value) { return std::clamp(value, 10, 200); };
+    // In the firmware's order: reset, coarse up and down, fine up and down.
+    if (has(0x90))
         feedOverride_ = 100;
-        break;
-    case 0x91:
-        feedOverride_ = step(feedOverride_, 10);
-        break;
-    case 0x92:
-        feedOverride_ = step(feedOverride_, -10);
-        break;
-    case 0x93:
-        feedOverride_ = step(feedOverride_, 1);
-        break;
-    case 0x94:
-        feedOverride_ = step(feedOverride_, -1);
-        break;
-    case 0x95:
+    if (has(0x91))
+        feedOverride_ = bounded(feedOverride_ + 10);
+    if (has(0x92))
+        feedOverride_ = bounded(feedOverride_ - 10);
+    if (has(0x93))
+        feedOverride_ = bounded(feedOverride_ + 1);
+    if (has(0x94))
+        feedOverride_ = bounded(feedOverride_ - 1);
+    if (has(0x95))
         rapidOverride_ = 100;
-        break;
-    case 0x96:
+    if (has(0x96))
         rapidOverride_ = 50;
-        break;
-    case 0x97:
+    if (has(0x97))
         rapidOverride_ = 25;
-        break;
-    case 0x99:
+    if (has(0x99))
         spindleOverride_ = 100;
-        break;
-    case 0x9A:
-        spindleOverride_ = step(spindleOverride_, 10);
-        break;
-    case 0x9B:
-        spindleOverride_ = step(spindleOverride_, -10);
-        break;
-    case 0x9C:
-        spindleOverride_ = step(spindleOverride_, 1);
-        break;
-    case 0x9D:
-        spindleOverride_ = step(spindleOverride_, -1);
-        break;
-    default:
-        return; // the other extended commands are not modelled
-    }
+    if (has(0x9A))
+        spindleOverride_ = bounded(spindleOverride_ + 10);
+    if (has(0x9B))
+        spindleOverride_ = bounded(spindleOverride_ - 10);
+    if (has(0x9C))
+        spindleOverride_ = bounded(spindleOverride_ + 1);
+    if (has(0x9D))
+        spindleOverride_ = bounded(spindleOverride_ - 1);
+    overrideFlags_ = 0;
     applyOverrides();
 }
 
@@ -399,6 +395,7 @@ void Machine::receive(std::string_view bytes, double now)
         rx_.push_back(ch);
         runProtocol();
     }
+    applyOverrideFlags(); // the main loop comes round once per read
 }
 
 void Machine::advance(double now)

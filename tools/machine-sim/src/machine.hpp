@@ -143,6 +143,7 @@ private:
     // An override changed: every planned block takes its new speed, the head from where it is.
     void applyOverrides();
     void overrideRealtime(unsigned char c);
+    void applyOverrideFlags();
     // Plans the head block's exit speed over the blocks behind it, from where it is now.
     void planHead(bool fresh);
     double headDuration() const; // real seconds of the head's current profile
@@ -181,7 +182,8 @@ private:
     int rapidOverride_ = 100;   // 25, 50 or 100
     int spindleOverride_ = 100; // percent, 10-200
     mutable bool overridesReportDue_ = false;
-    Vec3 position_; // at the start of the head block, or where the machine rests
+    unsigned overrideFlags_ = 0; // override commands read, not yet applied (bit c - 0x90)
+    Vec3 position_;              // at the start of the head block, or where the machine rests
     double busyRemaining_ = 0.0;
     Vec3 homingFrom_;
     bool hold_ = false;

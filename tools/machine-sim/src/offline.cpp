@@ -10,7 +10,8 @@ OfflineRun streamOffline(const std::vector<std::string> &lines, const MachineOpt
 {
     OfflineRun run;
     Machine machine(options, 0.0);
-    machine.receive(realtimeFirst, 0.0);
+    for (const char byte : realtimeFirst) // one read each, as a paced sender writes them
+        machine.receive(std::string_view(&byte, 1), 0.0);
     machine.takeOutput();
     std::deque<std::size_t> inFlight;
     std::size_t inFlightBytes = 0;
