@@ -257,6 +257,7 @@ void MachineSetupPanel::buildControls()
     grid->addWidget(new QLabel(utf8(texts::kLabelProbeFeed)), 9, 2);
     grid->addWidget(probeFeedEdit, 9, 3);
     grid->addWidget(setupMessage, 10, 0, 1, 4);
+    grid->setRowStretch(11, 1); // spare height goes below, not between the rows
 
     const auto start = [this](const QString &why) {
         if (!why.isEmpty())

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
@@ -173,10 +174,25 @@ void TForm6::changeEvent(QEvent *event)
 // Showing loads the program too: a desktop without a window manager never activates it.
 void TForm6::showEvent(QShowEvent *event)
 {
+    if (!std::exchange(m_fitted, true))
+        fitToScreen();
     QWidget::showEvent(event);
     if (!m_session.isBusy())
         clearJobState(); // nothing of an old job on screen
     FormActivate();
+}
+
+void TForm6::fitToScreen()
+{
+    constexpr QSize kWanted(1200, 860);
+    // Room for the frame and a panel or task bar the geometry does not subtract.
+    constexpr int kFrameRoom = 60;
+    QSize size = kWanted;
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        size = size.boundedTo(QSize(room.width() - kFrameRoom, room.height() - kFrameRoom));
+    }
+    resize(size.expandedTo(minimumSizeHint()));
 }
 
 void TForm6::clearJobState()

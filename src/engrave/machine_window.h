@@ -125,6 +125,8 @@ private:
     // Streams the send list as a job; `steps` says what else the sequence does.
     void startJob(SequenceSteps steps);
     void showStatus(const MachineStatus &status);
+    // The first showing: as large as the screen allows, up to the size the window wants.
+    void fitToScreen();
 
     SerialLink m_link;
     MachineSession m_session;
@@ -144,6 +146,7 @@ private:
     int m_firstLine = 1;          // the program line the job starts with
     bool m_quietDryRun = false;   // the connect sequence already said the port did not open
     QTimer *m_statusTimer = nullptr;
+    bool m_fitted = false;
 
     StreamProgress m_progress;
     QElapsedTimer m_progressShown;

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,6 +105,8 @@ void TForm6::buildControls()
     inzai_size = edit("inzai_size", m_state.sealSizeText);
     for (QLineEdit *readout : {Soshin_gyobango, Edit36, Edit37, Edit38, Edit39, Edit40, inzai_size})
         readout->setReadOnly(true);
+    for (QLineEdit *readout : {Edit36, Edit37, Edit38, Edit39, Edit40, kakudo, inzai_size})
+        readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(QStringLiteral("-0000.000")) + 12);
     Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
     Image1->setFixedSize(kTrackSide, kTrackSide);
@@ -137,8 +141,8 @@ void TForm6::buildControls()
     setupLayout->addWidget(Edit2, 0, 2);
     setupLayout->addWidget(Edit3, 0, 3);
     setupLayout->addWidget(Button13, 1, 0, 1, 2);
-    setupLayout->addWidget(Button4, 1, 2, 1, 2);
-    setupLayout->addWidget(unlockButton, 2, 0, 1, 2);
+    setupLayout->addWidget(Button4, 1, 2);
+    setupLayout->addWidget(unlockButton, 1, 3);
 
     auto *jobs = new QGroupBox;
     auto *jobsLayout = new QGridLayout(jobs);
@@ -150,11 +154,20 @@ void TForm6::buildControls()
     jobsLayout->addWidget(jobEndLabel, 3, 0, 1, 2);
     jobsLayout->addWidget(Button12, 3, 2);
 
+    // Texts that change during a job never widen their column.
+    for (QLabel *line : {progressLabel, jobEndLabel, statusLine}) {
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->setMinimumWidth(0);
+    }
+    QWidget *steering = buildSteeringControls();
     auto *left = new QVBoxLayout;
-    left->addWidget(connection);
-    left->addWidget(setup);
-    left->addWidget(jobs);
-    left->addWidget(buildSteeringControls());
+    left->setSpacing(4);
+    for (QWidget *group :
+         {static_cast<QWidget *>(connection), static_cast<QWidget *>(setup), static_cast<QWidget *>(jobs), steering}) {
+        group->layout()->setContentsMargins(6, 4, 6, 4);
+        group->layout()->setSpacing(4);
+        left->addWidget(group);
+    }
     left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
     left->addWidget(Memo1, 1);
 
@@ -170,6 +183,7 @@ void TForm6::buildControls()
     middle->addWidget(Memo2, 1);
 
     auto *readouts = new QFormLayout;
+    readouts->setVerticalSpacing(4);
     readouts->addRow(QStringLiteral("X"), Edit36);
     readouts->addRow(QStringLiteral("Y"), Edit37);
     readouts->addRow(QStringLiteral("Z"), Edit38);
@@ -178,16 +192,27 @@ void TForm6::buildControls()
     readouts->addRow(utf8(texts::kLabelAngle), kakudo);
     readouts->addRow(utf8(texts::kLabelSealSize), inzai_size);
     readouts->addRow(QString(), Edit33);
+    // The track beside its readouts; below them the set-up panel, which scrolls when the
+    // screen is too low for all of it.
+    auto *trackRow = new QHBoxLayout;
+    trackRow->addWidget(Image1, 0, Qt::AlignTop);
+    trackRow->addLayout(readouts, 1);
+    auto *setupScroll = named(new QScrollArea, "setupScroll");
+    setupScroll->setWidget(setupPanel);
+    setupScroll->setWidgetResizable(true);
+    setupScroll->setFrameShape(QFrame::NoFrame);
+    setupScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setupScroll->setMinimumWidth(setupPanel->minimumSizeHint().width() +
+                                 setupScroll->verticalScrollBar()->sizeHint().width());
     auto *right = new QVBoxLayout;
-    right->addWidget(Image1);
-    right->addLayout(readouts);
+    right->setSpacing(4);
+    right->addLayout(trackRow);
     right->addWidget(statusLine);
-    right->addWidget(setupPanel);
-    right->addStretch(1);
+    right->addWidget(setupScroll, 1);
 
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 3);
-    layout->addLayout(middle, 3);
+    layout->addLayout(left, 0);
+    layout->addLayout(middle, 1);
     layout->addLayout(right, 0);
 
     connect(Button3, &QPushButton::clicked, this, &TForm6::Button3Click);

@@ -1,6 +1,7 @@
 // Streaming to machine-sim on a pseudo-terminal: what arrives, stop, connecting, machine
 // errors, a vanishing device, and why the acknowledged mode exists.
 #include "machine_window.h"
+#include "machine_setup_panel.h"
 #include "job_steering.h"
 #include "nc_panel.h"
 #include "nc_program.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -33,6 +35,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -977,6 +980,111 @@ TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)
         form.Button9Click();
         form.hide();
     }
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+// On a real display (xvfb-run with a window manager, 1280x800): the window as it opens, as
+// small as it goes, and during a job, each saved as a picture of the whole screen.
+TEST_F(WindowStreaming, DISABLED_ScreenshotOnASmallScreen)
+{
+    const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
+    ASSERT_FALSE(dir.isEmpty());
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    QApplication::setFont(font);
+    ASSERT_TRUE(connectWindow({"--speed", "5"}, true));
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 0);
+    for (int y = 110; y < 130; ++y)
+        for (int x = 40; x < 200; ++x)
+            canvas.planes.BMPARY1[x][y] = true;
+    const NcProgram program = generateNcProgram(canvas, EngravingTexts{});
+    ASSERT_TRUE(program.ok()) << qPrintable(program.failure);
+    MachineJob job;
+    job.lines = program.lines;
+    job.sealSizeMm = 15.0;
+    form.takeJob(job);
+    form.show();
+    QTest::qWait(800);
+    const auto shoot = [&](const char *name) {
+        QTest::qWait(300);
+        std::printf("%s: frame %d,%d %dx%d, minimum %dx%d\n", name, form.frameGeometry().x(), form.frameGeometry().y(),
+                    form.width(), form.height(), form.minimumSizeHint().width(), form.minimumSizeHint().height());
+        EXPECT_TRUE(form.screen()->grabWindow(0).save(dir + QStringLiteral("/%1.png").arg(QLatin1String(name))));
+    };
+    shoot("machine-open");
+    form.setupPanel->settingsButton->click();
+    QTest::qWait(1500);
+    EXPECT_TRUE(form.setupPanel->settingsWindow->grab().save(dir + QStringLiteral("/settings.png")));
+    form.setupPanel->settingsWindow->hide();
+    form.Button9Click();
+    shoot("machine-closed");
+    form.Button3Click();
+    ASSERT_TRUE(settle() && form.link().isOpen());
+    form.setupPanel->setupMessage->setText(QStringLiteral(
+        "Z自動測定: 10 mm 下げてもプローブが接触しませんでした (ALARM:5)。\n"
+        "タッチプレートとクリップの接続を確かめ、ロック解除してからやり直してください。原点は変えていません。"));
+    form.Button6Click();
+    QTest::qWait(2500);
+    shoot("machine-job");
+    form.Button8Click();
+    settle();
+    form.resize(form.minimumSizeHint());
+    shoot("machine-min");
+}
+
+} // namespace
+} // namespace koruvan
+
+namespace koruvan {
+namespace {
+
+// A 1280x800 screen: the window opens no larger than it, goes smaller still, and the texts of
+// a job or of the set-up panel neither move the columns nor get cut off.
+TEST_F(WindowStreaming, FitsASmallScreenAndKeepsItsColumnsDuringAJob)
+{
+    const QSize minimum = form.minimumSizeHint();
+    EXPECT_LE(minimum.width(), 1200);
+    EXPECT_LE(minimum.height(), 650);
+    ASSERT_TRUE(connectWindow({"--speed", "2"}, true));
+    form.show();
+    const QRect room = form.screen()->availableGeometry();
+    EXPECT_LE(form.width(), std::max(room.width(), minimum.width()));
+    EXPECT_LE(form.height(), std::max(room.height(), minimum.height()));
+    form.resize(1200, 740);
+    QTest::qWait(50);
+    const int programWidth = form.Memo1->width();
+    const int sendListWidth = form.soshin_naiyo->width();
+    // The track fills its place: the readouts start right beside it.
+    EXPECT_LE(form.Edit36->mapTo(&form, QPoint()).x() -
+                  (form.Image1->mapTo(&form, QPoint()).x() + form.Image1->width()),
+              100);
+
+    QStringList program;
+    for (int i = 0; i < 40; ++i)
+        program << QStringLiteral("G1 X%1 Y%2 F300").arg(i % 2 ? 5 : 0).arg(i);
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    QTest::mouseClick(form.Button6, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        return !form.progressLabel->text().isEmpty() && form.statusLine->text().contains(QStringLiteral("運転中"));
+    }));
+    form.setupPanel->setupMessage->setText(QStringLiteral(
+        "Z自動測定: 10 mm 下げてもプローブが接触しませんでした (ALARM:5)。\n"
+        "タッチプレートとクリップの接続を確かめ、ロック解除してからやり直してください。原点は変えていません。"));
+    QTest::qWait(100);
+    EXPECT_EQ(form.Memo1->width(), programWidth);
+    EXPECT_EQ(form.soshin_naiyo->width(), sendListWidth);
+    QLabel *message = form.setupPanel->setupMessage;
+    EXPECT_GE(message->height(), message->heightForWidth(message->width())) << qPrintable(message->text());
+    EXPECT_LE(message->mapTo(form.setupPanel, QPoint(0, message->height())).y(), form.setupPanel->height());
+    QTest::mouseClick(form.Button8, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(form.Memo1->width(), programWidth);
 }
 
 } // namespace
