@@ -89,6 +89,8 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
     });
     connect(&m_session, &MachineSession::statusReported, this, &TForm6::showStatus);
     connect(&m_session, &MachineSession::busyChanged, this, &TForm6::updateJobButtons);
+    connect(&setupPanel->setup(), &MachineSetup::started, this, &TForm6::updateJobButtons);
+    connect(&setupPanel->setup(), &MachineSetup::finished, this, &TForm6::updateJobButtons);
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(kStatusPollMs);
     connect(m_statusTimer, &QTimer::timeout, this, &TForm6::pollStatus);
@@ -282,7 +284,7 @@ int TForm6::lineWaitMsFor(long waitCount) const
 
 void TForm6::updateJobButtons()
 {
-    const bool idle = !m_session.isBusy();
+    const bool idle = !m_session.isBusy() && !setupPanel->setup().isBusy();
     for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3, resumeButton, checkButton})
         starter->setEnabled(idle);
     kakudo->setReadOnly(!idle);

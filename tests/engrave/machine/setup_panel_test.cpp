@@ -209,6 +209,7 @@ TEST_F(SetupPanel, WhileATraceRunsTheOtherSetUpButtonsAreOff)
     ASSERT_TRUE(setup().isBusy()) << qPrintable(panel->setupMessage->text());
     for (QPushButton *other : others)
         EXPECT_FALSE(other->isEnabled()) << qPrintable(other->objectName());
+    EXPECT_FALSE(form.Button6->isEnabled());                // nor does a job start meanwhile
     QTest::mouseClick(panel->zeroXYButton, Qt::LeftButton); // refused by being off, not by a message
     EXPECT_TRUE(panel->setupMessage->text().isEmpty()) << qPrintable(panel->setupMessage->text());
     ASSERT_TRUE(waitFor([this] { return !setup().isBusy(); }));
@@ -216,6 +217,7 @@ TEST_F(SetupPanel, WhileATraceRunsTheOtherSetUpButtonsAreOff)
     for (QPushButton *other : others)
         EXPECT_TRUE(other->isEnabled()) << qPrintable(other->objectName());
     EXPECT_TRUE(panel->traceButton->isEnabled());
+    EXPECT_TRUE(form.Button6->isEnabled());
     EXPECT_TRUE(sim.acceptedLines().filter(QStringLiteral("G10")).isEmpty());
 }
 
