@@ -230,7 +230,8 @@ int runStream(const QStringList &args)
     QStringList lines;
     if (const auto status = readProgram(options->file, lines))
         return *status;
-    int skipped = 0; // program lines before the first one sent
+    int skipped = 0;    // program lines before the first one sent
+    int setupLines = 0; // a resumed program's own set-up lines before them
     if (options->fromLine) {
         const ResumedProgram resumed = resumeProgram(lines, static_cast<int>(*options->fromLine));
         if (!resumed.ok()) {
@@ -241,6 +242,7 @@ int runStream(const QStringList &args)
             return 2;
         }
         skipped = resumed.firstLine - 1 - resumed.setupLines;
+        setupLines = resumed.setupLines;
         lines = resumed.lines;
     }
     SerialLink link;
@@ -254,6 +256,7 @@ int runStream(const QStringList &args)
     if (options->silenceSeconds)
         session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.protocol().setLineNumberOffset(skipped);
+    session.protocol().setSetupLines(setupLines);
     session.setSendList(lines);
     StreamProgress progress;
     showProgress(session, progress, *options, skipped);
