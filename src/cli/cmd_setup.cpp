@@ -9,6 +9,7 @@
 #include "machine_setup_lines.h"
 #include "machine_setup_settings.h"
 #include "numbers.h"
+#include "reset_on_signals.h"
 #include "seal_sizes.h"
 #include "serial_link.h"
 
@@ -27,6 +28,7 @@ namespace koruvan::cli {
 namespace {
 
 constexpr int kExitMachineFailure = 3;
+constexpr int kWriteTimeoutMs = 2000;
 
 // Options with a number ("--x 1.5"), flags ("--xy") and plain arguments.
 struct Arguments
@@ -104,12 +106,27 @@ public:
             message = why;
             loop.quit();
         });
+        // A signal mid-operation stops the machine as "stream" does: a jog, a probe or a trace
+        // must not go on moving after the command has ended.
+        ResetOnSignals guard([&] {
+            m_session.stop();
+            loop.quit();
+        });
+        if (!guard.ok()) {
+            complain(QStringLiteral("cannot set up the interrupt handler"));
+            return 2;
+        }
         if (const QString refused = start(); !refused.isEmpty()) {
             complain(refused);
             return kExitMachineFailure;
         }
         if (m_setup.isBusy())
             loop.exec();
+        if (guard.interrupted()) {
+            m_link.finishWriting(kWriteTimeoutMs); // the reset, above all
+            complain(QStringLiteral("interrupted: the machine was reset (0x18)"));
+            return ResetOnSignals::kExitInterrupted;
+        }
         if (!ok) {
             complain(message);
             return kExitMachineFailure;

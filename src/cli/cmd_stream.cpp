@@ -9,6 +9,7 @@
 #include "machine_session.h"
 #include "machine_texts.h"
 #include "numbers.h"
+#include "reset_on_signals.h"
 #include "serial_link.h"
 #include "stream_progress.h"
 
@@ -16,33 +17,21 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSocketNotifier>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace koruvan::cli {
 
 namespace {
 
 constexpr int kExitMachineFailure = 3;
-constexpr int kExitInterrupted = 130;
+constexpr int kExitInterrupted = ResetOnSignals::kExitInterrupted;
 constexpr int kGreetingTimeoutMs = 2500;
 constexpr int kWriteTimeoutMs = 2000;
-
-int interruptPipe[2] = {-1, -1};
-
-void onInterrupt(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
-}
 
 int usage(bool check)
 {
@@ -136,51 +125,6 @@ std::optional<int> readProgram(const QString &path, QStringList &lines)
     }
     return std::nullopt;
 }
-
-// Ctrl-C, SIGTERM and SIGHUP reset the machine (0x18) before the program ends.
-class ResetOnSignals
-{
-public:
-    explicit ResetOnSignals(std::function<void()> onSignal)
-    {
-        m_ok = ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0;
-        if (!m_ok)
-            return;
-        m_notifier.emplace(interruptPipe[0], QSocketNotifier::Read);
-        QObject::connect(&*m_notifier, &QSocketNotifier::activated, [this, onSignal] {
-            char byte;
-            while (::read(interruptPipe[0], &byte, 1) > 0) {}
-            if (!m_interrupted) {
-                m_interrupted = true;
-                onSignal();
-            }
-        });
-        struct sigaction action = {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        for (int i = 0; i < 3; ++i)
-            ::sigaction(kSignals[i], &action, &m_previous[i]);
-    }
-    ~ResetOnSignals()
-    {
-        if (!m_ok)
-            return;
-        for (int i = 0; i < 3; ++i)
-            ::sigaction(kSignals[i], &m_previous[i], nullptr);
-        m_notifier.reset();
-        ::close(interruptPipe[0]);
-        ::close(interruptPipe[1]);
-    }
-    bool ok() const { return m_ok; }
-    bool interrupted() const { return m_interrupted; }
-
-private:
-    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    bool m_ok = false;
-    bool m_interrupted = false;
-    std::optional<QSocketNotifier> m_notifier;
-    struct sigaction m_previous[3] = {};
-};
 
 // Runs the sequence to its end; the exit status, after the message.
 int converse(MachineSession &session, SerialLink &link, SequenceSteps steps)
@@ -286,7 +230,8 @@ int runStream(const QStringList &args)
     QStringList lines;
     if (const auto status = readProgram(options->file, lines))
         return *status;
-    int skipped = 0; // program lines before the first one sent
+    int skipped = 0;    // program lines before the first one sent
+    int setupLines = 0; // a resumed program's own set-up lines before them
     if (options->fromLine) {
         const ResumedProgram resumed = resumeProgram(lines, static_cast<int>(*options->fromLine));
         if (!resumed.ok()) {
@@ -297,6 +242,7 @@ int runStream(const QStringList &args)
             return 2;
         }
         skipped = resumed.firstLine - 1 - resumed.setupLines;
+        setupLines = resumed.setupLines;
         lines = resumed.lines;
     }
     SerialLink link;
@@ -310,6 +256,7 @@ int runStream(const QStringList &args)
     if (options->silenceSeconds)
         session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.protocol().setLineNumberOffset(skipped);
+    session.protocol().setSetupLines(setupLines);
     session.setSendList(lines);
     StreamProgress progress;
     showProgress(session, progress, *options, skipped);

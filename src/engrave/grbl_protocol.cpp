@@ -14,11 +14,6 @@ constexpr int kLocked = 9;
 // The start of the line a machine sends when it restarts.
 constexpr char kGreeting[] = "Grbl ";
 
-QString lineNumberText(int index, int offset)
-{
-    return index >= 0 ? QString::number(index + 1 + offset) : QStringLiteral("-");
-}
-
 bool isHomingLine(const QString &line)
 {
     return line.trimmed().compare(QLatin1String(texts::kHomingCommand), Qt::CaseInsensitive) == 0;
@@ -332,12 +327,20 @@ bool GrblProtocol::noteReport(const QByteArray &answer)
     return false;
 }
 
+QString GrblProtocol::lineNumberText(int index) const
+{
+    if (index < 0)
+        return QStringLiteral("-");
+    // A resumed program's own set-up lines have no number in the program: named as such.
+    if (index < m_setupLines)
+        return QString::fromUtf8(texts::kResumeSetupLine).arg(index + 1);
+    return QString::number(index + 1 + m_lineNumberOffset);
+}
+
 QString GrblProtocol::errorMessage(int index, const QString &line, int code) const
 {
-    QString message = QString::fromUtf8(texts::kMachineError)
-                          .arg(lineNumberText(index, m_lineNumberOffset), line)
-                          .arg(code)
-                          .arg(grblErrorText(code));
+    QString message =
+        QString::fromUtf8(texts::kMachineError).arg(lineNumberText(index), line).arg(code).arg(grblErrorText(code));
     if (code == kLocked && !m_lockedHint.isEmpty())
         message += QLatin1Char('\n') + m_lockedHint;
     return message;
@@ -367,12 +370,10 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             endRequest(StreamOutcome::MachineError, QStringLiteral("ALARM:%1 %2").arg(code).arg(grblAlarmText(code)));
             return;
         }
-        fail(StreamOutcome::MachineError,
-             QString::fromUtf8(texts::kMachineAlarm)
-                 .arg(lineNumberText(index, m_lineNumberOffset), line)
-                 .arg(code)
-                 .arg(grblAlarmText(code)),
-             now);
+        fail(
+            StreamOutcome::MachineError,
+            QString::fromUtf8(texts::kMachineAlarm).arg(lineNumberText(index), line).arg(code).arg(grblAlarmText(code)),
+            now);
         return;
     }
     if (!ok && !error)
@@ -478,7 +479,7 @@ void GrblProtocol::tick(qint64 now)
         fail(StreamOutcome::MachineSilent,
              QString::fromUtf8(texts::kMachineSilent)
                  .arg(m_silenceTimeoutMs / 1000)
-                 .arg(lineNumberText(oldest.index, m_lineNumberOffset), oldest.line),
+                 .arg(lineNumberText(oldest.index), oldest.line),
              now);
     }
     pump(now);

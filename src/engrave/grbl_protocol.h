@@ -136,6 +136,9 @@ public:
     void sendRealtime(const QByteArray &bytes);
     // Added to the line numbers in messages: a resumed program's lines keep their numbers.
     void setLineNumberOffset(int offset) { m_lineNumberOffset = offset; }
+    // The first lines of a resumed job that set it up ("S850", "M3", the lift and the move to
+    // the line's start): messages name them as set-up lines, not by a program line number.
+    void setSetupLines(int count) { m_setupLines = count; }
 
     void receive(const QByteArray &bytes, qint64 now);
     void tick(qint64 now);
@@ -195,6 +198,7 @@ private:
     bool noteReport(const QByteArray &answer);
     bool waitingForGreeting() const { return m_greetingDueAt.has_value(); }
     QString errorMessage(int index, const QString &line, int code) const;
+    QString lineNumberText(int index) const;
 
     StreamMode m_mode = StreamMode::FixedWait;
     int m_lineWaitMs = 1000;
@@ -203,6 +207,7 @@ private:
     QString m_lockedHint;
     LineCheck m_check;
     int m_lineNumberOffset = 0;
+    int m_setupLines = 0;
 
     bool m_open = false;
     bool m_paused = false;

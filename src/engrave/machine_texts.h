@@ -66,6 +66,8 @@ inline constexpr char kDeviceLost[] = "デバイス %1 との通信が途切れ�
 inline constexpr char kDeviceGone[] = "デバイスが見つかりません (取り外されたか、相手が終了しました)";
 inline constexpr char kNotANumber[] = "\"%1\" は数値ではありません (%2)";
 inline constexpr char kCannotReadProgram[] = "ファイルを読み込めませんでした: %1";
+// A resumed job's set-up line in a message: "再開準備の 2 行目: M3".
+inline constexpr char kResumeSetupLine[] = "再開準備の %1";
 inline constexpr char kMachineError[] = "機械がエラーを返したため彫刻を停止しました。\n%1 行目: %2\nerror:%3 %4";
 inline constexpr char kMachineAlarm[] = "機械がアラームを出したため彫刻を停止しました。\n%1 行目: %2\nALARM:%3 %4";
 // Without acknowledgements an answer cannot be matched to a line; the message names the answer.

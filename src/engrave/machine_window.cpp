@@ -301,6 +301,7 @@ void TForm6::streamSendList()
 void TForm6::startJob(SequenceSteps steps)
 {
     m_session.protocol().setLineNumberOffset(m_firstLine - 1 - m_setupLines);
+    m_session.protocol().setSetupLines(m_setupLines);
     m_session.runSequence(steps); // its end comes to sequenceEnded()
 }
 
@@ -343,6 +344,7 @@ void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
         m_setupLines = 0;
         m_firstLine = 1;
         m_session.protocol().setLineNumberOffset(0);
+        m_session.protocol().setSetupLines(0);
         if (outcome != StreamOutcome::Refused) {
             m_state.linesDone = 0;
             Soshin_gyobango->setText(QStringLiteral("0"));

@@ -102,15 +102,20 @@ void TForm6::showOverrides(const OverrideValues &overrides)
     spindleOverrideLabel->setText(utf8(texts::kSpindleOverride).arg(overrides.spindle));
     // The time left follows the feed the machine runs at.
     m_progress.setFeedOverride(overrides.feed);
-    updateProgress(true);
+    // Only a running job's line: the end of a job (stopped, finished) stays as it was said when
+    // status reports with the overrides go on coming after it.
+    if (m_session.isSequenceRunning())
+        updateProgress(true);
 }
 
 void TForm6::proposeResumeLine()
 {
     // Lines answered may still wait in the machine's planner, uncut: the proposal goes back
     // by as many lines as the planner holds, so nothing is skipped.
+    // A resumed job cut nothing before its own first line: stopped again early, it proposes that
+    // line again rather than a line further back each time.
     const int behind = m_session.mode() == StreamMode::Acknowledged ? m_session.machineSettings().plannerBlocks : 0;
-    resumeLine->setText(QString::number(std::max(1, m_state.linesDone + 1 - behind)));
+    resumeLine->setText(QString::number(std::max(m_firstLine, m_state.linesDone + 1 - behind)));
 }
 
 void TForm6::resumeClick()

@@ -223,8 +223,9 @@ TEST_F(SteeringWithSim, CheckNamesTheRefusedLineAndLeavesTheMachineIdleWhereItWa
         const QStringList checked = machine.acceptedLines().mid(before);
         ASSERT_FALSE(checked.isEmpty());
         EXPECT_EQ(checked.first(), QStringLiteral("$C"));
-        if (c.exit == 0)
+        if (c.exit == 0) {
             EXPECT_EQ(checked.last(), QStringLiteral("$C")); // left again; a refusal's reset leaves it too
+        }
     }
     // Check mode was left: a real job moves the machine again.
     ASSERT_EQ(cli({"stream", writeProgram({"G0 X4"}), "--port", machine.device()}), 0);

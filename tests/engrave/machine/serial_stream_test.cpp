@@ -808,6 +808,41 @@ TEST_F(WindowStreaming, OverrideButtonsShowWhatTheMachineReports)
     EXPECT_EQ(form.session().overrides(), (OverrideValues{100, 25, 200}));
 }
 
+// Status reports go on after a stop: the end of the job, as it was said, stays on the progress
+// line. A resume while the stop's reset still locks the machine names its refused set-up line
+// as such and keeps the proposed line.
+TEST_F(WindowStreaming, AStopAfterAnOverrideKeepsItsEndOnTheProgressLine)
+{
+    ASSERT_TRUE(connectWindow({"--speed", "1"}, true));
+    form.show();
+    QStringList program{"G0 Z1"};
+    for (int i = 1; i <= 30; ++i)
+        program << QStringLiteral("G01 X%1 F600").arg(i * 0.02, 0, 'f', 2); // short ones first
+    for (int i = 0; i < 20; ++i)
+        program << QStringLiteral("G01 X%1 F60").arg(i % 2 * 5);
+    form.Memo1->setPlainText(program.join(QLatin1Char('\n')));
+    form.Button6Click();
+    // More lines answered than the planner holds, so the proposed line is past the first.
+    ASSERT_TRUE(waitFor([&] { return form.Soshin_gyobango->text().toInt() > 20; }));
+    QTest::mouseClick(form.feedUpButton, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return form.feedOverrideLabel->text() == QStringLiteral("送り 110%"); }, 3000));
+    form.Button8Click();
+    ASSERT_TRUE(settle());
+    QTest::qWait(1500); // several status reports
+    EXPECT_TRUE(form.progressLabel->text().startsWith(QStringLiteral("停止しました")))
+        << qPrintable(form.progressLabel->text());
+
+    const QString proposed = form.resumeLine->text();
+    recorder().messages.clear();
+    QTest::mouseClick(form.resumeButton, Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(recorder().messages.first().contains(QStringLiteral("再開準備の 1 行目: ") +
+                                                     resumeProgram(program, proposed.toInt()).lines.first()))
+        << qPrintable(recorder().messages.first());
+    EXPECT_EQ(form.resumeLine->text(), proposed);
+}
+
 TEST_F(WindowStreaming, AStoppedJobProposesItsLineAndResumesThere)
 {
     // "$$" and "$H" are the first lines the machine receives: the job's 30th line is refused.
@@ -970,8 +1005,9 @@ TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)
         ASSERT_TRUE(settle(20000));
         ASSERT_EQ(recorder().messages.size(), 1);
         EXPECT_TRUE(recorder().messages.first().contains(c.said)) << qPrintable(recorder().messages.first());
-        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk)
+        if (c.behaviour != PtyController::Behaviour::AlarmAfterLastOk) {
             EXPECT_TRUE(waitFor([&] { return controller.reset; }, 2000));
+        }
         form.Button9Click();
         form.hide();
     }

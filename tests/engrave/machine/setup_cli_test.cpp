@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,34 @@ TEST_F(SetupCommands, TraceADesignsOutlineOrAProgramsExtent)
                                   "G0 X-3.0 Y-1.0", "G1 X4.0 Y-1.0 F600", "G1 X4.0 Y2.0 F600", "G1 X-3.0 Y2.0 F600",
                                   "G1 X-3.0 Y-1.0 F600", "G0 X0.0 Y0.0", "G0 Z0.0"}));
     EXPECT_EQ(cli({"trace", dir.filePath("none.nc"), "--port", sim.device()}).exitCode, 2);
+}
+
+// A signal while the machine moves for a set-up command stops it, as it does for a stream.
+TEST_F(SetupCommands, ASignalMidMoveResetsTheMachine)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        SimProcess machine;
+        ASSERT_TRUE(machine.start({"--speed", "1"}));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        process.setProcessEnvironment(environment);
+#ifdef KORUVAN_CLI
+        // 30 mm at 60 mm/min: half a minute of motion.
+        process.start(QStringLiteral(KORUVAN_CLI), {"jog", "--port", machine.device(), "--x", "30", "--feed", "60"});
+#endif
+        ASSERT_TRUE(process.waitForStarted());
+        for (int i = 0; i < 500 && machine.acceptedLines().isEmpty(); ++i)
+            QThread::msleep(20); // until the jog has arrived
+        ASSERT_FALSE(machine.acceptedLines().isEmpty());
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 130) << process.readAllStandardError().toStdString();
+        for (int i = 0; i < 250 && !machine.records().contains(QStringLiteral("# reset")); ++i)
+            QThread::msleep(20);
+        EXPECT_TRUE(machine.records().contains(QStringLiteral("# reset")));
+    }
 }
 
 } // namespace

@@ -327,8 +327,9 @@ TEST_F(StreamCommand, TheSenderAlwaysEndsWithTheMachinesWord)
         const Played played = playController(*this, c.behaviour, {});
         EXPECT_EQ(played.exit, 3) << qPrintable(played.stderrText);
         EXPECT_TRUE(played.stderrText.contains(c.said)) << qPrintable(played.stderrText);
-        if (c.reset)
+        if (c.reset) {
             EXPECT_TRUE(played.reset);
+        }
     }
 }
 

@@ -1,0 +1,52 @@
+#include "reset_on_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace koruvan::cli {
+
+namespace {
+
+int interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(interruptPipe[1], &byte, 1);
+}
+
+} // namespace
+
+ResetOnSignals::ResetOnSignals(std::function<void()> onSignal)
+{
+    m_ok = ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (!m_ok)
+        return;
+    m_notifier.emplace(interruptPipe[0], QSocketNotifier::Read);
+    QObject::connect(&*m_notifier, &QSocketNotifier::activated, [this, onSignal] {
+        char byte;
+        while (::read(interruptPipe[0], &byte, 1) > 0) {}
+        if (!m_interrupted) {
+            m_interrupted = true;
+            onSignal();
+        }
+    });
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kSignals[i], &action, &m_previous[i]);
+}
+
+ResetOnSignals::~ResetOnSignals()
+{
+    if (!m_ok)
+        return;
+    for (int i = 0; i < 3; ++i)
+        ::sigaction(kSignals[i], &m_previous[i], nullptr);
+    m_notifier.reset();
+    ::close(interruptPipe[0]);
+    ::close(interruptPipe[1]);
+}
+
+} // namespace koruvan::cli
