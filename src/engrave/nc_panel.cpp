@@ -124,8 +124,9 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     carveFigures->setObjectName(QStringLiteral("carveFigures"));
     carveFigures->setWordWrap(true); // a failure message can be long
 
-    // The parameters on the left with "コード保存" under them, the carve preview beside them
-    // taking the rest of the work area; all of it scrolls where the work area is smaller still.
+    // The parameters on the left, the carve preview beside them taking the rest of the work
+    // area; they scroll where the work area is smaller than the editor opens. "コード保存" stays
+    // in view below them.
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("ncScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -136,8 +137,7 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
+    outer->addWidget(scroll, 1);
     auto *grid = new QGridLayout;
     auto caption = [this, grid](const char *name, const char *text, QWidget *box, int row, int column,
                                 Qt::Alignment align = {}) {
@@ -177,8 +177,6 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     caption("passDepthLabel", nc_texts::kPassDepthCaption, passDepthEdit, 9, 0);
     grid->addWidget(passDepthEdit, 9, 1, 1, 3);
     grid->setRowStretch(10, 1);
-    grid->addWidget(Button30, 11, 0, 1, 2);
-    grid->addWidget(ComboBox1, 11, 2, 1, 3);
     // The number boxes as wide as the lists above them (a line edit asks for room for 17
     // characters), which leaves the preview more room.
     for (QLineEdit *edit : {Edit4, bitDiameterEdit, bitAngleEdit, bitTipEdit}) {
@@ -194,6 +192,17 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     auto *columns = new QHBoxLayout(content);
     columns->addLayout(grid);
     columns->addLayout(previewColumn, 1);
+
+    auto *saveRow = new QHBoxLayout;
+    QMargins margins = columns->contentsMargins();
+    margins.setTop(0);
+    saveRow->setContentsMargins(margins);
+    // The one button that goes on: wider than its caption needs.
+    Button30->setMinimumWidth(Button30->fontMetrics().horizontalAdvance(Button30->text()) * 2);
+    saveRow->addWidget(Button30);
+    saveRow->addWidget(ComboBox1);
+    saveRow->addStretch(1);
+    outer->addLayout(saveRow);
 
     // The bit and the bits used before, as the settings keep them.
     {

@@ -596,12 +596,13 @@ TEST_F(EditorFixture, TheEngravingPanelShowsEveryControlAndTheDesignIsFittedAfte
     EXPECT_TRUE(reachable(panel.Button30));
     EXPECT_TRUE(reachable(panel.carveFigures));
 
-    // Smaller than it opens, the panel scrolls to every control.
+    // Smaller than it opens, "コード保存" stays in view and the rest scrolls into view.
     e.resize(640, 480);
     settle();
+    EXPECT_TRUE(reachable(panel.Button30));
     auto *scroll = panel.findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
-    for (QWidget *control : std::initializer_list<QWidget *>{panel.Button30, panel.carveFigures, panel.Edit4}) {
+    for (QWidget *control : std::initializer_list<QWidget *>{panel.carveFigures, panel.passDepthEdit, panel.Edit4}) {
         // As a user scrolls: until all of the control is in view.
         const QRect at(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
         scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + 1, at.height() / 2 + 1);
