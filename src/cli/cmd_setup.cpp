@@ -298,7 +298,9 @@ int runSettings(const QStringList &args)
     if (parsed) {
         for (const QString &arg : parsed->plain) {
             const auto match = assignment.match(arg);
-            if (!match.hasMatch()) {
+            // Every setting of the firmware is a number: anything else is a bad argument here,
+            // not a question for the machine.
+            if (!match.hasMatch() || !parseReal(match.captured(2))) {
                 changes.clear();
                 break;
             }

@@ -177,21 +177,24 @@ int converse(MachineSession &session, SerialLink &link, SequenceSteps steps)
     }
 }
 
-QString progressLine(StreamProgress &progress, int firstLine)
+// `skipped`: program lines before the first line sent; a resumed job's set-up lines count as
+// the line before the chosen one, so the count starts at that line.
+QString progressLine(StreamProgress &progress, int skipped, int setupLines)
 {
     return QStringLiteral("line %1/%2  elapsed %3  remaining %4")
-        .arg(progress.done() + firstLine)
-        .arg(progress.total() + firstLine)
+        .arg(std::max(progress.done(), setupLines) + skipped)
+        .arg(progress.total() + skipped)
         .arg(formatDuration(progress.elapsedSeconds()), formatDuration(progress.remainingSeconds()));
 }
 
 // The progress line on stderr, a few times a second; the feed override once the job started.
-void showProgress(MachineSession &session, StreamProgress &progress, const StreamOptions &options, int skipped)
+void showProgress(MachineSession &session, StreamProgress &progress, const StreamOptions &options, int skipped,
+                  int setupLines)
 {
     auto shown = std::make_shared<QElapsedTimer>();
-    auto show = [&progress, shown, skipped] {
+    auto show = [&progress, shown, skipped, setupLines] {
         shown->start();
-        std::fprintf(stderr, "\r%s ", qPrintable(progressLine(progress, skipped)));
+        std::fprintf(stderr, "\r%s ", qPrintable(progressLine(progress, skipped, setupLines)));
         std::fflush(stderr);
     };
     QObject::connect(&session, &MachineSession::jobStarted, [&session, &progress, options, show] {
@@ -259,7 +262,7 @@ int runStream(const QStringList &args)
     session.protocol().setSetupLines(setupLines);
     session.setSendList(lines);
     StreamProgress progress;
-    showProgress(session, progress, *options, skipped);
+    showProgress(session, progress, *options, skipped, setupLines);
     SequenceSteps steps;
     steps.readSettings = !options->waitMs; // the time left follows the machine's own rates
     steps.unlock = options->unlock;

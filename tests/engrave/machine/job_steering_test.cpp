@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -179,6 +180,10 @@ TEST_F(SteeringWithSim, AJobStoppedAtLine500ResumesThereAndEndsWhereAnUnbrokenRu
     ASSERT_EQ(cli({"stream", path, "--port", broken.device(), "--from-line", "500", "--unlock"}), 0)
         << qPrintable(stderrText);
     EXPECT_TRUE(stderrText.contains(QStringLiteral("line 2000/2000"))) << qPrintable(stderrText);
+    // The count starts at the chosen line: the set-up lines are not counted as program lines.
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("line 499/2000"))) << qPrintable(stderrText);
+    EXPECT_FALSE(stderrText.contains(QRegularExpression(QStringLiteral("line 49[0-8]/2000"))))
+        << qPrintable(stderrText);
     const auto ended = statusOf(broken);
     ASSERT_TRUE(ended && ended->machinePosition);
     EXPECT_EQ(*ended->machinePosition, *expected->machinePosition);

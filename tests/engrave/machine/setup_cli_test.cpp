@@ -77,6 +77,7 @@ TEST_F(SetupCommands, SetTheMachineUpOnTheBlankStepByStep)
         {{"status", "--port", port}, 0, "state: Alarm\n", true},
         {{"settings", "--port", port, "$X=1"}, 2, ""},
         {{"settings", "--port", port, "110=5\rG0 X9"}, 2, ""},
+        {{"settings", "--port", port, "110=abc"}, 2, ""},
         {{"settings", "--port", port, "110=750"}, 0, "$110\tX軸 最高速度\t750\tmm/min\n", true},
         {{"settings", "--port", port, "110=-1"}, 3, "", false, "設定 $110=-1 は受け付けられませんでした: error:4"},
         {{"jog", "--port", port, "--x", "abc"}, 2, ""},
