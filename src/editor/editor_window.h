@@ -67,7 +67,7 @@ public:
     void FormActivate();
     // The largest zoom that shows the whole design (reduced where it is larger than the work
     // area), centred. Every new design and a resize of the window do this too, unless the user
-    // zoomed since.
+    // zoomed since; so does the engraving panel closing.
     void fitIntoView();
     void Button12Click(); // zoom in
     void Button11Click(); // zoom out

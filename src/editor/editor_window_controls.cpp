@@ -133,6 +133,8 @@ void TForm1::buildWorkArea()
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->hide();
     connect(Panel5, &NcPanel::machineWindowRequested, this, &TForm1::machineWindowRequested);
+    // The panel covered the whole work area; what the user sees after it is the whole design.
+    connect(Panel5, &NcPanel::closed, this, &TForm1::fitIntoView);
 }
 
 void TForm1::buildMenu()

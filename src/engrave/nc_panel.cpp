@@ -12,12 +12,16 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -59,7 +63,7 @@ const QString kBitKey = QStringLiteral("engraving/bit");
 const QString kPassDepthKey = QStringLiteral("engraving/passDepth");
 const QString kUsedBitsKey = QStringLiteral("engraving/usedBits");
 constexpr int kMostUsedBits = 8;
-constexpr int kPreviewSide = 200;
+constexpr int kSmallestPreview = 160;
 
 std::optional<QString> selectedItem(const QComboBox *box)
 {
@@ -105,51 +109,100 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     bitAngleEdit = lineEdit(this, "bitAngleEdit", "30");
     bitTipEdit = lineEdit(this, "bitTipEdit", "0.1");
     passDepthEdit = lineEdit(this, "passDepthEdit", "");
+    passDepthEdit->setPlaceholderText(text(nc_texts::kPassDepthNone));
     usedBitsBox = new QComboBox(this);
     usedBitsBox->setObjectName(QStringLiteral("usedBitsBox"));
     carvePreview = new QLabel(this);
     carvePreview->setObjectName(QStringLiteral("carvePreview"));
-    carvePreview->setFixedSize(kPreviewSide, kPreviewSide);
+    // As large as the room beside the parameters, whatever the picture's size; the picture
+    // is scaled to it.
+    carvePreview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    carvePreview->setMinimumSize(kSmallestPreview, kSmallestPreview);
+    carvePreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    carvePreview->installEventFilter(this);
     carveFigures = new QLabel(this);
     carveFigures->setObjectName(QStringLiteral("carveFigures"));
+    carveFigures->setWordWrap(true); // a failure message can be long
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(label(this, "diameterLabel", nc_texts::kDiameterCaption), 0, 0);
+    // The parameters on the left, the carve preview beside them taking the rest of the work
+    // area; they scroll where the work area is smaller than the editor opens. "コード保存" stays
+    // in view below them.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("ncScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("ncContent"));
+    scroll->setWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll, 1);
+    auto *grid = new QGridLayout;
+    auto caption = [this, grid](const char *name, const char *text, QWidget *box, int row, int column,
+                                Qt::Alignment align = {}) {
+        QLabel *l = label(this, name, text);
+        l->setBuddy(box);
+        grid->addWidget(l, row, column, align);
+    };
+    caption("diameterLabel", nc_texts::kDiameterCaption, Edit4, 0, 0);
     grid->addWidget(Edit4, 0, 1);
-    grid->addWidget(label(this, "depthLabel", nc_texts::kDepthCaption), 1, 0);
+    caption("depthLabel", nc_texts::kDepthCaption, ComboBox6, 1, 0);
     grid->addWidget(ComboBox6, 1, 1);
-    grid->addWidget(label(this, "depthRangeLabel", nc_texts::kRangeCaption), 1, 2);
+    caption("depthRangeLabel", nc_texts::kRangeCaption, ComboBox7, 1, 2, Qt::AlignCenter);
     grid->addWidget(ComboBox7, 1, 3);
-    grid->addWidget(label(this, "speedLabel", nc_texts::kSpeedCaption), 2, 0);
+    caption("speedLabel", nc_texts::kSpeedCaption, ComboBox8, 2, 0);
     grid->addWidget(ComboBox8, 2, 1);
-    grid->addWidget(label(this, "speedRangeLabel", nc_texts::kRangeCaption), 2, 2);
+    caption("speedRangeLabel", nc_texts::kRangeCaption, ComboBox9, 2, 2, Qt::AlignCenter);
     grid->addWidget(ComboBox9, 2, 3);
-    grid->addWidget(label(this, "returnSpeedOpenLabel", nc_texts::kOpenParen), 2, 4);
+    caption("returnSpeedOpenLabel", nc_texts::kOpenParen, ComboBox10, 2, 4);
     grid->addWidget(ComboBox10, 2, 5);
     grid->addWidget(label(this, "returnSpeedCloseLabel", nc_texts::kCloseParen), 2, 6);
-    grid->addWidget(label(this, "spindleLabel", nc_texts::kSpindleCaption), 3, 0);
+    caption("spindleLabel", nc_texts::kSpindleCaption, ComboBox11, 3, 0);
     grid->addWidget(ComboBox11, 3, 1);
-    grid->addWidget(label(this, "angleLabel", nc_texts::kAngleCaption), 4, 0);
+    caption("angleLabel", nc_texts::kAngleCaption, ComboBox12, 4, 0);
     grid->addWidget(ComboBox12, 4, 1);
     grid->addWidget(CheckBox2, 5, 0, 1, 2);
     grid->addWidget(CheckBox3, 5, 2, 1, 3);
-    grid->addWidget(label(this, "bitLabel", nc_texts::kBitCaption), 6, 0);
+    caption("bitLabel", nc_texts::kBitCaption, bitKindBox, 6, 0);
     grid->addWidget(bitKindBox, 6, 1);
-    grid->addWidget(label(this, "bitDiameterLabel", nc_texts::kBitDiameterCaption), 6, 2);
-    grid->addWidget(bitDiameterEdit, 6, 3);
-    grid->addWidget(label(this, "usedBitsLabel", nc_texts::kUsedBitsCaption), 6, 4);
-    grid->addWidget(usedBitsBox, 6, 5, 1, 2);
-    grid->addWidget(label(this, "bitAngleLabel", nc_texts::kBitAngleCaption), 7, 0);
-    grid->addWidget(bitAngleEdit, 7, 1);
-    grid->addWidget(label(this, "bitTipLabel", nc_texts::kBitTipCaption), 7, 2);
-    grid->addWidget(bitTipEdit, 7, 3);
-    grid->addWidget(label(this, "passDepthLabel", nc_texts::kPassDepthCaption), 7, 4);
-    grid->addWidget(passDepthEdit, 7, 5, 1, 2);
-    grid->addWidget(label(this, "carvePreviewLabel", nc_texts::kCarvePreviewCaption), 8, 0);
-    grid->addWidget(carvePreview, 9, 0, 1, 4);
-    grid->addWidget(carveFigures, 10, 0, 1, 7);
-    grid->addWidget(Button30, 11, 0, 1, 2);
-    grid->addWidget(ComboBox1, 11, 2, 1, 3);
+    caption("usedBitsLabel", nc_texts::kUsedBitsCaption, usedBitsBox, 6, 2);
+    grid->addWidget(usedBitsBox, 6, 3, 1, 4);
+    caption("bitDiameterLabel", nc_texts::kBitDiameterCaption, bitDiameterEdit, 7, 0);
+    grid->addWidget(bitDiameterEdit, 7, 1);
+    caption("bitAngleLabel", nc_texts::kBitAngleCaption, bitAngleEdit, 8, 0);
+    grid->addWidget(bitAngleEdit, 8, 1);
+    caption("bitTipLabel", nc_texts::kBitTipCaption, bitTipEdit, 8, 2);
+    grid->addWidget(bitTipEdit, 8, 3);
+    caption("passDepthLabel", nc_texts::kPassDepthCaption, passDepthEdit, 9, 0);
+    grid->addWidget(passDepthEdit, 9, 1, 1, 3);
+    grid->setRowStretch(10, 1);
+    // The number boxes as wide as the lists above them (a line edit asks for room for 17
+    // characters), which leaves the preview more room.
+    for (QLineEdit *edit : {Edit4, bitDiameterEdit, bitAngleEdit, bitTipEdit}) {
+        edit->setSizePolicy(QSizePolicy::Ignored, edit->sizePolicy().verticalPolicy());
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000.00")));
+    }
+
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(label(this, "carvePreviewLabel", nc_texts::kCarvePreviewCaption));
+    previewColumn->addWidget(carvePreview, 1);
+    previewColumn->addWidget(carveFigures);
+
+    auto *columns = new QHBoxLayout(content);
+    columns->addLayout(grid);
+    columns->addLayout(previewColumn, 1);
+
+    auto *saveRow = new QHBoxLayout;
+    QMargins margins = columns->contentsMargins();
+    margins.setTop(0);
+    saveRow->setContentsMargins(margins);
+    // The one button that goes on: wider than its caption needs.
+    Button30->setMinimumWidth(Button30->fontMetrics().horizontalAdvance(Button30->text()) * 2);
+    saveRow->addWidget(Button30);
+    saveRow->addWidget(ComboBox1);
+    saveRow->addStretch(1);
+    outer->addLayout(saveRow);
 
     // The bit and the bits used before, as the settings keep them.
     {
@@ -181,8 +234,30 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
         connect(box, &QCheckBox::toggled, this, &NcPanel::refreshCarvePreview);
 
     connect(Button30, &QPushButton::clicked, this, &NcPanel::Button30Click);
-    adjustSize();
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
     hide();
+}
+
+bool NcPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == carvePreview)
+            showCarvePicture();
+        else if (watched == parentWidget() && !isHidden())
+            resize(parentWidget()->size());
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void NcPanel::showCarvePicture()
+{
+    if (carvePicture_.isNull()) {
+        carvePreview->clear();
+        return;
+    }
+    carvePreview->setPixmap(QPixmap::fromImage(
+        carvePicture_.scaled(carvePreview->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 QString NcPanel::designDiameter() const { return formatReal(mmForCanvasSide(canvas_.width())); }
@@ -194,6 +269,9 @@ void NcPanel::Button31Click()
         diameterShownFor_ = size;
     }
     move(0, 0);
+    // The whole work area: the preview takes what the parameters leave.
+    if (parentWidget())
+        resize(parentWidget()->size());
     Button30->setText(text(nc_texts::kSaveCodeCaption));
     show();
     raise();
@@ -284,14 +362,15 @@ void NcPanel::refreshCarvePreview()
     SealCanvas work = canvas_;
     const NcProgram program = generateNcProgram(work, engravingTexts());
     if (!program.ok()) {
-        carvePreview->clear();
+        carvePicture_ = QImage();
+        showCarvePicture();
         carveFigures->setText(program.failure);
         return;
     }
     const CarvingBit bit = previewBit();
     const CarveSimulation carved = simulateCarve(program.lines, bit, canvas_, *program.transform);
-    carvePreview->setPixmap(QPixmap::fromImage(
-        carved.picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    carvePicture_ = carved.picture;
+    showCarvePicture();
     carveFigures->setText(carved.figures());
     // Which bit the figures are for, also when none is named.
     carveFigures->setToolTip(bit.caption());
@@ -324,6 +403,7 @@ void NcPanel::Button30Click()
         return;
     }
     hide();
+    emit closed();
     // A diameter other than the design's own makes a seal of another size: ask, and take the
     // design's size unless the user confirms.
     bool typedIsNumber = false;

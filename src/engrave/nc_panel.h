@@ -10,6 +10,7 @@
 #include <functional>
 
 #include <QFrame>
+#include <QImage>
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +28,8 @@ class NcPanel : public QFrame
 public:
     NcPanel(const SealCanvas &canvas, QWidget *parent = nullptr);
 
-    // The file menu's "NCコード保存": the panel at the top-left corner of its parent, shown.
+    // The file menu's "NCコード保存": the panel at the top-left corner of its parent, as large
+    // as the parent (and following its size while shown), shown.
     // The diameter box takes the design's seal size the first time the panel opens for a
     // design of that size; otherwise it keeps what the user typed.
     void Button31Click();
@@ -68,13 +70,18 @@ public:
     QLineEdit *bitTipEdit;      // V bit's tip width, mm
     QLineEdit *passDepthEdit;   // "1回の切込み", mm; empty for none
     QComboBox *usedBitsBox;     // the bits used before, most recent first
-    QLabel *carvePreview;       // the picture of "削り上がり"
+    QLabel *carvePreview;       // the picture of "削り上がり", scaled to the label
     QLabel *carveFigures;       // "線の欠け 0.0 %・残り 0.3 %・時間 8:12"
 
 signals:
     // After a successful run: the machine window should be shown with the program just made
     // (its seal size the typed diameter), and the editor hidden.
     void machineWindowRequested(const koruvan::MachineJob &job);
+    // "コード保存" hid the panel (before the program is made, whatever comes of it).
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString designDiameter() const;
@@ -83,8 +90,10 @@ private:
     void rememberBit(const CarvingBit &bit, const QString &passDepth);
     void fillUsedBits();
     void bitKindChanged();
+    void showCarvePicture(); // carvePicture_ scaled to the preview, undistorted
 
     QStringList usedBits_; // bit texts, most recent first
+    QImage carvePicture_;  // the carve preview at one pixel per design pixel
 
     const SealCanvas &canvas_;
     QString diameterShownFor_; // the design size the diameter box last took

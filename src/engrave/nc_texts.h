@@ -54,10 +54,12 @@ inline constexpr char kBitCaption[] = "刃物";
 inline constexpr char kNoBitItem[] = "指定なし";
 inline constexpr char kFlatBitItem[] = "平刃";
 inline constexpr char kVBitItem[] = "V刃";
-inline constexpr char kBitDiameterCaption[] = "直径";
+inline constexpr char kBitDiameterCaption[] = "刃の直径";
 inline constexpr char kBitAngleCaption[] = "角度";
 inline constexpr char kBitTipCaption[] = "先端幅";
 inline constexpr char kPassDepthCaption[] = "1回の切込み";
+// What an empty "1回の切込み" box means.
+inline constexpr char kPassDepthNone[] = "なし（一度に彫る）";
 inline constexpr char kUsedBitsCaption[] = "使った刃物";
 inline constexpr char kCarvePreviewCaption[] = "削り上がり";
 // A bit as the panel lists it among the bits used before.

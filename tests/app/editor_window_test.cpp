@@ -3,6 +3,7 @@
 #include "app_session.h"
 
 #include "canvas_view.h"
+#include "nc_panel.h"
 #include "preview.h"
 #include "seal_layout.h"
 #include "seal_material_window.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -519,5 +521,103 @@ TEST_F(EditorFixture, NewDesignsAndResizesFitTheWholeDesignUnlessZoomedSince)
     click(e, "Button20");
     click(e, "Button13");
     settle();
+    EXPECT_TRUE(fitsWhole(e));
+}
+
+namespace {
+
+// A user can see all of the control and click it: no widget it lies in cuts it off, and what
+// its window has at the control's centre is the control.
+::testing::AssertionResult reachable(QWidget *control)
+{
+    const QString name = control->objectName();
+    if (!control->isVisible())
+        return ::testing::AssertionFailure() << name.toStdString() << " hidden";
+    for (QWidget *around = control->parentWidget(); around; around = around->parentWidget())
+        if (!around->rect().contains(QRect(control->mapTo(around, QPoint(0, 0)), control->size())))
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << " cut off by " << around->objectName().toStdString();
+    QWidget *window = control->window();
+    QWidget *hit = window->childAt(control->mapTo(window, control->rect().center()));
+    if (hit != control && !control->isAncestorOf(hit))
+        return ::testing::AssertionFailure()
+               << name.toStdString() << " covered by " << (hit ? hit->objectName().toStdString() : "nothing");
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(EditorFixture, TheEngravingPanelShowsEveryControlAndTheDesignIsFittedAfterIt)
+{
+    TForm1 &e = editor();
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    ASSERT_EQ(e.size(), QSize(758, 557));
+    // Zoomed and scrolled away before the panel opens.
+    click(e, "Button12");
+    e.PaintBox1->place(QPoint(5, 5));
+    click(e, "SpeedButton1");
+    click(e, "Button20");
+    click(e, "Button31");
+    settle();
+    NcPanel &panel = *e.Panel5;
+    ASSERT_TRUE(panel.isVisible());
+
+    // At the opening size every control is in view without scrolling.
+    QStringList checked;
+    for (QWidget *control : panel.findChildren<QWidget *>()) {
+        const bool isControl = qobject_cast<QLabel *>(control) || qobject_cast<QLineEdit *>(control) ||
+                               qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractButton *>(control);
+        if (isControl && control->window() == &e && !control->isHidden()) {
+            EXPECT_TRUE(reachable(control));
+            checked << control->objectName();
+        }
+    }
+    for (const char *name : {"Button30", "carveFigures", "carvePreview", "ComboBox1", "passDepthEdit", "usedBitsBox"})
+        EXPECT_TRUE(checked.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(recorder().messages, QStringList());
+
+    // The preview takes the room beside the parameters, scaled without distortion (the design
+    // is square), and grows with the window.
+    auto previewSide = [&panel] {
+        const QSize shown = panel.carvePreview->pixmap().size();
+        const QSize room = panel.carvePreview->contentsRect().size();
+        EXPECT_EQ(shown.width(), shown.height());
+        EXPECT_EQ(shown.width(), std::min(room.width(), room.height()));
+        return shown.width();
+    };
+    EXPECT_GE(previewSide(), 260);
+    e.resize(1280, 800);
+    settle();
+    EXPECT_EQ(panel.size(), e.Panel2->size());
+    EXPECT_GE(previewSide(), 450);
+    EXPECT_TRUE(reachable(panel.Button30));
+    EXPECT_TRUE(reachable(panel.carveFigures));
+
+    // Smaller than it opens, "コード保存" stays in view and the rest scrolls into view.
+    e.resize(640, 480);
+    settle();
+    EXPECT_TRUE(reachable(panel.Button30));
+    auto *scroll = panel.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    for (QWidget *control : std::initializer_list<QWidget *>{panel.carveFigures, panel.passDepthEdit, panel.Edit4}) {
+        // As a user scrolls: until all of the control is in view.
+        const QRect at(control->mapTo(scroll->widget(), QPoint(0, 0)), control->size());
+        scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + 1, at.height() / 2 + 1);
+        settle();
+        EXPECT_TRUE(reachable(control));
+    }
+
+    // Closed (here by a failed run, which keeps the editor), the whole design is shown again,
+    // centred in the window as it now is.
+    e.resize(1280, 800);
+    settle();
+    panel.Edit4->setText(QStringLiteral("1O"));
+    QTest::mouseClick(panel.Button30, Qt::LeftButton);
+    EXPECT_EQ(recorder().messages.size(), 1);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_TRUE(e.isVisible());
     EXPECT_TRUE(fitsWhole(e));
 }

@@ -15,8 +15,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +110,31 @@ TEST(NcPanel, ControlsItemsAndInitialValues)
         captions << label->text();
     for (const char *caption : {"直径", "彫り深さ", "～", "彫刻速度", "（", "）", "スピンドル", "彫刻角度"})
         EXPECT_TRUE(captions.contains(u(caption))) << caption;
+}
+
+TEST(NcPanel, EachBoxHasItsOwnCaption)
+{
+    SealCanvas canvas;
+    QWidget parent;
+    NcPanel panel(canvas, &parent);
+    QMap<const QWidget *, QString> captionOf;
+    QStringList captions;
+    for (const QLabel *label : panel.findChildren<QLabel *>())
+        if (label->buddy()) {
+            captionOf[label->buddy()] = label->text();
+            if (label->text() != u("～"))
+                captions << label->text();
+        }
+    EXPECT_EQ(captionOf.value(panel.Edit4), u("直径"));
+    EXPECT_EQ(captionOf.value(panel.bitDiameterEdit), u("刃の直径"));
+    EXPECT_EQ(captionOf.value(panel.passDepthEdit), u("1回の切込み"));
+    EXPECT_EQ(captionOf.value(panel.ComboBox7), u("～"));
+    EXPECT_EQ(captionOf.value(panel.ComboBox9), u("～"));
+    EXPECT_EQ(captions.size(), QSet<QString>(captions.begin(), captions.end()).size())
+        << captions.join(QLatin1Char(' ')).toStdString();
+    // Empty means no depth per pass: the bit goes to the full depth at once.
+    EXPECT_TRUE(panel.passDepthEdit->text().isEmpty());
+    EXPECT_EQ(panel.passDepthEdit->placeholderText(), u("なし（一度に彫る）"));
 }
 
 TEST(NcPanel, Button31ShowsThePanelAtTheTopLeft)
@@ -459,7 +486,9 @@ TEST(NcPanel, DISABLED_Screenshot)
 {
     const QString dir = qEnvironmentVariable("KORUVAN_SCREENSHOTS");
     ASSERT_FALSE(dir.isEmpty());
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans CJK JP"))); // the program's own
+    QFont font(QStringLiteral("Noto Sans CJK JP")); // the program's own, at the platform's size
+    font.setPointSizeF(QApplication::font().pointSizeF());
+    QApplication::setFont(font);
     SealCanvas canvas;
     NameSealInputs inputs;
     inputs.surname = u("山田");
@@ -467,12 +496,11 @@ TEST(NcPanel, DISABLED_Screenshot)
     inputs.sizeIndex = 4; // 15 mm
     composeBuiltInNameSeal(canvas, inputs);
     QWidget parent;
-    parent.resize(1000, 900);
+    parent.resize(758, 383); // the editor's work area at its opening size
     auto *panel = new NcPanel(canvas, &parent);
     parent.show();
     panel->Button31Click();
     panel->bitKindBox->setCurrentIndex(2);
-    panel->adjustSize();
     QApplication::processEvents();
     ASSERT_TRUE(panel->grab().save(dir + QStringLiteral("/engraving-panel.png")));
 }
