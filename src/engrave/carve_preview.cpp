@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -18,43 +17,6 @@ struct Position
 {
     double x = 0, y = 0, z = 0;
 };
-
-// The X, Y, Z and G words of a line (comments skipped); missing words keep their value.
-void readMove(const QString &line, Position &to, int &motion)
-{
-    const QByteArray bytes = line.toLatin1();
-    const int n = static_cast<int>(bytes.size());
-    int i = 0;
-    while (i < n) {
-        const char c = bytes[i];
-        if (c == '(') {
-            while (i < n && bytes[i] != ')')
-                ++i;
-            ++i;
-            continue;
-        }
-        if (c == ';')
-            return;
-        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        int j = i + 1;
-        while (j < n && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == '.' || bytes[j] == '-' ||
-                         bytes[j] == '+'))
-            ++j;
-        bool ok = false;
-        const double value = bytes.mid(i + 1, j - i - 1).toDouble(&ok);
-        i = j > i + 1 ? j : i + 1;
-        if (!ok)
-            continue;
-        if (letter == 'X')
-            to.x = value;
-        else if (letter == 'Y')
-            to.y = value;
-        else if (letter == 'Z')
-            to.z = value;
-        else if (letter == 'G' && (value == 0.0 || value == 1.0))
-            motion = static_cast<int>(value);
-    }
-}
 
 } // namespace
 
@@ -114,10 +76,9 @@ CarveSimulation simulateCarve(const QStringList &program, const CarvingBit &bit,
     };
 
     Position at;
-    int mode = 0;
     for (const QString &line : program) {
-        Position to = at;
-        readMove(line, to, mode);
+        const NcWords words = readNcWords(line);
+        const Position to{words.x.value_or(at.x), words.y.value_or(at.y), words.z.value_or(at.z)};
         if (std::min(at.z, to.z) < 0)
             sweep(at, to);
         at = to;

@@ -9,23 +9,10 @@
 
 namespace koruvan {
 
-namespace {
-
-struct Words
-{
-    std::optional<double> g, x, y, z, f, s, p;
-    bool g92 = false;
-    bool dwell = false;         // G4
-    bool offsetChange = false;  // G10
-    bool spindleChange = false; // M3, M4, M5
-    bool spindleOn = false;     // M3, M4
-    bool programStop = false;   // M0, M1, M2, M30
-};
-
 // Splits "G01 X3.2Y-1 F250" into letter/number words; text in parentheses is a comment.
-Words readWords(const QString &line)
+NcWords readNcWords(const QString &line)
 {
-    Words words;
+    NcWords words;
     const QByteArray bytes = line.toLatin1();
     int i = 0;
     const int n = bytes.size();
@@ -100,8 +87,6 @@ Words readWords(const QString &line)
     return words;
 }
 
-} // namespace
-
 ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings &settings, int feedOverridePercent)
 {
     ToolpathSummary summary;
@@ -140,7 +125,7 @@ ToolpathSummary summarizeToolpath(const QStringList &lines, const MotionSettings
         if (line.startsWith(QLatin1String(nc_texts::kMainMarker)) ||
             line.startsWith(QLatin1String(nc_texts::kOutlineMarker)))
             ++summary.traces;
-        const Words words = readWords(line);
+        const NcWords words = readNcWords(line);
         bool waited = false;
         if (words.f)
             feed = *words.f;

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace koruvan {
@@ -23,6 +24,21 @@ struct ToolpathSummary
     // is then working on a move up to a planner's length behind it.
     std::vector<double> answeredAt;
 };
+
+// The words of one NC line that move the machine or make it wait; text in parentheses is a
+// comment, ";" ends the line, unknown words are left out.
+struct NcWords
+{
+    std::optional<double> g, x, y, z, f, s, p;
+    bool g92 = false;
+    bool dwell = false;         // G4
+    bool offsetChange = false;  // G10
+    bool spindleChange = false; // M3, M4, M5
+    bool spindleOn = false;     // M3, M4
+    bool programStop = false;   // M0, M1, M2, M30
+};
+
+NcWords readNcWords(const QString &line);
 
 // Reads the lines as the machine would: absolute millimetres from X0 Y0 Z0, modal G0/G1
 // and F, comments in parentheses, "G92" re-declares the position without moving, "$" lines

@@ -40,7 +40,7 @@ SealCanvas nameSeal(const char *surname, const char *given, int typeface, const 
 }
 
 // Bars, rings and dots of every width from one pixel up, at random places on the face.
-SealCanvas randomDesign(const char *size, bool framed, unsigned seed)
+SealCanvas scatteredShapes(const char *size, bool framed, unsigned seed)
 {
     SealCanvas canvas;
     layOutSeal(canvas, sizeIndexOf(size));
@@ -97,9 +97,9 @@ const DesignCase kDesigns[] = {
     {"reisho round 18", [] { return nameSeal("中村", "由美子", 3, "18"); }},
     {"kaisho square 10.5", [] { return nameSeal("森", "", 4, "角10.5"); }},
     {"gyosho square 13.5 unframed", [] { return nameSeal("加藤", "", 5, "角13.5", false); }},
-    {"random round 13.5", [] { return randomDesign("13.5", true, 7); }},
-    {"random square 18", [] { return randomDesign("角18", true, 5); }},
-    {"random square 21 unframed", [] { return randomDesign("角21", false, 11); }},
+    {"random round 13.5", [] { return scatteredShapes("13.5", true, 7); }},
+    {"random square 18", [] { return scatteredShapes("角18", true, 5); }},
+    {"random square 21 unframed", [] { return scatteredShapes("角21", false, 11); }},
 };
 
 cc::Mapping mappingOf(const SealCanvas &canvas, double typedDiameter, double angle = 0, bool flip = false)
@@ -206,7 +206,7 @@ TEST(BitCarving, NameSealTakesAtMostSixTenthsOfTheClassicTime)
 // the same mapping, it carves the same and keeps the face.
 TEST(BitCarving, AngleFlipAndBackAndForthKeepTheFace)
 {
-    const SealCanvas original = randomDesign("12", true, 3);
+    const SealCanvas original = scatteredShapes("12", true, 3);
     struct Case
     {
         const char *angle;
