@@ -1,6 +1,6 @@
 #include "app_session.h"
 
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "design_files.h"
 #include "name_composer.h"
 #include "numbers.h"

@@ -12,10 +12,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class QProgressDialog;
 class QTimer;
-class QWidget;
 
 namespace koruvan {
 

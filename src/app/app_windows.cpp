@@ -1,7 +1,7 @@
 #include "app_windows.h"
 
 #include "app_session.h"
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "qt_platform.h"
 #include "desktop_integration.h"
 #include "editor_window.h"

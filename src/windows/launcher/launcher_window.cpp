@@ -1,6 +1,6 @@
 #include "launcher_window.h"
 
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "caption_button.h"
 #include "numbers.h"
 #include "platform.h"

@@ -2,7 +2,7 @@
 // The name entry window ("文字入れ"): the name in one or two lines, typeface, direction and
 // seal size; "OK" hands them to the editor's composer.
 
-#include "placeholder_window.h"
+#include "working_window.h"
 #include "lettering_request.h"
 
 class QComboBox;

@@ -1,4 +1,4 @@
-#include "placeholder_window.h"
+#include "working_window.h"
 
 #include <QCloseEvent>
 

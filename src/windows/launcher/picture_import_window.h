@@ -3,7 +3,7 @@
 // circle, placed into the seal's size, thresholded and handed to the editor as strokes.
 
 #include "picture_import.h"
-#include "placeholder_window.h"
+#include "working_window.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #include "seal_material_window.h"
 
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "seal_sizes.h"
 #include "editing/seal_document.h"
 #include "platform.h"

@@ -1,6 +1,6 @@
 #include "name_entry_window.h"
 
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "lettering_request.h"
 #include "name_composer.h"
 #include "name_entry_rules.h"

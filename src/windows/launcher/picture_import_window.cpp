@@ -1,6 +1,6 @@
 #include "picture_import_window.h"
 
-#include "app_texts.h"
+#include "launcher_texts.h"
 #include "editing/seal_document.h"
 #include "platform.h"
 #include "widget_helpers.h"
