@@ -1,6 +1,6 @@
 // Conversions between the planes and the canvas bitmap on the largest canvas (24 mm square).
-#include "seal_layout.h"
-#include "seal_planes.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
 
 #include <benchmark/benchmark.h>
 

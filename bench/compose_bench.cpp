@@ -1,7 +1,7 @@
 // Composing a name seal through the local shop server: the request, the GIF, the planes.
 // Goal: under 150 ms for a two-line name on a 15 mm seal.
-#include "name_composer.h"
-#include "shop_host.h"
+#include "shop/name_composer.h"
+#include "shop/shop_host.h"
 
 #include <QCoreApplication>
 #include <QFile>

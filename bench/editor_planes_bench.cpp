@@ -4,9 +4,9 @@
 // tooth on every row: about 33,600 merges over 519 rows, its worst case of the three). The
 // corner tools run on a 200 x 200 box.
 #include "editing/corner_shaping.h"
-#include "literal_region_labelling.h"
+#include "editing/literal_region_labelling.h"
 #include "editing/region_fill.h"
-#include "test_pictures.h"
+#include "editing/test_pictures.h"
 
 #include <benchmark/benchmark.h>
 

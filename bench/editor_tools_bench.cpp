@@ -2,9 +2,9 @@
 // adds to the undo history) runs at every release of a pen stroke or line; goal: under 2 ms.
 // The undo history of 100 pen strokes on 520 x 520: its memory (goal: a step well under 1 MB;
 // the counter bytes_per_step) and one undo (goal: under 5 ms).
-#include "document_fixture.h"
+#include "support/document_fixture.h"
 #include "editing/pointer_tools.h"
-#include "seal_layout.h"
+#include "canvas/seal_layout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The lettering engine lays out a two-line name on a 15 mm seal for every lettering request
 // of the shop server and for the composer offline; goal: under 50 ms.
-#include "seal_lettering.h"
+#include "lettering/seal_lettering.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // NC program generation: the densest design (a 24 mm square seal whose whole face is cut)
 // and a typical 15 mm round name seal.
-#include "carve_preview.h"
-#include "name_composer.h"
-#include "nc_program.h"
-#include "seal_layout.h"
-#include "seal_sizes.h"
+#include "nc/carve_preview.h"
+#include "shop/name_composer.h"
+#include "nc/nc_program.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_sizes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // Goal: under 20 ms.
 // The seal material list read from a price list of two million entries. Goal: under 2 s.
 // A 4000 x 3000 JPEG photo read for the picture import and drawn once in its view. Goal: under 1.5 s.
-#include "order_page.h"
-#include "picture_import.h"
-#include "seal_material.h"
-#include "seal_layout.h"
+#include "shop/order_page.h"
+#include "shop/picture_import.h"
+#include "shop/seal_material.h"
+#include "canvas/seal_layout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // PREVIEW runs at every repaint in preview mode; goal: under 5 ms on the largest canvas.
-#include "preview.h"
-#include "seal_layout.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
 
 #include <benchmark/benchmark.h>
 

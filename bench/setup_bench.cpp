@@ -6,10 +6,10 @@
 // the machine reported Idle (goal: within a status period, 250 ms). With KORUVAN_BENCH_PORT
 // set it talks to that device instead (the GRBL firmware peer, say) and leaves the touch-off
 // out, as such a machine has no plate.
-#include "machine_session.h"
-#include "machine_setup.h"
-#include "machine_setup_lines.h"
-#include "serial_link.h"
+#include "machine/machine_session.h"
+#include "machine/machine_setup.h"
+#include "machine/machine_setup_lines.h"
+#include "machine/serial_link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The local shop taking a 520 x 520 order: form parsed, design text decoded and checked, the
 // design and its impression stored. Goal: under 50 ms.
-#include "order_book.h"
+#include "shop-server/src/order_book.h"
 
-#include "order_page.h"
-#include "seal_layout.h"
+#include "shop/order_page.h"
+#include "canvas/seal_layout.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
 // From nothing to the launcher on screen at a first start (no saved design, so the sample
 // name seal is lettered, without the network): the windows created, the design composed, the
 // launcher shown and painted. Goal: under 300 ms.
-#include "app_windows.h"
-#include "launcher_window.h"
+#include "app/app_windows.h"
+#include "windows/launcher/launcher_window.h"
 
 #include <QApplication>
 #include <QDir>

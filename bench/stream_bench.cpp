@@ -8,13 +8,13 @@
 // the stand-in's motion time is found with the same override, so wall/motion keeps its goal;
 // its ratio to the motion time at 100 % and the time left the sender shows at the start are
 // reported too.
-#include "machine_session.h"
-#include "serial_link.h"
-#include "stream_progress.h"
-#include "job_steering.h"
-#include "toolpath_summary.h"
+#include "machine/machine_session.h"
+#include "machine/serial_link.h"
+#include "machine/stream_progress.h"
+#include "machine/job_steering.h"
+#include "nc/toolpath_summary.h"
 
-#include "offline.hpp"
+#include "machine-sim/src/offline.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // One arrow press on the largest design (520 x 520) whose whole face is selected, with a bend
 // and a thickening active: the parameter change, the whole pipeline and the re-render.
-#include "document_fixture.h"
+#include "support/document_fixture.h"
 #include "editing/seal_document.h"
-#include "seal_layout.h"
+#include "canvas/seal_layout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 // only ask for them through their signals; AppWindows connects the two. The document tells
 // its views when the design changed as a whole.
 
-#include "lettering_request.h"
-#include "machine_job.h"
-#include "web_access.h"
+#include "shop/lettering_request.h"
+#include "machine/machine_job.h"
+#include "shop/web_access.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "desktop_integration.h"
+#include "app/desktop_integration.h"
 
-#include "settings.h"
+#include "platform/settings.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 // Koruvan: design a seal impression, engrave it or order it.
-#include "app_windows.h"
-#include "file_safety.h"
-#include "safe_end.h"
-#include "shop_host.h"
+#include "app/app_windows.h"
+#include "canvas/file_safety.h"
+#include "app/safe_end.h"
+#include "shop/shop_host.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "safe_end.h"
+#include "app/safe_end.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

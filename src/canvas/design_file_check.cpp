@@ -1,4 +1,4 @@
-#include "design_file_check.h"
+#include "canvas/design_file_check.h"
 
 #include <array>
 #include <cstdint>

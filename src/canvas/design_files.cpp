@@ -1,10 +1,10 @@
-#include "design_files.h"
+#include "canvas/design_files.h"
 
-#include "canvas_texts.h"
-#include "design_file_check.h"
-#include "file_safety.h"
-#include "platform.h"
-#include "seal_sizes.h"
+#include "canvas/canvas_texts.h"
+#include "canvas/design_file_check.h"
+#include "canvas/file_safety.h"
+#include "platform/platform.h"
+#include "canvas/seal_sizes.h"
 
 #include <QBuffer>
 #include <QFile>

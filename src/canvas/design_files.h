@@ -2,8 +2,8 @@
 // Design files: the canvas bitmap itself as PNG (or BMP), recognised by its size and decoded
 // by the canvas colour code. Also the autosave, the impression picture and the start-up load.
 
-#include "seal_planes.h"
-#include "size_change.h"
+#include "canvas/seal_planes.h"
+#include "canvas/size_change.h"
 
 #include <QString>
 #include <QStringList>

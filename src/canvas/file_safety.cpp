@@ -1,6 +1,6 @@
-#include "file_safety.h"
+#include "canvas/file_safety.h"
 
-#include "canvas_texts.h"
+#include "canvas/canvas_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "canvas/numbers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "preview.h"
+#include "canvas/preview.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The impression preview: which face pixels print, thinned the way the engraving thins them.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 namespace koruvan {
 

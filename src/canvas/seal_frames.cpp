@@ -1,7 +1,7 @@
 // Seal face and frame layout, and the shape and frame tests that read them back.
-#include "numbers.h"
-#include "seal_planes.h"
-#include "seal_sizes.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_planes.h"
+#include "canvas/seal_sizes.h"
 
 namespace koruvan {
 

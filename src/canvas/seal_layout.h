@@ -2,7 +2,7 @@
 // Laying out a whole seal: canvas size, face and frame for a size list item, and a picture
 // (composed lettering, an imported drawing) placed on it as the strokes.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QPainter>
 

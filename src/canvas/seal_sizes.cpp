@@ -1,6 +1,6 @@
-#include "seal_sizes.h"
+#include "canvas/seal_sizes.h"
 
-#include "numbers.h"
+#include "canvas/numbers.h"
 
 namespace koruvan {
 

@@ -1,8 +1,8 @@
-#include "size_change.h"
+#include "canvas/size_change.h"
 
-#include "canvas_texts.h"
-#include "preview_texts.h"
-#include "seal_sizes.h"
+#include "canvas/canvas_texts.h"
+#include "canvas/preview_texts.h"
+#include "canvas/seal_sizes.h"
 
 #include <QPainter>
 

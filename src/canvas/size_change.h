@@ -2,7 +2,7 @@
 // Changing the seal as a whole: moving the design to another seal size, and switching
 // between a framed seal (red lettering, "朱文" printed) and an unframed one ("白文").
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QString>
 

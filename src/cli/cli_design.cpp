@@ -1,8 +1,8 @@
-#include "cli_design.h"
+#include "cli/cli_design.h"
 
-#include "design_files.h"
-#include "file_safety.h"
-#include "platform.h"
+#include "canvas/design_files.h"
+#include "canvas/file_safety.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>

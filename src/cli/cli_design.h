@@ -2,7 +2,7 @@
 // Loading a design file for a CLI command: the same decoding as the editor's Open, with the
 // program's messages going to stderr.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QByteArray>
 #include <QString>

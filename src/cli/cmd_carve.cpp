@@ -1,11 +1,11 @@
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "carve_preview.h"
-#include "design_files.h"
-#include "machine_transform.h"
-#include "numbers.h"
-#include "seal_sizes.h"
+#include "nc/carve_preview.h"
+#include "canvas/design_files.h"
+#include "nc/machine_transform.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_sizes.h"
 
 #include <QFile>
 

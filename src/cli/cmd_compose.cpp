@@ -1,11 +1,11 @@
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "design_files.h"
-#include "lettering_request.h"
-#include "name_composer.h"
-#include "seal_sizes.h"
-#include "shop_host.h"
+#include "canvas/design_files.h"
+#include "shop/lettering_request.h"
+#include "shop/name_composer.h"
+#include "canvas/seal_sizes.h"
+#include "shop/shop_host.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "cli_commands.h"
-#include "platform.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "platform/platform.h"
+#include "cli/cli_design.h"
 
-#include "canvas_texts.h"
-#include "design_files.h"
+#include "canvas/canvas_texts.h"
+#include "canvas/design_files.h"
 #include "editing/edit_operations.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
 #include <cstdio>
 

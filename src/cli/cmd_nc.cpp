@@ -1,10 +1,10 @@
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "nc_program.h"
-#include "numbers.h"
-#include "seal_sizes.h"
-#include "toolpath_summary.h"
+#include "nc/nc_program.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_sizes.h"
+#include "nc/toolpath_summary.h"
 
 #include <cstdio>
 #include <map>

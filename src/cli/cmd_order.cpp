@@ -1,17 +1,17 @@
 // koruvan-cli order, materials and import: the order page, the material list and the
 // picture import as the windows make them.
-#include "cli_commands.h"
-#include "cli_design.h"
-#include "file_safety.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
+#include "canvas/file_safety.h"
 
-#include "order_page.h"
-#include "picture_import.h"
-#include "seal_layout.h"
-#include "seal_material.h"
-#include "seal_sizes.h"
-#include "shop_host.h"
-#include "shop_order.h"
-#include "size_change.h"
+#include "shop/order_page.h"
+#include "shop/picture_import.h"
+#include "canvas/seal_layout.h"
+#include "shop/seal_material.h"
+#include "canvas/seal_sizes.h"
+#include "shop/shop_host.h"
+#include "shop/shop_order.h"
+#include "canvas/size_change.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "design_files.h"
-#include "preview.h"
+#include "canvas/design_files.h"
+#include "canvas/preview.h"
 
 #include <cstdio>
 

@@ -1,17 +1,17 @@
 // koruvan-cli status, jog, zero, probe, trace and settings: setting the machine up on the
 // blank through the machine session; each prints what the machine says afterwards.
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "machine_lines.h"
-#include "machine_session.h"
-#include "machine_setup.h"
-#include "machine_setup_lines.h"
-#include "machine_setup_settings.h"
-#include "numbers.h"
-#include "reset_on_signals.h"
-#include "seal_sizes.h"
-#include "serial_link.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_session.h"
+#include "machine/machine_setup.h"
+#include "machine/machine_setup_lines.h"
+#include "machine/machine_setup_settings.h"
+#include "canvas/numbers.h"
+#include "cli/reset_on_signals.h"
+#include "canvas/seal_sizes.h"
+#include "machine/serial_link.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,17 +1,17 @@
 // koruvan-cli stream and check: an NC program through the machine session's one sequence
 // (greeting, "$$", unlock, the job, the wait for Idle); here only its end becomes a message
 // and an exit status.
-#include "cli_commands.h"
-#include "cli_design.h"
+#include "cli/cli_commands.h"
+#include "cli/cli_design.h"
 
-#include "job_steering.h"
-#include "machine_lines.h"
-#include "machine_session.h"
-#include "machine_texts.h"
-#include "numbers.h"
-#include "reset_on_signals.h"
-#include "serial_link.h"
-#include "stream_progress.h"
+#include "machine/job_steering.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_session.h"
+#include "machine/machine_texts.h"
+#include "canvas/numbers.h"
+#include "cli/reset_on_signals.h"
+#include "machine/serial_link.h"
+#include "machine/stream_progress.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

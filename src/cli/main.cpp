@@ -1,6 +1,6 @@
 // koruvan-cli: headless commands over the core.
-#include "cli_commands.h"
-#include "file_safety.h"
+#include "cli/cli_commands.h"
+#include "canvas/file_safety.h"
 
 #include <QGuiApplication>
 #include <QStringList>

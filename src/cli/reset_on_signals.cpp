@@ -1,4 +1,4 @@
-#include "reset_on_signals.h"
+#include "cli/reset_on_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 // stroke plane outside the box is never touched. Inside the box it is overwritten with the
 // reconstruction (a box whose edges no stroke crosses comes out empty).
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QStringList>
 

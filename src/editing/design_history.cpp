@@ -1,6 +1,6 @@
 #include "editing/design_history.h"
 
-#include "seal_sizes.h"
+#include "canvas/seal_sizes.h"
 
 #include <algorithm>
 

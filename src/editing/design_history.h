@@ -7,8 +7,8 @@
 // does nothing, so callers may record freely. Undo goes back to the last recorded state when
 // the design was changed since (an action not yet recorded), otherwise one step further back.
 
-#include "seal_planes.h"
-#include "size_change.h"
+#include "canvas/seal_planes.h"
+#include "canvas/size_change.h"
 
 #include <QByteArray>
 #include <QString>

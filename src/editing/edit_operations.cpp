@@ -1,7 +1,7 @@
 #include "editing/edit_operations.h"
 
-#include "seal_sizes.h"
-#include "size_change.h"
+#include "canvas/seal_sizes.h"
+#include "canvas/size_change.h"
 
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 // (0 <= X < width, 0 <= Y < height, never beyond the 601 x 601 planes) and refuses a start cell
 // outside it: it then changes nothing and returns false.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 namespace koruvan {
 

@@ -1,11 +1,11 @@
 #include "editing/seal_document.h"
 
-#include "canvas_texts.h"
+#include "canvas/canvas_texts.h"
 #include "editing/corner_shaping.h"
 #include "editing/duplicate.h"
 #include "editing/region_fill.h"
-#include "preview.h"
-#include "seal_layout.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
 
 #include <algorithm>
 

@@ -10,11 +10,11 @@
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
 // bar is shown and the selection mask is drawn grey.
 
-#include "design_files.h"
+#include "canvas/design_files.h"
 #include "editing/design_history.h"
 #include "editing/selection_transforms.h"
-#include "seal_planes.h"
-#include "size_change.h"
+#include "canvas/seal_planes.h"
+#include "canvas/size_change.h"
 
 #include <QObject>
 #include <QString>

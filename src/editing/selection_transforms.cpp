@@ -1,6 +1,6 @@
 #include "editing/selection_transforms.h"
 
-#include "numbers.h"
+#include "canvas/numbers.h"
 
 #include <algorithm>
 #include <cmath>

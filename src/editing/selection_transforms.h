@@ -11,7 +11,7 @@
 //
 // Library target: koruvan_editor_transforms (src/editor/selection_transforms.cmake).
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 namespace koruvan {
 

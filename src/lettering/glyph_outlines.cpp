@@ -1,4 +1,4 @@
-#include "glyph_outlines.h"
+#include "lettering/glyph_outlines.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,4 +1,4 @@
-#include "lettering_layout.h"
+#include "lettering/lettering_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Where each character of a name goes: cells in the unit square (x to the right, y down),
 // one line or two, columns or rows per writing direction, long lines wrapped.
 
-#include "seal_lettering.h"
+#include "lettering/seal_lettering.h"
 
 #include <QRectF>
 

@@ -1,11 +1,11 @@
 // Rendering a laid-out name: glyph outlines fitted to their cells (bent onto the disc for round
 // seals), rasterised without antialiasing, widened where thinner than the cutter can keep, and
 // kept clear of the frame.
-#include "glyph_outlines.h"
-#include "lettering_layout.h"
-#include "seal_lettering.h"
-#include "seal_sizes.h"
-#include "stroke_mask.h"
+#include "lettering/glyph_outlines.h"
+#include "lettering/lettering_layout.h"
+#include "lettering/seal_lettering.h"
+#include "canvas/seal_sizes.h"
+#include "lettering/stroke_mask.h"
 
 #include <QFileInfo>
 #include <QPainter>

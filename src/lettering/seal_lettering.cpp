@@ -1,6 +1,6 @@
-#include "seal_lettering.h"
+#include "lettering/seal_lettering.h"
 
-#include "seal_sizes.h"
+#include "canvas/seal_sizes.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "grbl_protocol.h"
+#include "machine/grbl_protocol.h"
 
-#include "machine_texts.h"
-#include "motion_model.h"
+#include "machine/machine_texts.h"
+#include "nc/motion_model.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 // What the machine sends is logged one complete line at a time (">>" and the line); "ok"
 // answers and status reports are not logged.
 
-#include "machine_lines.h"
+#include "machine/machine_lines.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "job_steering.h"
+#include "machine/job_steering.h"
 
-#include "machine_lines.h"
-#include "numbers.h"
+#include "machine/machine_lines.h"
+#include "canvas/numbers.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 // was made for and the bit it was made with. The saved "tyokokudata.nc" is only its copy on
 // disk.
 
-#include "carving_bit.h"
+#include "nc/carving_bit.h"
 
 #include <QMetaType>
 #include <QString>

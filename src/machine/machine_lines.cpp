@@ -1,7 +1,7 @@
-#include "machine_lines.h"
+#include "machine/machine_lines.h"
 
-#include "machine_texts.h"
-#include "numbers.h"
+#include "machine/machine_texts.h"
+#include "canvas/numbers.h"
 
 #include <QDir>
 #include <QRegularExpression>

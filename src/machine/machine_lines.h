@@ -4,7 +4,7 @@
 // readouts, the set-up sequence, the track preview's mapping and colours, and GRBL's
 // error and alarm texts.
 
-#include "machine_status.h"
+#include "machine/machine_status.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,9 +1,9 @@
-#include "machine_session.h"
+#include "machine/machine_session.h"
 
-#include "machine_texts.h"
-#include "job_steering.h"
-#include "machine_transport.h"
-#include "toolpath_summary.h"
+#include "machine/machine_texts.h"
+#include "machine/job_steering.h"
+#include "machine/machine_transport.h"
+#include "nc/toolpath_summary.h"
 
 #include <QTimer>
 

@@ -17,9 +17,9 @@
 // the wait for Idle) that the window and the command line share; each step starts when the
 // one before has ended, and sequenceEnded() says how it went.
 
-#include "grbl_protocol.h"
-#include "machine_lines.h"
-#include "motion_model.h"
+#include "machine/grbl_protocol.h"
+#include "machine/machine_lines.h"
+#include "nc/motion_model.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "machine_setup.h"
+#include "machine/machine_setup.h"
 
-#include "machine_lines.h"
-#include "machine_setup_lines.h"
-#include "machine_setup_texts.h"
-#include "machine_transport.h"
-#include "numbers.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_setup_lines.h"
+#include "machine/machine_setup_texts.h"
+#include "machine/machine_transport.h"
+#include "canvas/numbers.h"
 
 #include <QRegularExpression>
 #include <QTimer>

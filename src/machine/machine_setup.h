@@ -8,8 +8,8 @@
 // count. Commands go as requests that do not reset the machine when it refuses one, so an
 // alarm of the probe leaves the offsets as they were.
 
-#include "machine_session.h"
-#include "machine_status.h"
+#include "machine/machine_session.h"
+#include "machine/machine_status.h"
 
 #include <QElapsedTimer>
 #include <QMap>

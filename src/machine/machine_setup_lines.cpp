@@ -1,8 +1,8 @@
-#include "machine_setup_lines.h"
+#include "machine/machine_setup_lines.h"
 
-#include "machine_lines.h"
-#include "machine_transform.h"
-#include "numbers.h"
+#include "machine/machine_lines.h"
+#include "nc/machine_transform.h"
+#include "canvas/numbers.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // outline and bounding-box traces, the program's extent, and GRBL 1.1's settings with their
 // Japanese names and units.
 
-#include "machine_status.h"
+#include "machine/machine_status.h"
 
 #include <QString>
 #include <QStringList>

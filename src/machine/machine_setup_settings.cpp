@@ -1,6 +1,6 @@
-#include "machine_setup_settings.h"
+#include "machine/machine_setup_settings.h"
 
-#include "settings.h"
+#include "platform/settings.h"
 
 namespace koruvan {
 

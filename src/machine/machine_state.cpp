@@ -1,6 +1,6 @@
-#include "machine_state.h"
+#include "machine/machine_state.h"
 
-#include "numbers.h"
+#include "canvas/numbers.h"
 
 namespace koruvan {
 

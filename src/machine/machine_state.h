@@ -4,7 +4,7 @@
 // program and the engraving angle. The job sets them; the window's readouts only show them,
 // so nothing typed into a readout can change a running job.
 
-#include "machine_lines.h"
+#include "machine/machine_lines.h"
 
 #include <QString>
 

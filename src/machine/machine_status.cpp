@@ -1,6 +1,6 @@
-#include "machine_status.h"
+#include "machine/machine_status.h"
 
-#include "machine_setup_texts.h"
+#include "machine/machine_setup_texts.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "serial_link.h"
+#include "machine/serial_link.h"
 
-#include "machine_lines.h"
-#include "machine_texts.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_texts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // tests and benchmarks. A device that fails while open (unplugged, stand-in gone) closes
 // the link and is reported once through deviceLost().
 
-#include "machine_transport.h"
+#include "machine/machine_transport.h"
 
 class QSerialPort;
 

@@ -1,8 +1,8 @@
-#include "stream_progress.h"
+#include "machine/stream_progress.h"
 
-#include "machine_lines.h"
-#include "machine_texts.h"
-#include "toolpath_summary.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_texts.h"
+#include "nc/toolpath_summary.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // the lines left times the wait; in acknowledged mode it is the machine's motion time for
 // what it has not yet run, by the motion model with the machine's settings.
 
-#include "motion_model.h"
-#include "grbl_protocol.h"
-#include "toolpath_summary.h"
+#include "nc/motion_model.h"
+#include "machine/grbl_protocol.h"
+#include "nc/toolpath_summary.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "bit_passes.h"
+#include "nc/bit_passes.h"
 
-#include "nc_texts.h"
-#include "numbers.h"
+#include "nc/nc_texts.h"
+#include "canvas/numbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 // is narrower higher up) where it fits only nearer the surface, never above the outline depth.
 // What the bit cannot reach at all is left standing and counted.
 
-#include "carving_bit.h"
-#include "machine_transform.h"
-#include "seal_planes.h"
+#include "nc/carving_bit.h"
+#include "nc/machine_transform.h"
+#include "canvas/seal_planes.h"
 
 #include <QString>
 #include <QStringList>

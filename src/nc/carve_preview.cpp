@@ -1,8 +1,8 @@
-#include "carve_preview.h"
+#include "nc/carve_preview.h"
 
-#include "nc_program.h"
-#include "nc_texts.h"
-#include "toolpath_summary.h"
+#include "nc/nc_program.h"
+#include "nc/nc_texts.h"
+#include "nc/toolpath_summary.h"
 
 #include <algorithm>
 #include <array>

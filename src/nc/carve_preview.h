@@ -5,10 +5,10 @@
 // shows the raised face, the carved area, the face the bit takes (red) and the area left
 // standing (blue); the figures say how much of each and how long the machine takes.
 
-#include "carving_bit.h"
-#include "machine_transform.h"
-#include "motion_model.h"
-#include "seal_planes.h"
+#include "nc/carving_bit.h"
+#include "nc/machine_transform.h"
+#include "nc/motion_model.h"
+#include "canvas/seal_planes.h"
 
 #include <QImage>
 #include <QString>

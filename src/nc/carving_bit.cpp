@@ -1,7 +1,7 @@
-#include "carving_bit.h"
+#include "nc/carving_bit.h"
 
-#include "nc_texts.h"
-#include "numbers.h"
+#include "nc/nc_texts.h"
+#include "canvas/numbers.h"
 
 #include <QStringList>
 

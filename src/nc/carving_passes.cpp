@@ -1,7 +1,7 @@
-#include "carving_passes.h"
+#include "nc/carving_passes.h"
 
-#include "nc_texts.h"
-#include "numbers.h"
+#include "nc/nc_texts.h"
+#include "canvas/numbers.h"
 
 #include <algorithm>
 #include <span>

@@ -4,8 +4,8 @@
 // follow uncut pixels by an ordered list of move rules, and runs of equal moves written as
 // G-code vertices. They differ only by their pass plane, rule order, markers, depth and feed.
 
-#include "machine_transform.h"
-#include "seal_planes.h"
+#include "nc/machine_transform.h"
+#include "canvas/seal_planes.h"
 
 #include <QString>
 #include <QStringList>

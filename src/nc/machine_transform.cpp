@@ -1,7 +1,7 @@
-#include "machine_transform.h"
+#include "nc/machine_transform.h"
 
-#include "numbers.h"
-#include "seal_sizes.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_sizes.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "motion_model.h"
+#include "nc/motion_model.h"
 
 #include <QRegularExpression>
 

@@ -1,13 +1,13 @@
-#include "nc_program.h"
+#include "nc/nc_program.h"
 
-#include "bit_passes.h"
-#include "carving_passes.h"
-#include "design_files.h"
-#include "machine_transform.h"
-#include "nc_texts.h"
-#include "numbers.h"
-#include "platform.h"
-#include "seal_sizes.h"
+#include "nc/bit_passes.h"
+#include "nc/carving_passes.h"
+#include "canvas/design_files.h"
+#include "nc/machine_transform.h"
+#include "nc/nc_texts.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "canvas/seal_sizes.h"
 
 #include <QFileInfo>
 

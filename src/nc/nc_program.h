@@ -2,10 +2,10 @@
 // The NC program of a design: the carving plane, the program head, the two carving passes
 // and the tail, from the texts of the engraving parameter panel; and the files it is saved to.
 
-#include "carving_bit.h"
-#include "design_files.h"
-#include "machine_transform.h"
-#include "seal_planes.h"
+#include "nc/carving_bit.h"
+#include "canvas/design_files.h"
+#include "nc/machine_transform.h"
+#include "canvas/seal_planes.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "toolpath_summary.h"
+#include "nc/toolpath_summary.h"
 
-#include "nc_texts.h"
+#include "nc/nc_texts.h"
 
 #include <algorithm>
 #include <cctype>

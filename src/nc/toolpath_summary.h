@@ -3,7 +3,7 @@
 // cutting and in rapid moves, and how long the machine takes, accelerating and braking as
 // its planner does.
 
-#include "motion_model.h"
+#include "nc/motion_model.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "cp932_text.h"
+#include "shop/cp932_text.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,10 +1,10 @@
-#include "lettering_request.h"
+#include "shop/lettering_request.h"
 
-#include "numbers.h"
-#include "seal_sizes.h"
-#include "shop_host.h"
-#include "shop_paths.h"
-#include "url_coding.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_sizes.h"
+#include "shop/shop_host.h"
+#include "shop/shop_paths.h"
+#include "shop/url_coding.h"
 
 namespace koruvan {
 

@@ -1,15 +1,15 @@
-#include "name_composer.h"
+#include "shop/name_composer.h"
 
-#include "file_safety.h"
-#include "glyph_outlines.h"
-#include "platform.h"
-#include "lettering_layout.h"
-#include "numbers.h"
-#include "seal_lettering.h"
-#include "seal_sizes.h"
-#include "settings.h"
-#include "shop_texts.h"
-#include "web_access.h"
+#include "canvas/file_safety.h"
+#include "lettering/glyph_outlines.h"
+#include "platform/platform.h"
+#include "lettering/lettering_layout.h"
+#include "canvas/numbers.h"
+#include "lettering/seal_lettering.h"
+#include "canvas/seal_sizes.h"
+#include "platform/settings.h"
+#include "shop/shop_texts.h"
+#include "shop/web_access.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -8,10 +8,10 @@
 // is not a GIF of the seal's image size (or is larger than the planes), the built-in lettering
 // engine lays out the same name instead and the outcome says so.
 
-#include "lettering_request.h"
-#include "seal_layout.h"
-#include "seal_planes.h"
-#include "web_access.h"
+#include "shop/lettering_request.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
+#include "shop/web_access.h"
 
 #include <QImage>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "name_entry_rules.h"
+#include "shop/name_entry_rules.h"
 
-#include "shop_texts.h"
+#include "shop/shop_texts.h"
 
 namespace koruvan {
 

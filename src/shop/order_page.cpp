@@ -1,6 +1,6 @@
-#include "order_page.h"
+#include "shop/order_page.h"
 
-#include "seal_sizes.h"
+#include "canvas/seal_sizes.h"
 
 #include <QRegularExpression>
 #include <QStringList>

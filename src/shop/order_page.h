@@ -2,7 +2,7 @@
 // The order page: the design as text (BMPTOSTR), the page "koruvan.html" that carries it in a
 // form to the shop, and the way back from the text to the planes that the shop uses.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "picture_import.h"
+#include "shop/picture_import.h"
 
-#include "file_safety.h"
-#include "numbers.h"
-#include "svg_rendering.h"
+#include "canvas/file_safety.h"
+#include "canvas/numbers.h"
+#include "shop/svg_rendering.h"
 
 #include <QFile>
 #include <QFileInfo>

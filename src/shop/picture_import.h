@@ -3,8 +3,8 @@
 // moved and scaled there, laid into an image of the seal's size and turned into strokes by
 // a brightness threshold.
 
-#include "seal_layout.h"
-#include "seal_planes.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
 
 #include <QImage>
 #include <QRect>

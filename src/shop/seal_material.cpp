@@ -1,8 +1,8 @@
-#include "seal_material.h"
+#include "shop/seal_material.h"
 
-#include "numbers.h"
-#include "seal_planes.h"
-#include "seal_sizes.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_planes.h"
+#include "canvas/seal_sizes.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The shop's material list and the order: addresses built from the shop host, the price
 // list fetch, and writing the order page that the browser posts to the shop.
 
-#include "seal_material.h"
+#include "shop/seal_material.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "svg_rendering.h"
+#include "shop/svg_rendering.h"
 
 #include <QDeadlineTimer>
 #include <QPaintDevice>

@@ -1,4 +1,4 @@
-#include "url_coding.h"
+#include "shop/url_coding.h"
 
 namespace koruvan {
 

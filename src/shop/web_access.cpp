@@ -1,7 +1,7 @@
-#include "web_access.h"
+#include "shop/web_access.h"
 
-#include "file_safety.h"
-#include "settings.h"
+#include "canvas/file_safety.h"
+#include "platform/settings.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>

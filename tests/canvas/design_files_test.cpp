@@ -1,9 +1,9 @@
-#include "canvas_texts.h"
-#include "design_files.h"
-#include "shown_outcomes.h"
-#include "recording_platform.h"
-#include "seal_layout.h"
-#include "temp_home.h"
+#include "canvas/canvas_texts.h"
+#include "canvas/design_files.h"
+#include "canvas/shown_outcomes.h"
+#include "support/recording_platform.h"
+#include "canvas/seal_layout.h"
+#include "support/temp_home.h"
 
 #include <QFile>
 #include <QFileInfo>

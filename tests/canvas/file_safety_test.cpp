@@ -1,13 +1,13 @@
-#include "canvas_texts.h"
-#include "design_file_check.h"
-#include "design_files.h"
-#include "shown_outcomes.h"
-#include "file_safety.h"
-#include "file_size_limit.h"
-#include "recording_platform.h"
-#include "seal_layout.h"
-#include "temp_home.h"
-#include "test_files.h"
+#include "canvas/canvas_texts.h"
+#include "canvas/design_file_check.h"
+#include "canvas/design_files.h"
+#include "canvas/shown_outcomes.h"
+#include "canvas/file_safety.h"
+#include "support/file_size_limit.h"
+#include "support/recording_platform.h"
+#include "canvas/seal_layout.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
 
 #include <QBuffer>
 #include <QDir>

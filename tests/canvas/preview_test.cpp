@@ -1,5 +1,5 @@
-#include "preview.h"
-#include "seal_layout.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
 
 #include <gtest/gtest.h>
 

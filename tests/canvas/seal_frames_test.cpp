@@ -1,6 +1,6 @@
-#include "seal_layout.h"
-#include "seal_planes.h"
-#include "seal_sizes.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
+#include "canvas/seal_sizes.h"
 
 #include <gtest/gtest.h>
 

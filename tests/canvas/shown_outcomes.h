@@ -3,8 +3,8 @@
 // recording platform, the file work, and the outcome's message shown, so a test can check
 // what the user is told.
 
-#include "design_files.h"
-#include "platform.h"
+#include "canvas/design_files.h"
+#include "platform/platform.h"
 
 namespace koruvan::testing {
 

@@ -1,7 +1,7 @@
-#include "canvas_texts.h"
-#include "recording_platform.h"
-#include "seal_layout.h"
-#include "size_change.h"
+#include "canvas/canvas_texts.h"
+#include "support/recording_platform.h"
+#include "canvas/seal_layout.h"
+#include "canvas/size_change.h"
 
 #include <gtest/gtest.h>
 

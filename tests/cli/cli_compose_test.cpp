@@ -1,7 +1,7 @@
-#include "design_files.h"
-#include "shop_server_process.h"
-#include "shop_texts.h"
-#include "temp_home.h"
+#include "canvas/design_files.h"
+#include "support/shop_server_process.h"
+#include "shop/shop_texts.h"
+#include "support/temp_home.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "design_files.h"
-#include "seal_layout.h"
-#include "temp_home.h"
+#include "canvas/design_files.h"
+#include "canvas/seal_layout.h"
+#include "support/temp_home.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,12 +1,12 @@
 // The command line's writers on a disk that takes no more: each run is a child process whose
 // files may not grow past a few hundred bytes (RLIMIT_FSIZE). The program must say so, exit
 // with a failure, and leave every old file as it was.
-#include "seal_layout.h"
-#include "design_files.h"
-#include "file_safety.h"
-#include "shop_server_process.h"
-#include "temp_home.h"
-#include "test_files.h"
+#include "canvas/seal_layout.h"
+#include "canvas/design_files.h"
+#include "canvas/file_safety.h"
+#include "support/shop_server_process.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "design_files.h"
-#include "seal_layout.h"
-#include "seal_sizes.h"
-#include "temp_home.h"
+#include "canvas/design_files.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_sizes.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>

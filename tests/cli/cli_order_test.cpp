@@ -1,12 +1,12 @@
 // koruvan-cli import, materials and order.
-#include "cp932_text.h"
-#include "design_files.h"
-#include "hostile_shop.h"
-#include "order_page.h"
-#include "seal_layout.h"
-#include "seal_planes.h"
-#include "size_change.h"
-#include "temp_home.h"
+#include "shop/cp932_text.h"
+#include "canvas/design_files.h"
+#include "cli/hostile_shop.h"
+#include "shop/order_page.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
+#include "canvas/size_change.h"
+#include "support/temp_home.h"
 
 #include <QFile>
 #include <QPainter>

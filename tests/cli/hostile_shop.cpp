@@ -1,4 +1,4 @@
-#include "hostile_shop.h"
+#include "cli/hostile_shop.h"
 
 #include <QSemaphore>
 #include <QTcpServer>

@@ -3,7 +3,7 @@
 // the fast region fill is checked against (tests) and measured against (bench). One raster pass; each
 // merge immediately rewrites every row scanned so far, and the left label wins.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 namespace koruvan::reference {
 

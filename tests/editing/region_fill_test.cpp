@@ -1,6 +1,6 @@
-#include "literal_region_labelling.h"
+#include "editing/literal_region_labelling.h"
 #include "editing/region_fill.h"
-#include "test_pictures.h"
+#include "editing/test_pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Two-valued pictures that stress region labelling, drawn into a seal plane over a side x side
 // canvas (true = set pixel). Shared by the tests and the benchmark.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <random>
 #include <string>

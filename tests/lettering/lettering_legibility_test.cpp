@@ -1,6 +1,6 @@
 // Legible lettering: counters measured on the impression, and four characters set two by two.
-#include "lettering_layout.h"
-#include "seal_lettering.h"
+#include "lettering/lettering_layout.h"
+#include "lettering/seal_lettering.h"
 
 #include <gtest/gtest.h>
 

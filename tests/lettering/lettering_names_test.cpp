@@ -1,5 +1,5 @@
-#include "lettering_layout.h"
-#include "seal_lettering.h"
+#include "lettering/lettering_layout.h"
+#include "lettering/seal_lettering.h"
 
 #include <QTemporaryDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The engine's pictures as the composer uses them: drawn onto the canvas of the seal size,
 // face and frame laid out, strokes read back, and the preview rendered.
-#include "glyph_outlines.h"
-#include "preview.h"
-#include "seal_layout.h"
-#include "seal_lettering.h"
-#include "seal_sizes.h"
+#include "lettering/glyph_outlines.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
+#include "lettering/seal_lettering.h"
+#include "canvas/seal_sizes.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "stroke_mask.h"
+#include "lettering/stroke_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A transport in memory: the test plays the machine, reading what was written and handing
 // answers in as if they had arrived.
 
-#include "machine_transport.h"
+#include "machine/machine_transport.h"
 
 namespace koruvan::testing {
 

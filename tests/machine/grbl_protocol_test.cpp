@@ -1,5 +1,5 @@
 // The machine protocol without a device: scripted conversations and what goes over the wire.
-#include "grbl_protocol.h"
+#include "machine/grbl_protocol.h"
 
 #include <gtest/gtest.h>
 

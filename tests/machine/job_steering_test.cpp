@@ -1,12 +1,12 @@
 // Steering a job: override bytes, a program resumed from a line, and against machine-sim the
 // feed override's effect on the machine's time, the resumed job and the dry run in check mode.
-#include "job_steering.h"
+#include "machine/job_steering.h"
 
-#include "machine_session.h"
-#include "machine_status.h"
-#include "serial_link.h"
-#include "sim_process.h"
-#include "stream_progress.h"
+#include "machine/machine_session.h"
+#include "machine/machine_status.h"
+#include "machine/serial_link.h"
+#include "machine/sim_process.h"
+#include "machine/stream_progress.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

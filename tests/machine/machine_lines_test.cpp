@@ -1,6 +1,6 @@
 // The machine window's rules without widgets: wait count, line parsing, set-up
 // sequence, track mapping and colours, device names.
-#include "machine_lines.h"
+#include "machine/machine_lines.h"
 
 #include <QDir>
 #include <QFile>

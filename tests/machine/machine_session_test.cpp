@@ -1,8 +1,8 @@
 // The machine session over a transport in memory: nothing waits, the job moves on as the
 // machine's answers and the protocol's deadlines arrive on the event loop.
-#include "machine_session.h"
+#include "machine/machine_session.h"
 
-#include "fake_transport.h"
+#include "machine/fake_transport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,11 +1,11 @@
 // Setting the machine up on the blank, against machine-sim on a pseudo-terminal: jogging,
 // zeroing, the touch-off, the outline trace and the settings; and what they send, without
 // a machine.
-#include "machine_session.h"
-#include "machine_setup.h"
-#include "machine_setup_lines.h"
-#include "serial_link.h"
-#include "sim_process.h"
+#include "machine/machine_session.h"
+#include "machine/machine_setup.h"
+#include "machine/machine_setup_lines.h"
+#include "machine/serial_link.h"
+#include "machine/sim_process.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

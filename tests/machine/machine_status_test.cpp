@@ -1,6 +1,6 @@
 // Status reports as values: every field GRBL 1.1 sends, both frames from whichever position
 // came, and the work offset carried over from an earlier report.
-#include "machine_status.h"
+#include "machine/machine_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // koruvan-cli status, jog, zero, probe, trace and settings against machine-sim: what they
 // print, their exit statuses and what reaches the machine.
-#include "design_files.h"
-#include "seal_layout.h"
-#include "seal_planes.h"
-#include "sim_process.h"
+#include "canvas/design_files.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
+#include "machine/sim_process.h"
 
 #include <QFile>
 #include <QProcess>

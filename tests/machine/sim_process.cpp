@@ -1,6 +1,6 @@
-#include "sim_process.h"
+#include "machine/sim_process.h"
 
-#include "serial_link.h"
+#include "machine/serial_link.h"
 
 #include <QElapsedTimer>
 #include <QFile>

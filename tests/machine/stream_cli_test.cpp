@@ -1,5 +1,5 @@
 // koruvan-cli stream against machine-sim: exit statuses and what reaches the machine.
-#include "sim_process.h"
+#include "machine/sim_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>

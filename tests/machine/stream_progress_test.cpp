@@ -1,5 +1,5 @@
 // The time left during a job, as the progress line shows it.
-#include "stream_progress.h"
+#include "machine/stream_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "carve_check.h"
-#include "carve_preview.h"
-#include "nc_program.h"
-#include "nc_test_support.h"
-#include "name_composer.h"
-#include "seal_layout.h"
-#include "seal_sizes.h"
-#include "toolpath_summary.h"
+#include "nc/carve_check.h"
+#include "nc/carve_preview.h"
+#include "nc/nc_program.h"
+#include "nc/nc_test_support.h"
+#include "shop/name_composer.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_sizes.h"
+#include "nc/toolpath_summary.h"
 
 #include <gtest/gtest.h>
 

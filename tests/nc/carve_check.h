@@ -4,7 +4,7 @@
 // the swept pixels (a pixel counts when its centre lies within the width, edge included) are compared with the design's face and its area to carve. It knows the
 // bit and the pixel-to-machine mapping only from their definitions, not from the generator.
 
-#include "seal_planes.h"
+#include "canvas/seal_planes.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // The toolpath summary's time against the stand-in's motion time: the stand-in's controller
 // model runs on a virtual clock, fed by a character-counting sender as acknowledged
 // streaming feeds it, so the comparison does not depend on how busy this machine is.
-#include "nc_test_support.h"
-#include "toolpath_summary.h"
+#include "nc/nc_test_support.h"
+#include "nc/toolpath_summary.h"
 
-#include "offline.hpp"
+#include "machine-sim/src/offline.hpp"
 
 #include <gtest/gtest.h>
 

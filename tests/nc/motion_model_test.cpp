@@ -1,6 +1,6 @@
 // The motion model: trapezoidal profiles, junction speeds, look-ahead and the machine's
 // settings.
-#include "motion_model.h"
+#include "nc/motion_model.h"
 
 #include <gtest/gtest.h>
 

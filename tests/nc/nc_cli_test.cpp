@@ -1,7 +1,7 @@
-#include "design_files.h"
-#include "nc_program.h"
-#include "seal_layout.h"
-#include "temp_home.h"
+#include "canvas/design_files.h"
+#include "nc/nc_program.h"
+#include "canvas/seal_layout.h"
+#include "support/temp_home.h"
 
 #include <QFile>
 #include <QImage>

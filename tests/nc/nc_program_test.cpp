@@ -1,8 +1,8 @@
-#include "carving_passes.h"
-#include "machine_transform.h"
-#include "nc_program.h"
-#include "nc_test_support.h"
-#include "numbers.h"
+#include "nc/carving_passes.h"
+#include "nc/machine_transform.h"
+#include "nc/nc_program.h"
+#include "nc/nc_test_support.h"
+#include "canvas/numbers.h"
 
 #include <gtest/gtest.h>
 

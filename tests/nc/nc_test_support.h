@@ -2,9 +2,9 @@
 // Small designs for the NC tests: a 250 x 250 canvas whose carving plane is exactly the
 // given pixels, framed or not.
 
-#include "nc_program.h"
-#include "numbers.h"
-#include "seal_planes.h"
+#include "nc/nc_program.h"
+#include "canvas/numbers.h"
+#include "canvas/seal_planes.h"
 
 #include <QStringList>
 #include <initializer_list>

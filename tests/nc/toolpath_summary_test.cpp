@@ -1,4 +1,4 @@
-#include "toolpath_summary.h"
+#include "nc/toolpath_summary.h"
 
 #include <gtest/gtest.h>
 

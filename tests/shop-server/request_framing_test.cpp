@@ -1,5 +1,5 @@
 // The request framer that stands before the shop server's HTTP server, fed with bytes.
-#include "request_framing.h"
+#include "shop-server/src/request_framing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The material, order and cart endpoints of the shop server process, over http and https.
-#include "shop_server_process.h"
+#include "support/shop_server_process.h"
 
-#include "cp932_text.h"
-#include "order_page.h"
-#include "seal_layout.h"
+#include "shop/cp932_text.h"
+#include "shop/order_page.h"
+#include "canvas/seal_layout.h"
 
 #include <QDirIterator>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
 // The local shop's catalogue, order book and pages, without HTTP.
-#include "order_book.h"
-#include "shop_pages.h"
+#include "shop-server/src/order_book.h"
+#include "shop-server/src/shop_pages.h"
 
-#include "cp932_text.h"
-#include "order_page.h"
-#include "seal_layout.h"
-#include "seal_material.h"
+#include "shop/cp932_text.h"
+#include "shop/order_page.h"
+#include "canvas/seal_layout.h"
+#include "shop/seal_material.h"
 
 #include <QDir>
 #include <QFile>

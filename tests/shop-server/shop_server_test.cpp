@@ -1,7 +1,7 @@
-#include "connection_guard.h"
-#include "dual_protocol_server.h"
-#include "shop_server_process.h"
-#include "web_access.h"
+#include "shop-server/src/connection_guard.h"
+#include "shop-server/src/dual_protocol_server.h"
+#include "support/shop_server_process.h"
+#include "shop/web_access.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

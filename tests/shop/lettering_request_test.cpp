@@ -1,6 +1,6 @@
-#include "lettering_request.h"
+#include "shop/lettering_request.h"
 
-#include "shop_host.h"
+#include "shop/shop_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "name_entry_rules.h"
+#include "shop/name_entry_rules.h"
 
-#include "seal_sizes.h"
+#include "canvas/seal_sizes.h"
 
 #include <gtest/gtest.h>
 

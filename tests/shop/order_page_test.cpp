@@ -1,11 +1,11 @@
-#include "order_page.h"
+#include "shop/order_page.h"
 
-#include "recording_platform.h"
-#include "seal_layout.h"
-#include "shop_host.h"
-#include "shop_order.h"
-#include "temp_home.h"
-#include "test_files.h"
+#include "support/recording_platform.h"
+#include "canvas/seal_layout.h"
+#include "shop/shop_host.h"
+#include "shop/shop_order.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "picture_import.h"
+#include "shop/picture_import.h"
 
-#include "seal_layout.h"
-#include "svg_rendering.h"
-#include "temp_home.h"
-#include "test_files.h"
+#include "canvas/seal_layout.h"
+#include "shop/svg_rendering.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,7 +1,7 @@
-#include "seal_material.h"
+#include "shop/seal_material.h"
 
-#include "seal_layout.h"
-#include "seal_planes.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
 
 #include <gtest/gtest.h>
 

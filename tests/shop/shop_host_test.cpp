@@ -1,6 +1,6 @@
-#include "shop_host.h"
+#include "shop/shop_host.h"
 
-#include "settings.h"
+#include "platform/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "test_http_server.h"
+#include "shop/test_http_server.h"
 
 #include <QHttpServerResponse>
 #include <QTimer>

@@ -1,10 +1,10 @@
-#include "web_access.h"
+#include "shop/web_access.h"
 
-#include "recording_platform.h"
-#include "settings.h"
-#include "temp_home.h"
-#include "test_files.h"
-#include "test_http_server.h"
+#include "support/recording_platform.h"
+#include "platform/settings.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
+#include "shop/test_http_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "file_size_limit.h"
+#include "support/file_size_limit.h"
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // Test double of the platform seam: records messages, URLs and clipboard text, returns
 // scripted file names, and waits without blocking on anything but the event loop.
 
-#include "qt_platform.h"
+#include "windows/common/qt_platform.h"
 
 #include <QStringList>
 #include <QList>

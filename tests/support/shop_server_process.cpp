@@ -1,4 +1,4 @@
-#include "shop_server_process.h"
+#include "support/shop_server_process.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 // Shared main of every test executable: one QApplication on the offscreen platform, and
 // for each test a fresh HOME and a fresh recording platform.
-#include "recording_platform.h"
-#include "temp_home.h"
+#include "support/recording_platform.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The simulated controller on a virtual clock: exact timing, no pty.
 
-#include "machine.hpp"
+#include "machine-sim/src/machine.hpp"
 
 #include <gtest/gtest.h>
 

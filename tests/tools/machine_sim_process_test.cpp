@@ -1,6 +1,6 @@
 // machine-sim as a separate process behind a real pseudo-terminal.
 
-#include "sim_process.hpp"
+#include "tools/sim_process.hpp"
 
 #include <gtest/gtest.h>
 

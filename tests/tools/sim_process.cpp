@@ -1,4 +1,4 @@
-#include "sim_process.hpp"
+#include "tools/sim_process.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -1,12 +1,12 @@
 #pragma once
 // Starting the six windows for a test and finding their controls by name.
 
-#include "app_windows.h"
-#include "design_files.h"
-#include "editor_window.h"
-#include "launcher_window.h"
-#include "seal_layout.h"
-#include "temp_home.h"
+#include "app/app_windows.h"
+#include "canvas/design_files.h"
+#include "windows/editor/editor_window.h"
+#include "windows/launcher/launcher_window.h"
+#include "canvas/seal_layout.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QTest>

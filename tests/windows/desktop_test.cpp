@@ -1,8 +1,8 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "caption_button.h"
-#include "recording_platform.h"
-#include "seal_material_window.h"
+#include "windows/common/caption_button.h"
+#include "support/recording_platform.h"
+#include "windows/launcher/seal_material_window.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

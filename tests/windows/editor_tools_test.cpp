@@ -1,8 +1,8 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "canvas_view.h"
-#include "document_fixture.h"
-#include "recording_platform.h"
+#include "windows/editor/canvas_view.h"
+#include "support/document_fixture.h"
+#include "support/recording_platform.h"
 
 #include <QFrame>
 #include <QAbstractItemView>

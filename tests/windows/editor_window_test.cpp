@@ -1,16 +1,16 @@
-#include "app_test_support.h"
-#include "document_fixture.h"
-#include "app_session.h"
+#include "windows/app_test_support.h"
+#include "support/document_fixture.h"
+#include "app/app_session.h"
 
-#include "canvas_view.h"
-#include "nc_panel.h"
-#include "preview.h"
-#include "seal_layout.h"
-#include "seal_material_window.h"
-#include "seal_sizes.h"
-#include "recording_platform.h"
-#include "name_entry_window.h"
-#include "shop_host.h"
+#include "windows/editor/canvas_view.h"
+#include "windows/engraving/nc_panel.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
+#include "windows/launcher/seal_material_window.h"
+#include "canvas/seal_sizes.h"
+#include "support/recording_platform.h"
+#include "windows/launcher/name_entry_window.h"
+#include "shop/shop_host.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

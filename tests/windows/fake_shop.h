@@ -2,8 +2,8 @@
 // A shop on 127.0.0.1 for the window tests: the price list and the material choice of the
 // order form in CP932, set as the test needs; the program's shop host points at it.
 
-#include "cp932_text.h"
-#include "shop_host.h"
+#include "shop/cp932_text.h"
+#include "shop/shop_host.h"
 
 #include <QHttpServer>
 #include <QHttpServerRequest>

@@ -1,6 +1,6 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 #include <QFileInfo>
 #include <QFrame>

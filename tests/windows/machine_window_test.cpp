@@ -1,9 +1,9 @@
 // The machine window on the offscreen platform: its controls, jobs with the port closed,
 // readouts, track preview, the program view and the switch back to the editor.
-#include "machine_window.h"
+#include "windows/engraving/machine_window.h"
 
-#include "recording_platform.h"
-#include "temp_home.h"
+#include "support/recording_platform.h"
+#include "support/temp_home.h"
 
 #include <QCheckBox>
 #include <QComboBox>

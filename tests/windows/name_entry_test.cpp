@@ -1,11 +1,11 @@
-#include "app_test_support.h"
-#include "document_fixture.h"
-#include "name_entry_window.h"
-#include "recording_platform.h"
-#include "seal_sizes.h"
-#include "shop_host.h"
-#include "shop_server_process.h"
-#include "shop_texts.h"
+#include "windows/app_test_support.h"
+#include "support/document_fixture.h"
+#include "windows/launcher/name_entry_window.h"
+#include "support/recording_platform.h"
+#include "canvas/seal_sizes.h"
+#include "shop/shop_host.h"
+#include "support/shop_server_process.h"
+#include "shop/shop_texts.h"
 
 #include <QComboBox>
 #include <QFontInfo>

@@ -1,10 +1,10 @@
-#include "nc_panel.h"
-#include "nc_test_support.h"
-#include "file_size_limit.h"
-#include "recording_platform.h"
-#include "temp_home.h"
+#include "windows/engraving/nc_panel.h"
+#include "nc/nc_test_support.h"
+#include "support/file_size_limit.h"
+#include "support/recording_platform.h"
+#include "support/temp_home.h"
 
-#include "name_composer.h"
+#include "shop/name_composer.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "fake_shop.h"
-#include "order_page.h"
-#include "recording_platform.h"
-#include "seal_material_window.h"
-#include "test_files.h"
-#include "url_coding.h"
+#include "windows/fake_shop.h"
+#include "shop/order_page.h"
+#include "support/recording_platform.h"
+#include "windows/launcher/seal_material_window.h"
+#include "support/test_files.h"
+#include "shop/url_coding.h"
 
 #include <QDir>
 #include <QFile>

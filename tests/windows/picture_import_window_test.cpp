@@ -1,7 +1,7 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "picture_import_window.h"
-#include "recording_platform.h"
+#include "windows/launcher/picture_import_window.h"
+#include "support/recording_platform.h"
 
 #include <QLabel>
 #include <QPainter>

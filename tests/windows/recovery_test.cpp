@@ -1,10 +1,10 @@
 // Nothing lost on a crash: a killed program's last edits are offered at the next start; the
 // editor's title names the design's file and marks unsaved changes.
-#include "app_session.h"
-#include "app_test_support.h"
-#include "canvas_view.h"
-#include "document_fixture.h"
-#include "recording_platform.h"
+#include "app/app_session.h"
+#include "windows/app_test_support.h"
+#include "windows/editor/canvas_view.h"
+#include "support/document_fixture.h"
+#include "support/recording_platform.h"
 
 #include <QDateTime>
 #include <QFile>

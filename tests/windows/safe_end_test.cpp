@@ -1,12 +1,12 @@
 // A job ends safely however the program is ended from outside: a real signal to this process
 // while the machine window streams to machine-sim.
-#include "app_session.h"
-#include "app_test_support.h"
-#include "machine_window.h"
-#include "recording_platform.h"
-#include "safe_end.h"
-#include "serial_link.h"
-#include "sim_process.h"
+#include "app/app_session.h"
+#include "windows/app_test_support.h"
+#include "windows/engraving/machine_window.h"
+#include "support/recording_platform.h"
+#include "app/safe_end.h"
+#include "machine/serial_link.h"
+#include "machine/sim_process.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "fake_shop.h"
-#include "recording_platform.h"
-#include "seal_material_window.h"
-#include "seal_sizes.h"
+#include "windows/fake_shop.h"
+#include "support/recording_platform.h"
+#include "windows/launcher/seal_material_window.h"
+#include "canvas/seal_sizes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

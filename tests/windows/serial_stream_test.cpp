@@ -1,18 +1,18 @@
 // Streaming to machine-sim on a pseudo-terminal: what arrives, stop, connecting, machine
 // errors, a vanishing device, and why the acknowledged mode exists.
-#include "machine_window.h"
-#include "machine_setup_panel.h"
-#include "job_steering.h"
-#include "nc_panel.h"
-#include "nc_program.h"
-#include "seal_layout.h"
-#include "seal_planes.h"
-#include "temp_home.h"
-#include "machine_session.h"
-#include "serial_link.h"
-#include "sim_process.h"
+#include "windows/engraving/machine_window.h"
+#include "windows/engraving/machine_setup_panel.h"
+#include "machine/job_steering.h"
+#include "windows/engraving/nc_panel.h"
+#include "nc/nc_program.h"
+#include "canvas/seal_layout.h"
+#include "canvas/seal_planes.h"
+#include "support/temp_home.h"
+#include "machine/machine_session.h"
+#include "machine/serial_link.h"
+#include "machine/sim_process.h"
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 #include <QCheckBox>
 #include <QApplication>

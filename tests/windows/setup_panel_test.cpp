@@ -1,10 +1,10 @@
 // The machine window's set-up panel against machine-sim: real key presses and releases jog
 // the bit, the buttons zero it, and nothing moves the machine while a job runs.
-#include "machine_setup_panel.h"
-#include "machine_window.h"
-#include "sim_process.h"
+#include "windows/engraving/machine_setup_panel.h"
+#include "windows/engraving/machine_window.h"
+#include "machine/sim_process.h"
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
-#include "app_test_support.h"
+#include "windows/app_test_support.h"
 
-#include "machine_window.h"
-#include "name_entry_window.h"
-#include "picture_import_window.h"
-#include "preview.h"
-#include "recording_platform.h"
-#include "seal_material_window.h"
+#include "windows/engraving/machine_window.h"
+#include "windows/launcher/name_entry_window.h"
+#include "windows/launcher/picture_import_window.h"
+#include "canvas/preview.h"
+#include "support/recording_platform.h"
+#include "windows/launcher/seal_material_window.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -4,11 +4,11 @@
 //                   [--font CODE=FILE]...
 //                   OUT.png SURNAME [GIVEN]
 //                                                 one row of six seals (I: size list index)
-#include "glyph_outlines.h"
-#include "preview.h"
-#include "seal_layout.h"
-#include "seal_lettering.h"
-#include "seal_sizes.h"
+#include "lettering/glyph_outlines.h"
+#include "canvas/preview.h"
+#include "canvas/seal_layout.h"
+#include "lettering/seal_lettering.h"
+#include "canvas/seal_sizes.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "caption_button.h"
+#include "windows/common/caption_button.h"
 
 #include <QEvent>
 #include <QStyleOptionButton>

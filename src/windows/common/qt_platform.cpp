@@ -1,4 +1,4 @@
-#include "qt_platform.h"
+#include "windows/common/qt_platform.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // The platform of the windowed program: message boxes, file dialogs, the desktop's browser,
 // the system clipboard and the busy pointer (with the helper that holds it up).
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace koruvan {
 

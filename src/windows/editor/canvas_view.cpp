@@ -1,8 +1,8 @@
-#include "canvas_view.h"
+#include "windows/editor/canvas_view.h"
 
-#include "numbers.h"
-#include "platform.h"
-#include "preview.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "canvas/preview.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
-#include "editor_menu.h"
+#include "windows/editor/editor_menu.h"
 
-#include "canvas_texts.h"
-#include "editor_texts.h"
-#include "widget_helpers.h"
+#include "canvas/canvas_texts.h"
+#include "windows/editor/editor_texts.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QEvent>
 #include <QPushButton>

@@ -4,12 +4,12 @@
 // act on the whole design (files, selection, undo, preview, size change, white/red switch).
 // The application owns the document; the widgets only show its state.
 
-#include "canvas_view.h"
-#include "editor_menu.h"
-#include "machine_job.h"
-#include "name_composer.h"
+#include "windows/editor/canvas_view.h"
+#include "windows/editor/editor_menu.h"
+#include "machine/machine_job.h"
+#include "shop/name_composer.h"
 #include "editing/seal_document.h"
-#include "transform_panel.h"
+#include "windows/editor/transform_panel.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "transform_panel.h"
+#include "windows/editor/transform_panel.h"
 
-#include "editor_texts.h"
-#include "numbers.h"
-#include "platform.h"
-#include "widget_helpers.h"
+#include "windows/editor/editor_texts.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,11 +1,11 @@
-#include "machine_setup_panel.h"
+#include "windows/engraving/machine_setup_panel.h"
 
-#include "machine_session.h"
-#include "machine_setup_texts.h"
-#include "machine_transport.h"
-#include "numbers.h"
-#include "platform.h"
-#include "widget_helpers.h"
+#include "machine/machine_session.h"
+#include "machine/machine_setup_texts.h"
+#include "machine/machine_transport.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -6,9 +6,9 @@
 // touch-off, the outline and bounding-box traces and the settings table. The work is the
 // MachineSetup's; the panel only starts it and shows how it went.
 
-#include "machine_setup.h"
-#include "machine_setup_lines.h"
-#include "machine_setup_settings.h"
+#include "machine/machine_setup.h"
+#include "machine/machine_setup_lines.h"
+#include "machine/machine_setup_settings.h"
 
 #include <QWidget>
 

@@ -4,13 +4,13 @@
 // the position readouts and the track preview. Handlers are named after their controls;
 // the conversation with the machine is the MachineSession's, and no handler waits for it.
 
-#include "machine_job.h"
-#include "machine_lines.h"
-#include "motion_model.h"
-#include "machine_session.h"
-#include "machine_state.h"
-#include "serial_link.h"
-#include "stream_progress.h"
+#include "machine/machine_job.h"
+#include "machine/machine_lines.h"
+#include "nc/motion_model.h"
+#include "machine/machine_session.h"
+#include "machine/machine_state.h"
+#include "machine/serial_link.h"
+#include "machine/stream_progress.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,12 +1,12 @@
-#include "machine_window.h"
+#include "windows/engraving/machine_window.h"
 
-#include "machine_lines.h"
-#include "machine_setup_panel.h"
-#include "machine_texts.h"
-#include "numbers.h"
-#include "settings.h"
-#include "platform.h"
-#include "widget_helpers.h"
+#include "machine/machine_lines.h"
+#include "windows/engraving/machine_setup_panel.h"
+#include "machine/machine_texts.h"
+#include "canvas/numbers.h"
+#include "platform/settings.h"
+#include "platform/platform.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 // The machine window's steering of a job: the overrides, resuming the program from a line,
 // the dry run through the machine's check mode, the progress line and the track.
-#include "machine_window.h"
+#include "windows/engraving/machine_window.h"
 
-#include "job_steering.h"
-#include "machine_lines.h"
-#include "machine_texts.h"
-#include "numbers.h"
-#include "platform.h"
-#include "widget_helpers.h"
+#include "machine/job_steering.h"
+#include "machine/machine_lines.h"
+#include "machine/machine_texts.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

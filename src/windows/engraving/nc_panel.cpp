@@ -1,14 +1,14 @@
-#include "nc_panel.h"
+#include "windows/engraving/nc_panel.h"
 
-#include "carve_preview.h"
-#include "machine_texts.h"
-#include "nc_texts.h"
-#include "numbers.h"
-#include "platform.h"
-#include "seal_planes.h"
-#include "seal_sizes.h"
-#include "settings.h"
-#include "widget_helpers.h"
+#include "nc/carve_preview.h"
+#include "machine/machine_texts.h"
+#include "nc/nc_texts.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
+#include "canvas/seal_planes.h"
+#include "canvas/seal_sizes.h"
+#include "platform/settings.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // carve preview "削り上がり" of the program it would write, and the "コード保存" button that
 // writes the NC program and asks for the machine window.
 
-#include "machine_job.h"
-#include "nc_program.h"
+#include "machine/machine_job.h"
+#include "nc/nc_program.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
-#include "launcher_window.h"
+#include "windows/launcher/launcher_window.h"
 
-#include "launcher_texts.h"
-#include "caption_button.h"
-#include "numbers.h"
-#include "platform.h"
+#include "windows/launcher/launcher_texts.h"
+#include "windows/common/caption_button.h"
+#include "canvas/numbers.h"
+#include "platform/platform.h"
 #include "editing/seal_document.h"
-#include "shop_order.h"
-#include "widget_helpers.h"
+#include "shop/shop_order.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QCloseEvent>
 #include <QFrame>

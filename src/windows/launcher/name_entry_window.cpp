@@ -1,14 +1,14 @@
-#include "name_entry_window.h"
+#include "windows/launcher/name_entry_window.h"
 
-#include "launcher_texts.h"
-#include "lettering_request.h"
-#include "name_composer.h"
-#include "name_entry_rules.h"
-#include "platform.h"
+#include "windows/launcher/launcher_texts.h"
+#include "shop/lettering_request.h"
+#include "shop/name_composer.h"
+#include "shop/name_entry_rules.h"
+#include "platform/platform.h"
 #include "editing/seal_document.h"
-#include "seal_sizes.h"
-#include "shop_texts.h"
-#include "widget_helpers.h"
+#include "canvas/seal_sizes.h"
+#include "shop/shop_texts.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -2,8 +2,8 @@
 // The name entry window ("文字入れ"): the name in one or two lines, typeface, direction and
 // seal size; "OK" hands them to the editor's composer.
 
-#include "working_window.h"
-#include "lettering_request.h"
+#include "windows/launcher/working_window.h"
+#include "shop/lettering_request.h"
 
 class QComboBox;
 class QLabel;

@@ -1,9 +1,9 @@
-#include "picture_import_window.h"
+#include "windows/launcher/picture_import_window.h"
 
-#include "launcher_texts.h"
+#include "windows/launcher/launcher_texts.h"
 #include "editing/seal_document.h"
-#include "platform.h"
-#include "widget_helpers.h"
+#include "platform/platform.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

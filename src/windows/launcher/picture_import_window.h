@@ -2,8 +2,8 @@
 // The picture import window ("画像の取り込み"): a picture moved and scaled under the guide
 // circle, placed into the seal's size, thresholded and handed to the editor as strokes.
 
-#include "picture_import.h"
-#include "working_window.h"
+#include "shop/picture_import.h"
+#include "windows/launcher/working_window.h"
 
 #include <QImage>
 

@@ -1,14 +1,14 @@
-#include "seal_material_window.h"
+#include "windows/launcher/seal_material_window.h"
 
-#include "launcher_texts.h"
-#include "seal_sizes.h"
+#include "windows/launcher/launcher_texts.h"
+#include "canvas/seal_sizes.h"
 #include "editing/seal_document.h"
-#include "platform.h"
-#include "qt_platform.h"
-#include "shop_order.h"
-#include "shop_paths.h"
-#include "shop_texts.h"
-#include "widget_helpers.h"
+#include "platform/platform.h"
+#include "windows/common/qt_platform.h"
+#include "shop/shop_order.h"
+#include "shop/shop_paths.h"
+#include "shop/shop_texts.h"
+#include "windows/common/widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

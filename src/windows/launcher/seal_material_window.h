@@ -2,8 +2,8 @@
 // The seal material window ("印材の選択"): the seal blank's material and size, with the shop's
 // prices on request; closing it moves the design to the chosen size.
 
-#include "working_window.h"
-#include "seal_material.h"
+#include "windows/launcher/working_window.h"
+#include "shop/seal_material.h"
 
 #include <vector>
 

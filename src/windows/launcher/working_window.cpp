@@ -1,4 +1,4 @@
-#include "working_window.h"
+#include "windows/launcher/working_window.h"
 
 #include <QCloseEvent>
 

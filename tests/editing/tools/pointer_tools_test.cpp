@@ -1,4 +1,4 @@
-#include "tool_test_support.h"
+#include "editing/tools/tool_test_support.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "tool_test_support.h"
+#include "editing/tools/tool_test_support.h"
 
-#include "preview.h"
+#include "canvas/preview.h"
 
 using namespace koruvan;
 using koruvan::testing::ToolFixture;

@@ -1,9 +1,9 @@
 #pragma once
 // A document with the empty seal of size list item 0 (240 x 240) and pointer events in canvas pixels.
 
-#include "document_fixture.h"
+#include "support/document_fixture.h"
 #include "editing/pointer_tools.h"
-#include "seal_layout.h"
+#include "canvas/seal_layout.h"
 
 #include <gtest/gtest.h>
 

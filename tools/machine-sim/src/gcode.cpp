@@ -1,4 +1,4 @@
-#include "gcode.hpp"
+#include "machine-sim/src/gcode.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "machine.hpp"
+#include "machine-sim/src/machine.hpp"
 
 #include <algorithm>
 #include <cmath>

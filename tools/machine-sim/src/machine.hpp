@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gcode.hpp"
+#include "machine-sim/src/gcode.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 // machine-sim: a GRBL 1.1 engraver on a pseudo-terminal. See README.md.
 
-#include "machine.hpp"
+#include "machine-sim/src/machine.hpp"
 
 #include <cerrno>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "offline.hpp"
+#include "machine-sim/src/offline.hpp"
 
 #include <algorithm>
 #include <deque>

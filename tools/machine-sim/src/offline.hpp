@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine.hpp"
+#include "machine-sim/src/machine.hpp"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "certificate.h"
+#include "shop-server/src/certificate.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 
-#include "file_safety.h"
+#include "canvas/file_safety.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

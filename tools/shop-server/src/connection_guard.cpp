@@ -1,7 +1,7 @@
-#include "connection_guard.h"
+#include "shop-server/src/connection_guard.h"
 
-#include "order_book.h"
-#include "request_log.h"
+#include "shop-server/src/order_book.h"
+#include "shop-server/src/request_log.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 // upload costs no more memory than the socket's small read buffer. Bodies read by the HTTP
 // server (it holds them whole, twice) are limited to a few at a time.
 
-#include "request_framing.h"
+#include "shop-server/src/request_framing.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "dual_protocol_server.h"
+#include "shop-server/src/dual_protocol_server.h"
 
-#include "connection_guard.h"
+#include "shop-server/src/connection_guard.h"
 
 #include <QSocketNotifier>
 #include <QSslSocket>

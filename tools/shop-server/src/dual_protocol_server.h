@@ -10,7 +10,7 @@
 // any) that has been silent longest, if one has been silent for kStallMs; otherwise it is
 // answered 503. So clients that hold connections open without sending keep no one out.
 
-#include "connection_guard.h"
+#include "shop-server/src/connection_guard.h"
 
 #include <QHostAddress>
 #include <QList>

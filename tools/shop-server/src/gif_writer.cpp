@@ -1,4 +1,4 @@
-#include "gif_writer.h"
+#include "shop-server/src/gif_writer.h"
 
 #include <QHash>
 

@@ -3,11 +3,11 @@
 // answer is a GIF of the seal's image (face plus 20 pixels on every side), green lettering
 // on black. An unknown typeface or direction falls back to the first item; a size that is
 // not a seal size of that shape is refused with 400.
-#include "gif_writer.h"
-#include "shop_server.h"
+#include "shop-server/src/gif_writer.h"
+#include "shop-server/src/shop_server.h"
 
-#include "seal_lettering.h"
-#include "shop_paths.h"
+#include "lettering/seal_lettering.h"
+#include "shop/shop_paths.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>

@@ -2,7 +2,7 @@
 //   shop-server [--listen ADDR:PORT] [--data DIR] [--font CODE=FILE]...
 // Speaks http and https on one port; logs one line per request on stdout; ends on SIGTERM
 // or SIGINT.
-#include "shop_server.h"
+#include "shop-server/src/shop_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

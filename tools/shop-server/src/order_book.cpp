@@ -1,12 +1,12 @@
-#include "order_book.h"
+#include "shop-server/src/order_book.h"
 
-#include "order_page.h"
-#include "preview.h"
-#include "seal_material.h"
-#include "seal_planes.h"
-#include "seal_sizes.h"
+#include "shop/order_page.h"
+#include "canvas/preview.h"
+#include "shop/seal_material.h"
+#include "canvas/seal_planes.h"
+#include "canvas/seal_sizes.h"
 
-#include "file_safety.h"
+#include "canvas/file_safety.h"
 
 #include <QBuffer>
 #include <QDir>

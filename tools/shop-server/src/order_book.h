@@ -3,7 +3,7 @@
 // design, stored in the data folder (one folder per order, written whole or not at all, for
 // the owner's eyes only), and read back for the cart.
 
-#include "shop_catalogue.h"
+#include "shop-server/src/shop_catalogue.h"
 
 #include <QByteArray>
 #include <QDateTime>

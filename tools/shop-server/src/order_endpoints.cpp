@@ -4,12 +4,12 @@
 //   "/upload/strtoimg2.php"    the order form's post: checked, stored, confirmed
 //   "/upload/localread.php"    shows the saved order page's address to paste
 //   "/acart/setcook.cgi"       the cart: every order placed here, with the total
-#include "order_book.h"
-#include "shop_pages.h"
-#include "shop_server.h"
+#include "shop-server/src/order_book.h"
+#include "shop-server/src/shop_pages.h"
+#include "shop-server/src/shop_server.h"
 
-#include "cp932_text.h"
-#include "order_paths.h"
+#include "shop/cp932_text.h"
+#include "shop/order_paths.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>

@@ -1,4 +1,4 @@
-#include "request_framing.h"
+#include "shop-server/src/request_framing.h"
 
 #include <QList>
 

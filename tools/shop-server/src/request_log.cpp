@@ -1,4 +1,4 @@
-#include "request_log.h"
+#include "shop-server/src/request_log.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "shop_catalogue.h"
+#include "shop-server/src/shop_catalogue.h"
 
 #include <QFile>
 #include <QStringList>

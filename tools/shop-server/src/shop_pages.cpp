@@ -1,6 +1,6 @@
-#include "shop_pages.h"
+#include "shop-server/src/shop_pages.h"
 
-#include "order_paths.h"
+#include "shop/order_paths.h"
 
 #include <QBuffer>
 #include <QImage>

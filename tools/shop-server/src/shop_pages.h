@@ -2,8 +2,8 @@
 // The pages and texts of the local shop's material, order and cart endpoints. Every text
 // from outside (a query, a posted field, a stored order) is HTML-escaped where it is placed.
 
-#include "order_book.h"
-#include "shop_catalogue.h"
+#include "shop-server/src/order_book.h"
+#include "shop-server/src/shop_catalogue.h"
 
 #include <QString>
 

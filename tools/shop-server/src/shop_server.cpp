@@ -1,8 +1,8 @@
-#include "shop_server.h"
+#include "shop-server/src/shop_server.h"
 
-#include "certificate.h"
-#include "dual_protocol_server.h"
-#include "request_log.h"
+#include "shop-server/src/certificate.h"
+#include "shop-server/src/dual_protocol_server.h"
+#include "shop-server/src/request_log.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>

@@ -2,8 +2,8 @@
 // The local shop server: the maker's endpoints on one port, for http and https alike.
 // Endpoint groups live in files of their own and add their routes in registerRoutes().
 
-#include "connection_guard.h"
-#include "seal_lettering.h"
+#include "shop-server/src/connection_guard.h"
+#include "lettering/seal_lettering.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
