@@ -1,5 +1,6 @@
 #include "app/app_session.h"
 
+#include "app/app_texts.h"
 #include "windows/launcher/launcher_texts.h"
 #include "canvas/design_files.h"
 #include "shop/name_composer.h"
@@ -79,7 +80,7 @@ void AppSession::compose(const NameSealInputs &inputs)
     fetch_ = new HttpFetch(this);
     waiting_ = new QProgressDialog(tr8(shop_texts::kFetchingLettering), tr8(shop_texts::kCancel), 0, 0, waitingParent_);
     waiting_->setObjectName(QStringLiteral("LetteringBusy"));
-    waiting_->setWindowTitle(tr8(app_texts::kNameEntryTitle));
+    waiting_->setWindowTitle(tr8(launcher_texts::kNameEntryTitle));
     waiting_->setWindowModality(Qt::WindowModal);
     waiting_->setMinimumDuration(0);
     waiting_->setAutoClose(false);

@@ -1,6 +1,7 @@
 #include "app/app_windows.h"
 
 #include "app/app_session.h"
+#include "app/app_texts.h"
 #include "windows/launcher/launcher_texts.h"
 #include "windows/common/qt_platform.h"
 #include "app/desktop_integration.h"
@@ -24,7 +25,7 @@ AppWindows::AppWindows()
     useQtPlatform();
     // The name only: a display name would be appended to every window caption by the platform
     // ("印材の選択 — Koruvan").
-    QApplication::setApplicationName(QString::fromUtf8(app_texts::kApplicationName));
+    QApplication::setApplicationName(QString::fromUtf8(launcher_texts::kApplicationName));
     // The program ends only through the launcher.
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));

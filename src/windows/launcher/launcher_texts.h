@@ -1,10 +1,9 @@
 #pragma once
-// Captions of the launcher and of the windows created at start-up, byte for byte.
+// Captions of the launcher and of the windows it opens, byte for byte.
 
-namespace koruvan::app_texts {
+namespace koruvan::launcher_texts {
 
 inline constexpr char kApplicationName[] = "Koruvan";
-inline constexpr char kUiFontFamily[] = "Noto Sans CJK JP";
 
 inline constexpr char kOpenFile[] = "ファイルを開く";
 inline constexpr char kChooseMaterial[] = "印材サイズを決める";
@@ -20,15 +19,10 @@ inline constexpr char kPictureImportTitle[] = "画像の取り込み";
 inline constexpr char kSealMaterialTitle[] = "印材の選択";
 inline constexpr char kNameEntryTitle[] = "文字入れ";
 
-// The recovery file at start-up (%1: when it was written).
-inline constexpr char kOfferRecovery[] =
-    "前回は保存されないまま終了しました。%1 の作業内容が残っています。復元しますか？";
-inline constexpr char kRecoveryDateFormat[] = "M月d日 H:mm";
-
-} // namespace koruvan::app_texts
+} // namespace koruvan::launcher_texts
 
 // The picture import window.
-namespace koruvan::app_texts {
+namespace koruvan::launcher_texts {
 inline constexpr char kZoomIn[] = "拡大";
 inline constexpr char kZoomOut[] = "縮小";
 inline constexpr char kFitIntoCircle[] = "円の中に彫る内容を収めてください";
@@ -36,18 +30,14 @@ inline constexpr char kAdjustBrightness[] = "明るさを適度に調整して�
 inline constexpr char kFixPlacement[] = "範囲確定";
 inline constexpr char kBrightness[] = "明るさ調整";
 inline constexpr char kBack[] = "戻る";
-} // namespace koruvan::app_texts
+} // namespace koruvan::launcher_texts
 
 // The seal material window.
-namespace koruvan::app_texts {
+namespace koruvan::launcher_texts {
 inline constexpr char kMaterialAndPrice[] = "印材と価格";
 // The design's own size (%1 "丸10mm"), whatever entry is chosen.
 inline constexpr char kDesignSize[] = "デザイン: %1";
-// After "閉じる" changed the design's size (%1 before, %2 after, "15mm" or "丸15mm").
-inline constexpr char kSizeChangedMm[] = "%1から%2に変更しました";
-inline constexpr char kRoundShape[] = "丸";
-inline constexpr char kSquareShape[] = "角";
 inline constexpr char kMaterialOnWeb[] = "印材の説明をWEBで見る";
 inline constexpr char kShowPrices[] = "印材価格を表示";
 inline constexpr char kClose[] = "閉じる";
-} // namespace koruvan::app_texts
+} // namespace koruvan::launcher_texts

@@ -70,23 +70,23 @@ void ThumbnailView::mouseReleaseEvent(QMouseEvent *event)
 TForm5::TForm5(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(tr8(app_texts::kApplicationName));
+    setWindowTitle(tr8(launcher_texts::kApplicationName));
 
     Panel5 = frame(this, "Panel5");
     Panel1 = frame(Panel5, "Panel1");
     Panel2 = frame(Panel1, "Panel2");
-    Button6 = button(Panel2, "Button6", app_texts::kOpenFile);
+    Button6 = button(Panel2, "Button6", launcher_texts::kOpenFile);
     Panel4 = frame(Panel2, "Panel4");
     Image1 = named(new ThumbnailView(Panel4), "Image1");
     Panel3 = frame(Panel1, "Panel3");
-    Button1 = button(Panel3, "Button1", app_texts::kChooseMaterial);
-    Button2 = button(Panel3, "Button2", app_texts::kEnterName);
-    Button3 = button(Panel3, "Button3", app_texts::kFromPicture);
-    Button11 = button(Panel5, "Button11", app_texts::kEditDesign);
-    Button8 = button(Panel5, "Button8", app_texts::kSaveDesign);
-    Button7 = button(Panel5, "Button7", app_texts::kUploadAndOrder);
-    Button9 = button(Panel5, "Button9", app_texts::kShoppingCart);
-    Button10 = button(Panel5, "Button10", app_texts::kQuit);
+    Button1 = button(Panel3, "Button1", launcher_texts::kChooseMaterial);
+    Button2 = button(Panel3, "Button2", launcher_texts::kEnterName);
+    Button3 = button(Panel3, "Button3", launcher_texts::kFromPicture);
+    Button11 = button(Panel5, "Button11", launcher_texts::kEditDesign);
+    Button8 = button(Panel5, "Button8", launcher_texts::kSaveDesign);
+    Button7 = button(Panel5, "Button7", launcher_texts::kUploadAndOrder);
+    Button9 = button(Panel5, "Button9", launcher_texts::kShoppingCart);
+    Button10 = button(Panel5, "Button10", launcher_texts::kQuit);
     Button4 = button(Panel5, "Button4", "Button4");
     Button5 = button(Panel5, "Button5", "Button5");
     Button4->hide();

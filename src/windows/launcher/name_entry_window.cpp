@@ -28,7 +28,7 @@ QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
-TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", app_texts::kNameEntryTitle, parent)
+TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", launcher_texts::kNameEntryTitle, parent)
 {
     resize(420, 260);
     Label1 = named(new QLabel(tr8(shop_texts::kSurnameOrGivenName), this), "Label1");

@@ -53,11 +53,11 @@ void PictureArea::mouseMoveEvent(QMouseEvent *event)
     window_->Image1MouseMove(event->position().toPoint(), event->buttons());
 }
 
-TForm2::TForm2(QWidget *parent) : WorkingWindow("Form2", app_texts::kPictureImportTitle, parent)
+TForm2::TForm2(QWidget *parent) : WorkingWindow("Form2", launcher_texts::kPictureImportTitle, parent)
 {
     Panel1 = panel(this, "Panel1");
-    Button4 = button(Panel1, "Button4", app_texts::kZoomIn);
-    Button5 = button(Panel1, "Button5", app_texts::kZoomOut);
+    Button4 = button(Panel1, "Button4", launcher_texts::kZoomIn);
+    Button5 = button(Panel1, "Button5", launcher_texts::kZoomOut);
     auto *zoomRow = new QHBoxLayout(Panel1);
     zoomRow->addWidget(Button4);
     zoomRow->addWidget(Button5);
@@ -65,20 +65,20 @@ TForm2::TForm2(QWidget *parent) : WorkingWindow("Form2", app_texts::kPictureImpo
 
     Button2 = button(this, "Button2", "Button2");
     Button2->hide();
-    Label1 = named(new QLabel(tr8(app_texts::kFitIntoCircle), this), "Label1");
+    Label1 = named(new QLabel(tr8(launcher_texts::kFitIntoCircle), this), "Label1");
     Image1 = named(new PictureArea(this, this), "Image1");
     Image1->setFixedSize(kPictureArea);
 
     Panel3 = panel(this, "Panel3");
-    Button3 = button(Panel3, "Button3", app_texts::kFixPlacement);
-    Button6 = button(Panel3, "Button6", app_texts::kBack);
+    Button3 = button(Panel3, "Button3", launcher_texts::kFixPlacement);
+    Button6 = button(Panel3, "Button6", launcher_texts::kBack);
     auto *placementRow = new QHBoxLayout(Panel3);
     placementRow->addWidget(Button3);
     placementRow->addStretch();
     placementRow->addWidget(Button6);
 
     Panel4 = panel(this, "Panel4");
-    Label2 = named(new QLabel(tr8(app_texts::kBrightness), Panel4), "Label2");
+    Label2 = named(new QLabel(tr8(launcher_texts::kBrightness), Panel4), "Label2");
     ScrollBar1 = named(new QScrollBar(Qt::Horizontal, Panel4), "ScrollBar1");
     ScrollBar1->setRange(0, 65535);
     ScrollBar1->setSingleStep(256);
@@ -214,7 +214,7 @@ void TForm2::Image1Paint(QPainter &painter)
 
 void TForm2::Button3Click()
 {
-    Label1->setText(tr8(app_texts::kAdjustBrightness));
+    Label1->setText(tr8(launcher_texts::kAdjustBrightness));
     const int canvasSide = document_ ? document_->canvas().height() : 250;
     const Edges r1 = placementEdges(view_, BMP7.size(), canvasSide);
     BMP8 = placePicture(BMP6, r1, canvasSide);
@@ -239,7 +239,7 @@ void TForm2::ScrollBar1Change()
 
 void TForm2::Button1Click()
 {
-    Label1->setText(tr8(app_texts::kFitIntoCircle));
+    Label1->setText(tr8(launcher_texts::kFitIntoCircle));
     hide();
     emit strokesImported(BMP6);
 }

@@ -29,18 +29,18 @@ QString designSizeCode(const SealCanvas &canvas) { return sizeLabel(designSizeIn
 
 } // namespace
 
-TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", app_texts::kSealMaterialTitle, parent)
+TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", launcher_texts::kSealMaterialTitle, parent)
 {
-    Label1 = named(new QLabel(tr8(app_texts::kMaterialAndPrice), this), "Label1");
+    Label1 = named(new QLabel(tr8(launcher_texts::kMaterialAndPrice), this), "Label1");
     DesignSizeLabel = named(new QLabel(this), "DesignSizeLabel");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     ComboBox3 = named(new QComboBox(this), "ComboBox3");
     ComboBox2->hide();
     ComboBox3->hide();
-    CheckBox1 = named(new QCheckBox(tr8(app_texts::kMaterialOnWeb), this), "CheckBox1");
-    Button2 = named(new QPushButton(tr8(app_texts::kShowPrices), this), "Button2");
-    Button1 = named(new QPushButton(tr8(app_texts::kClose), this), "Button1");
+    CheckBox1 = named(new QCheckBox(tr8(launcher_texts::kMaterialOnWeb), this), "CheckBox1");
+    Button2 = named(new QPushButton(tr8(launcher_texts::kShowPrices), this), "Button2");
+    Button1 = named(new QPushButton(tr8(launcher_texts::kClose), this), "Button1");
 
     auto *column = new QVBoxLayout(this);
     column->addWidget(DesignSizeLabel);
@@ -107,7 +107,7 @@ void TForm3::showDesignSize()
     if (!document_)
         return;
     const int design = designSizeIndex(document_->canvas());
-    QString text = tr8(app_texts::kDesignSize).arg(sizeName(design));
+    QString text = tr8(launcher_texts::kDesignSize).arg(sizeName(design));
     if (!soldSizeCodes(entries_).contains(sizeLabel(design)))
         text += QLatin1Char('\n') + tr8(shop_texts::kSizeNotSold).arg(sizeName(design));
     DesignSizeLabel->setText(text);
