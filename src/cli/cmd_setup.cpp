@@ -86,14 +86,14 @@ class Machine
 public:
     bool open(const QString &port)
     {
-        if (!m_link.open(port)) {
-            complain(m_link.lastError());
+        if (!link_.open(port)) {
+            complain(link_.lastError());
             return false;
         }
-        m_link.configure();
+        link_.configure();
         return true;
     }
-    MachineSetup &setup() { return m_setup; }
+    MachineSetup &setup() { return setup_; }
 
     // Runs what `start` begins to its end; the exit status, after the message.
     int run(const std::function<QString()> &start)
@@ -101,7 +101,7 @@ public:
         bool ok = false;
         QString message;
         QEventLoop loop;
-        QObject::connect(&m_setup, &MachineSetup::finished, &loop, [&](SetupOperation, bool done, const QString &why) {
+        QObject::connect(&setup_, &MachineSetup::finished, &loop, [&](SetupOperation, bool done, const QString &why) {
             ok = done;
             message = why;
             loop.quit();
@@ -109,7 +109,7 @@ public:
         // A signal mid-operation stops the machine as "stream" does: a jog, a probe or a trace
         // must not go on moving after the command has ended.
         ResetOnSignals guard([&] {
-            m_session.stop();
+            session_.stop();
             loop.quit();
         });
         if (!guard.ok()) {
@@ -120,10 +120,10 @@ public:
             complain(refused);
             return kExitMachineFailure;
         }
-        if (m_setup.isBusy())
+        if (setup_.isBusy())
             loop.exec();
         if (guard.interrupted()) {
-            m_link.finishWriting(kWriteTimeoutMs); // the reset, above all
+            link_.finishWriting(kWriteTimeoutMs); // the reset, above all
             complain(QStringLiteral("interrupted: the machine was reset (0x18)"));
             return ResetOnSignals::kExitInterrupted;
         }
@@ -136,22 +136,22 @@ public:
     // The state and both positions, as asked for afresh.
     int printStatus(bool withState)
     {
-        if (const int status = run([this] { return m_setup.queryStatus(); }))
+        if (const int status = run([this] { return setup_.queryStatus(); }))
             return status;
-        const MachineStatus &status = *m_setup.lastStatus();
+        const MachineStatus &status = *setup_.lastStatus();
         QString text;
         if (withState)
             text += QStringLiteral("state: %1\n").arg(status.state);
-        text += QStringLiteral("work: %1\n").arg(axes(m_setup.workPosition().value_or(AxisValues{})));
+        text += QStringLiteral("work: %1\n").arg(axes(setup_.workPosition().value_or(AxisValues{})));
         if (withState)
-            text += QStringLiteral("machine: %1\n").arg(axes(m_setup.machinePosition().value_or(AxisValues{})));
+            text += QStringLiteral("machine: %1\n").arg(axes(setup_.machinePosition().value_or(AxisValues{})));
         return writeStandardOutput(text.toUtf8()) ? 0 : kExitMachineFailure;
     }
 
 private:
-    SerialLink m_link;
-    MachineSession m_session{m_link};
-    MachineSetup m_setup{m_session};
+    SerialLink link_;
+    MachineSession session_{link_};
+    MachineSetup setup_{session_};
 };
 
 } // namespace

@@ -19,15 +19,15 @@ void onInterrupt(int)
 
 ResetOnSignals::ResetOnSignals(std::function<void()> onSignal)
 {
-    m_ok = ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0;
-    if (!m_ok)
+    ok_ = ::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+    if (!ok_)
         return;
-    m_notifier.emplace(interruptPipe[0], QSocketNotifier::Read);
-    QObject::connect(&*m_notifier, &QSocketNotifier::activated, [this, onSignal] {
+    notifier_.emplace(interruptPipe[0], QSocketNotifier::Read);
+    QObject::connect(&*notifier_, &QSocketNotifier::activated, [this, onSignal] {
         char byte;
         while (::read(interruptPipe[0], &byte, 1) > 0) {}
-        if (!m_interrupted) {
-            m_interrupted = true;
+        if (!interrupted_) {
+            interrupted_ = true;
             onSignal();
         }
     });
@@ -35,16 +35,16 @@ ResetOnSignals::ResetOnSignals(std::function<void()> onSignal)
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < 3; ++i)
-        ::sigaction(kSignals[i], &action, &m_previous[i]);
+        ::sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 ResetOnSignals::~ResetOnSignals()
 {
-    if (!m_ok)
+    if (!ok_)
         return;
     for (int i = 0; i < 3; ++i)
-        ::sigaction(kSignals[i], &m_previous[i], nullptr);
-    m_notifier.reset();
+        ::sigaction(kSignals[i], &previous_[i], nullptr);
+    notifier_.reset();
     ::close(interruptPipe[0]);
     ::close(interruptPipe[1]);
 }

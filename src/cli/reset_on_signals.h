@@ -19,18 +19,18 @@ public:
     ResetOnSignals(const ResetOnSignals &) = delete;
     ResetOnSignals &operator=(const ResetOnSignals &) = delete;
 
-    bool ok() const { return m_ok; }
-    bool interrupted() const { return m_interrupted; }
+    bool ok() const { return ok_; }
+    bool interrupted() const { return interrupted_; }
 
     // The exit status of a command ended by one of these signals.
     static constexpr int kExitInterrupted = 130;
 
 private:
     static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
-    bool m_ok = false;
-    bool m_interrupted = false;
-    std::optional<QSocketNotifier> m_notifier;
-    struct sigaction m_previous[3] = {};
+    bool ok_ = false;
+    bool interrupted_ = false;
+    std::optional<QSocketNotifier> notifier_;
+    struct sigaction previous_[3] = {};
 };
 
 } // namespace koruvan::cli

@@ -85,26 +85,26 @@ public:
     // After a reset, how long a new job waits for the machine's greeting before its first line.
     static constexpr int kGreetingWaitMs = 1000;
 
-    void setMode(StreamMode mode) { m_mode = mode; }
-    StreamMode mode() const { return m_mode; }
-    void setLineWaitMs(int ms) { m_lineWaitMs = ms; }
-    int lineWaitMs() const { return m_lineWaitMs; }
-    void setSilenceTimeoutMs(int ms) { m_silenceTimeoutMs = ms; }
-    void setStopOnMachineError(bool on) { m_stopOnMachineErrorInFixedMode = on; }
+    void setMode(StreamMode mode) { mode_ = mode; }
+    StreamMode mode() const { return mode_; }
+    void setLineWaitMs(int ms) { lineWaitMs_ = ms; }
+    int lineWaitMs() const { return lineWaitMs_; }
+    void setSilenceTimeoutMs(int ms) { silenceTimeoutMs_ = ms; }
+    void setStopOnMachineError(bool on) { stopOnMachineErrorInFixedMode_ = on; }
     // Added to the message of a job refused with "error:9" (the machine is locked).
-    void setLockedHint(const QString &hint) { m_lockedHint = hint; }
+    void setLockedHint(const QString &hint) { lockedHint_ = hint; }
     // The texts that say why the machine refused a line or raised an alarm.
-    void setReasons(GrblReasons reasons) { m_reasons = reasons; }
-    const GrblReasons &reasons() const { return m_reasons; }
+    void setReasons(GrblReasons reasons) { reasons_ = reasons; }
+    const GrblReasons &reasons() const { return reasons_; }
     // Runs for each job line when it is taken, before it is sent: false ends the job there
     // (StreamOutcome::Refused) without sending it.
     using LineCheck = std::function<bool(int index, const QString &line)>;
-    void setLineCheck(LineCheck check) { m_check = std::move(check); }
+    void setLineCheck(LineCheck check) { check_ = std::move(check); }
 
     // Whether bytes reach a machine. Closed, a job sends nothing and only runs its lines
     // through the check; a device that closes during a job ends it (DeviceLost when `failed`).
     void setDeviceOpen(bool open, bool failed, qint64 now);
-    bool deviceOpen() const { return m_open; }
+    bool deviceOpen() const { return open_; }
 
     // After the device opened: most controllers restart then and ignore what arrives until
     // their greeting. Waits for it, dropping what came before it (old answers), but not
@@ -134,14 +134,14 @@ public:
     void pollStatus();
     // Status requests sent and not yet answered: the reports still to come describe the
     // machine before now.
-    int statusRequestsUnanswered() const { return m_statusUnanswered; }
+    int statusRequestsUnanswered() const { return statusUnanswered_; }
     // Real-time bytes (overrides): sent at once, outside the line count.
     void sendRealtime(const QByteArray &bytes);
     // Added to the line numbers in messages: a resumed program's lines keep their numbers.
-    void setLineNumberOffset(int offset) { m_lineNumberOffset = offset; }
+    void setLineNumberOffset(int offset) { lineNumberOffset_ = offset; }
     // The first lines of a resumed job that set it up ("S850", "M3", the lift and the move to
     // the line's start): messages name them as set-up lines, not by a program line number.
-    void setSetupLines(int count) { m_setupLines = count; }
+    void setSetupLines(int count) { setupLines_ = count; }
 
     void receive(const QByteArray &bytes, qint64 now);
     void tick(qint64 now);
@@ -151,14 +151,14 @@ public:
     QByteArray takeOutput();
     std::vector<ProtocolEvent> takeEvents();
 
-    bool isJobRunning() const { return m_job.active; }
-    bool isBusy() const { return m_job.active || m_requestActive || m_connectDueAt.has_value(); }
-    bool isPaused() const { return m_paused; }
-    bool isConnecting() const { return m_connectDueAt.has_value(); }
+    bool isJobRunning() const { return job_.active; }
+    bool isBusy() const { return job_.active || requestActive_ || connectDueAt_.has_value(); }
+    bool isPaused() const { return paused_; }
+    bool isConnecting() const { return connectDueAt_.has_value(); }
     // Lines from the machine dropped for being longer than kMaxAnswerBytes.
-    int droppedAnswers() const { return m_droppedAnswers; }
+    int droppedAnswers() const { return droppedAnswers_; }
     // The job's lines not yet taken (empty once stopped).
-    const QStringList &jobLines() const { return m_job.lines; }
+    const QStringList &jobLines() const { return job_.lines; }
 
 private:
     struct InFlight
@@ -179,7 +179,7 @@ private:
         QString stopMessage;
     };
 
-    void event(ProtocolEvent::Kind kind) { m_events.push_back({kind}); }
+    void event(ProtocolEvent::Kind kind) { events_.push_back({kind}); }
     void log(const QString &text);
     void pump(qint64 now);
     void pumpAcknowledged(qint64 now);
@@ -199,46 +199,46 @@ private:
     std::optional<qint64> silenceDeadline() const;
     // Status reports and settings; true when `answer` was a status report.
     bool noteReport(const QByteArray &answer);
-    bool waitingForGreeting() const { return m_greetingDueAt.has_value(); }
+    bool waitingForGreeting() const { return greetingDueAt_.has_value(); }
     QString errorMessage(int index, const QString &line, int code) const;
     QString lineNumberText(int index) const;
 
-    StreamMode m_mode = StreamMode::FixedWait;
-    int m_lineWaitMs = 1000;
-    int m_silenceTimeoutMs = kSilenceTimeoutMs;
-    bool m_stopOnMachineErrorInFixedMode = false;
-    QString m_lockedHint;
-    GrblReasons m_reasons;
-    LineCheck m_check;
-    int m_lineNumberOffset = 0;
-    int m_setupLines = 0;
+    StreamMode mode_ = StreamMode::FixedWait;
+    int lineWaitMs_ = 1000;
+    int silenceTimeoutMs_ = kSilenceTimeoutMs;
+    bool stopOnMachineErrorInFixedMode_ = false;
+    QString lockedHint_;
+    GrblReasons reasons_;
+    LineCheck check_;
+    int lineNumberOffset_ = 0;
+    int setupLines_ = 0;
 
-    bool m_open = false;
-    bool m_paused = false;
-    Job m_job;
-    bool m_requestActive = false;
-    bool m_requestResets = true;             // a failure of the active request resets the machine
-    std::optional<QString> m_pendingRequest; // waits for room in the machine's buffer
+    bool open_ = false;
+    bool paused_ = false;
+    Job job_;
+    bool requestActive_ = false;
+    bool requestResets_ = true;             // a failure of the active request resets the machine
+    std::optional<QString> pendingRequest_; // waits for room in the machine's buffer
 
-    std::deque<InFlight> m_inFlight;
-    qsizetype m_inFlightBytes = 0;
-    QByteArray m_received;           // not yet a complete line
-    bool m_discardingAnswer = false; // the line being received was too long: dropped up to its end
-    int m_droppedAnswers = 0;
-    QList<QByteArray> m_held; // fixed-wait: answer lines read during a line's wait
-    int m_fixedAnswers = 0;   // fixed-wait: "ok"/"error:N" counted in the current job
-    bool m_resetSent = false; // a reset went out; the machine has not greeted since
-    std::optional<qint64> m_greetingDueAt;
-    std::optional<qint64> m_connectDueAt; // waiting for the greeting after opening
-    qint64 m_lastHeard = 0;
-    int m_lastSentIndex = -1;
-    QString m_lastSentLine;
+    std::deque<InFlight> inFlight_;
+    qsizetype inFlightBytes_ = 0;
+    QByteArray received_;           // not yet a complete line
+    bool discardingAnswer_ = false; // the line being received was too long: dropped up to its end
+    int droppedAnswers_ = 0;
+    QList<QByteArray> held_; // fixed-wait: answer lines read during a line's wait
+    int fixedAnswers_ = 0;   // fixed-wait: "ok"/"error:N" counted in the current job
+    bool resetSent_ = false; // a reset went out; the machine has not greeted since
+    std::optional<qint64> greetingDueAt_;
+    std::optional<qint64> connectDueAt_; // waiting for the greeting after opening
+    qint64 lastHeard_ = 0;
+    int lastSentIndex_ = -1;
+    QString lastSentLine_;
     // The machine reports its work offset only now and then; the positions in between use this.
-    std::optional<AxisValues> m_workOffset;
-    int m_statusUnanswered = 0;
+    std::optional<AxisValues> workOffset_;
+    int statusUnanswered_ = 0;
 
-    QByteArray m_output;
-    std::vector<ProtocolEvent> m_events;
+    QByteArray output_;
+    std::vector<ProtocolEvent> events_;
 };
 
 } // namespace koruvan

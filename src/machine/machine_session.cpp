@@ -23,7 +23,7 @@ constexpr int kStatusSilenceMs = 2000;
 template <typename Call>
 auto MachineSession::inProtocol(Call call)
 {
-    ++m_inProtocol;
+    ++inProtocol_;
     const auto result = [&] {
         if constexpr (std::is_void_v<decltype(call())>) {
             call();
@@ -32,75 +32,72 @@ auto MachineSession::inProtocol(Call call)
             return call();
         }
     }();
-    if (--m_inProtocol == 0 && m_readPending) {
-        m_readPending = false;
+    if (--inProtocol_ == 0 && readPending_) {
+        readPending_ = false;
         QMetaObject::invokeMethod(this, &MachineSession::onReadyRead, Qt::QueuedConnection);
     }
     return result;
 }
 
 MachineSession::MachineSession(MachineTransport &transport, QObject *parent)
-    : QObject(parent), m_transport(transport), m_timer(new QTimer(this)), m_idleTimer(new QTimer(this))
+    : QObject(parent), transport_(transport), timer_(new QTimer(this)), idleTimer_(new QTimer(this))
 {
-    m_idleTimer->setInterval(kIdlePollMs);
-    m_overrideTimer = new QTimer(this);
-    m_overrideTimer->setInterval(kOverrideByteMs);
-    connect(m_overrideTimer, &QTimer::timeout, this, &MachineSession::sendOverrideByte);
-    connect(m_idleTimer, &QTimer::timeout, this, &MachineSession::idleTick);
-    m_clock.start();
-    m_timer->setSingleShot(true);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, [this] {
+    idleTimer_->setInterval(kIdlePollMs);
+    overrideTimer_ = new QTimer(this);
+    overrideTimer_->setInterval(kOverrideByteMs);
+    connect(overrideTimer_, &QTimer::timeout, this, &MachineSession::sendOverrideByte);
+    connect(idleTimer_, &QTimer::timeout, this, &MachineSession::idleTick);
+    clock_.start();
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, [this] {
         followTransport();
-        inProtocol([this] { m_protocol.tick(now()); });
+        inProtocol([this] { protocol_.tick(now()); });
         flush();
     });
     // Read on the next turn of the event loop: a transport may announce bytes from inside a
     // read of its own (waiting for a line), and those bytes are that reader's.
-    connect(&m_transport, &MachineTransport::readyRead, this, &MachineSession::onReadyRead, Qt::QueuedConnection);
+    connect(&transport_, &MachineTransport::readyRead, this, &MachineSession::onReadyRead, Qt::QueuedConnection);
     const auto gone = [this] {
         followTransport();
         flush();
     };
-    connect(&m_transport, &MachineTransport::closed, this, gone);
-    connect(&m_transport, &MachineTransport::deviceLost, this, gone);
+    connect(&transport_, &MachineTransport::closed, this, gone);
+    connect(&transport_, &MachineTransport::deviceLost, this, gone);
 }
 
 void MachineSession::setSendList(const QStringList &lines)
 {
-    m_sendList = lines;
+    sendList_ = lines;
     emit sendListChanged();
 }
 
 void MachineSession::clearSendList()
 {
-    m_sendList.clear();
+    sendList_.clear();
     emit sendListChanged();
 }
 
-void MachineSession::followTransport()
-{
-    m_protocol.setDeviceOpen(m_transport.isOpen(), m_transport.hasFailed(), now());
-}
+void MachineSession::followTransport() { protocol_.setDeviceOpen(transport_.isOpen(), transport_.hasFailed(), now()); }
 
 void MachineSession::feed(const QByteArray &bytes)
 {
-    inProtocol([&] { m_protocol.receive(bytes, now()); });
+    inProtocol([&] { protocol_.receive(bytes, now()); });
     flush();
 }
 
 void MachineSession::onReadyRead()
 {
-    if (!m_protocol.isBusy())
+    if (!protocol_.isBusy())
         return; // read between jobs by takeWaiting()
-    if (m_inProtocol > 0) {
+    if (inProtocol_ > 0) {
         // A line check showing a message runs the event loop inside the protocol: the
         // bytes are read once it is back.
-        m_readPending = true;
+        readPending_ = true;
         return;
     }
     followTransport();
-    const QByteArray bytes = m_transport.readAll();
+    const QByteArray bytes = transport_.readAll();
     if (!bytes.isEmpty())
         feed(bytes);
 }
@@ -108,11 +105,11 @@ void MachineSession::onReadyRead()
 int MachineSession::takeWaiting()
 {
     followTransport();
-    if (!m_transport.isOpen())
+    if (!transport_.isOpen())
         return 0;
-    m_loggedInFlush = 0;
-    feed(m_transport.readAll());
-    return m_loggedInFlush;
+    loggedInFlush_ = 0;
+    feed(transport_.readAll());
+    return loggedInFlush_;
 }
 
 void MachineSession::readAndLog(bool sayWhenNothing)
@@ -124,23 +121,23 @@ void MachineSession::readAndLog(bool sayWhenNothing)
 StreamOutcome MachineSession::connectMachine(int greetingWaitMs)
 {
     followTransport();
-    const StreamOutcome outcome = m_protocol.awaitGreeting(greetingWaitMs, now());
+    const StreamOutcome outcome = protocol_.awaitGreeting(greetingWaitMs, now());
     if (outcome == StreamOutcome::AlreadyRunning)
         return outcome;
     flush();
-    if (m_protocol.isBusy())
-        feed(m_transport.readAll()); // the greeting may be here already
+    if (protocol_.isBusy())
+        feed(transport_.readAll()); // the greeting may be here already
     return outcome;
 }
 
 StreamOutcome MachineSession::startJob()
 {
-    if (m_protocol.isBusy())
+    if (protocol_.isBusy())
         return StreamOutcome::AlreadyRunning;
     takeWaiting();
-    const StreamOutcome outcome = inProtocol([this] { return m_protocol.startJob(m_sendList, now()); });
+    const StreamOutcome outcome = inProtocol([this] { return protocol_.startJob(sendList_, now()); });
     if (outcome != StreamOutcome::AlreadyRunning) {
-        m_lastJobLines = m_sendList;
+        lastJobLines_ = sendList_;
         emit jobStarted();
     }
     flush();
@@ -149,18 +146,18 @@ StreamOutcome MachineSession::startJob()
 
 StreamOutcome MachineSession::request(const QString &command)
 {
-    if (!m_protocol.isBusy())
+    if (!protocol_.isBusy())
         takeWaiting();
-    const StreamOutcome outcome = inProtocol([&] { return m_protocol.request(command, now()); });
+    const StreamOutcome outcome = inProtocol([&] { return protocol_.request(command, now()); });
     flush();
     return outcome;
 }
 
 StreamOutcome MachineSession::requestWithoutReset(const QString &command)
 {
-    if (!m_protocol.isBusy())
+    if (!protocol_.isBusy())
         takeWaiting();
-    const StreamOutcome outcome = inProtocol([&] { return m_protocol.requestWithoutReset(command, now()); });
+    const StreamOutcome outcome = inProtocol([&] { return protocol_.requestWithoutReset(command, now()); });
     flush();
     return outcome;
 }
@@ -168,35 +165,35 @@ StreamOutcome MachineSession::requestWithoutReset(const QString &command)
 void MachineSession::cancelJog()
 {
     followTransport();
-    m_protocol.cancelJog();
+    protocol_.cancelJog();
     flush();
 }
 
 void MachineSession::stop()
 {
-    if (m_sequence.active)
+    if (sequence_.active)
         endSequence(StreamOutcome::Stopped);
     clearSendList();
     followTransport();
-    inProtocol([this] { m_protocol.stop(now()); });
+    inProtocol([this] { protocol_.stop(now()); });
     flush();
     takeWaiting(); // what waits now is logged and answers nothing
 }
 
 void MachineSession::pause()
 {
-    m_protocol.pause();
+    protocol_.pause();
     flush();
-    if (m_sequence.stage == Stage::Idle)
-        m_idleClock.invalidate(); // a hold is the user's: the bound counts again on resume
+    if (sequence_.stage == Stage::Idle)
+        idleClock_.invalidate(); // a hold is the user's: the bound counts again on resume
 }
 
 void MachineSession::resume()
 {
-    inProtocol([this] { m_protocol.resume(now()); });
+    inProtocol([this] { protocol_.resume(now()); });
     flush();
-    if (m_sequence.active && m_sequence.stage == Stage::Idle)
-        m_idleClock.start();
+    if (sequence_.active && sequence_.stage == Stage::Idle)
+        idleClock_.start();
 }
 
 void MachineSession::queueOverride(const QByteArray &bytes, char first, char last)
@@ -205,42 +202,42 @@ void MachineSession::queueOverride(const QByteArray &bytes, char first, char las
     // written together count once: the bytes go one at a time. What was still queued for
     // the same override is replaced.
     QByteArray kept;
-    for (const char byte : std::as_const(m_overrideBytes)) {
+    for (const char byte : std::as_const(overrideBytes_)) {
         if (byte < first || byte > last)
             kept += byte;
     }
-    m_overrideBytes = kept + bytes;
-    if (!m_overrideTimer->isActive()) {
+    overrideBytes_ = kept + bytes;
+    if (!overrideTimer_->isActive()) {
         sendOverrideByte();
-        if (!m_overrideBytes.isEmpty())
-            m_overrideTimer->start();
+        if (!overrideBytes_.isEmpty())
+            overrideTimer_->start();
     }
 }
 
 void MachineSession::sendOverrideByte()
 {
-    if (m_overrideBytes.isEmpty()) {
-        m_overrideTimer->stop();
+    if (overrideBytes_.isEmpty()) {
+        overrideTimer_->stop();
         return;
     }
     followTransport();
-    m_protocol.sendRealtime(m_overrideBytes.left(1));
-    m_overrideBytes.remove(0, 1);
+    protocol_.sendRealtime(overrideBytes_.left(1));
+    overrideBytes_.remove(0, 1);
     flush();
 }
 
 void MachineSession::setFeedOverride(int percent)
 {
     queueOverride(feedOverrideBytes(percent), char(0x90), char(0x94));
-    m_overrides.feed = clampOverride(percent);
-    emit overridesChanged(m_overrides);
+    overrides_.feed = clampOverride(percent);
+    emit overridesChanged(overrides_);
 }
 
 void MachineSession::setSpindleOverride(int percent)
 {
     queueOverride(spindleOverrideBytes(percent), char(0x99), char(0x9D));
-    m_overrides.spindle = clampOverride(percent);
-    emit overridesChanged(m_overrides);
+    overrides_.spindle = clampOverride(percent);
+    emit overridesChanged(overrides_);
 }
 
 void MachineSession::setRapidOverride(int percent)
@@ -249,27 +246,27 @@ void MachineSession::setRapidOverride(int percent)
     if (!byte)
         return;
     queueOverride(QByteArray(1, *byte), char(0x95), char(0x97));
-    m_overrides.rapid = percent;
-    emit overridesChanged(m_overrides);
+    overrides_.rapid = percent;
+    emit overridesChanged(overrides_);
 }
 
 void MachineSession::pollStatus()
 {
     followTransport();
-    m_protocol.pollStatus();
+    protocol_.pollStatus();
     flush();
 }
 
 void MachineSession::flush()
 {
-    const QByteArray output = m_protocol.takeOutput();
-    if (!output.isEmpty() && !m_transport.send(output))
+    const QByteArray output = protocol_.takeOutput();
+    if (!output.isEmpty() && !transport_.send(output))
         followTransport(); // the device failed: the job ends
     using Kind = ProtocolEvent::Kind;
-    for (const ProtocolEvent &event : m_protocol.takeEvents()) {
+    for (const ProtocolEvent &event : protocol_.takeEvents()) {
         switch (event.kind) {
         case Kind::Logged:
-            ++m_loggedInFlush;
+            ++loggedInFlush_;
             emit logged(event.text);
             break;
         case Kind::LineStarted:
@@ -280,13 +277,13 @@ void MachineSession::flush()
             break;
         case Kind::StatusReport:
             if (event.status.overrides) {
-                m_overrides = *event.status.overrides;
-                emit overridesChanged(m_overrides);
+                overrides_ = *event.status.overrides;
+                emit overridesChanged(overrides_);
             }
             emit statusReported(event.status);
             break;
         case Kind::Setting:
-            m_settings.apply(event.code, event.value);
+            settings_.apply(event.code, event.value);
             emit machineSetting(event.code, event.value);
             break;
         case Kind::Greeting:
@@ -304,30 +301,29 @@ void MachineSession::flush()
         case Kind::ErrorAnswer:
             if (event.index != ProtocolEvent::kNoLine)
                 emit errorAnswered(event.index, event.code);
-            if (m_sequence.active && m_sequence.steps.checkMode && m_sequence.stage == Stage::Job && event.index >= 0 &&
-                event.index < m_sendList.size())
-                m_sequence.checkMessage = QString::fromUtf8(texts::kCheckRefused)
-                                              .arg(event.index + 1)
-                                              .arg(m_sendList.at(event.index))
-                                              .arg(event.code)
-                                              .arg(m_protocol.reasons().error(event.code));
-            if (m_sequence.active && event.index == ProtocolEvent::kNoLine &&
-                (m_sequence.stage == Stage::Idle || m_sequence.stage == Stage::Job)) {
+            if (sequence_.active && sequence_.steps.checkMode && sequence_.stage == Stage::Job && event.index >= 0 &&
+                event.index < sendList_.size())
+                sequence_.checkMessage = QString::fromUtf8(texts::kCheckRefused)
+                                             .arg(event.index + 1)
+                                             .arg(sendList_.at(event.index))
+                                             .arg(event.code)
+                                             .arg(protocol_.reasons().error(event.code));
+            if (sequence_.active && event.index == ProtocolEvent::kNoLine &&
+                (sequence_.stage == Stage::Idle || sequence_.stage == Stage::Job)) {
                 // An error answering none of the job's lines: read with the last "ok", it is
                 // told once the job's end has been taken.
-                m_sequence.lateFailure = QString::fromUtf8(texts::kErrorAfterJob)
-                                             .arg(event.code)
-                                             .arg(m_protocol.reasons().error(event.code));
-                if (m_sequence.stage == Stage::Idle)
-                    onIdleFailure(m_sequence.lateFailure);
+                sequence_.lateFailure =
+                    QString::fromUtf8(texts::kErrorAfterJob).arg(event.code).arg(protocol_.reasons().error(event.code));
+                if (sequence_.stage == Stage::Idle)
+                    onIdleFailure(sequence_.lateFailure);
             }
             break; // otherwise the log and the job's end say it
         case Kind::Alarm:
             emit alarmRaised(event.code);
-            if (m_sequence.active && m_sequence.stage == Stage::Idle)
+            if (sequence_.active && sequence_.stage == Stage::Idle)
                 onIdleFailure(QString::fromUtf8(texts::kAlarmAfterJob)
                                   .arg(event.code)
-                                  .arg(m_protocol.reasons().alarm(event.code)));
+                                  .arg(protocol_.reasons().alarm(event.code)));
             break; // otherwise the log and the job's end say it
         case Kind::Parameter:
             emit parameterReported(event.parameter);
@@ -335,7 +331,7 @@ void MachineSession::flush()
         case Kind::JobEnded:
         case Kind::RequestEnded:
             if (event.outcome == StreamOutcome::MachineError || event.outcome == StreamOutcome::MachineSilent) {
-                m_failureMessage = event.text;
+                failureMessage_ = event.text;
                 clearSendList();
             }
             if (event.kind == Kind::JobEnded)
@@ -346,31 +342,31 @@ void MachineSession::flush()
         }
     }
     noteBusy();
-    if (const auto due = m_protocol.nextDeadline())
-        m_timer->start(static_cast<int>(std::clamp<qint64>(*due - now(), 0, 1000)));
+    if (const auto due = protocol_.nextDeadline())
+        timer_->start(static_cast<int>(std::clamp<qint64>(*due - now(), 0, 1000)));
     else
-        m_timer->stop();
+        timer_->stop();
 }
 
 void MachineSession::noteBusy()
 {
     const bool busy = isBusy();
-    if (busy != m_wasBusy) {
-        m_wasBusy = busy;
+    if (busy != wasBusy_) {
+        wasBusy_ = busy;
         emit busyChanged(busy);
     }
 }
 
 StreamOutcome MachineSession::runSequence(const SequenceSteps &steps)
 {
-    if (m_sequence.active || m_protocol.isBusy())
+    if (sequence_.active || protocol_.isBusy())
         return StreamOutcome::AlreadyRunning;
-    m_sequence = Sequence{};
-    m_sequence.active = true;
-    m_sequence.steps = steps;
-    m_sequenceMode = m_protocol.mode();
+    sequence_ = Sequence{};
+    sequence_.active = true;
+    sequence_.steps = steps;
+    sequenceMode_ = protocol_.mode();
     if (steps.checkMode)
-        m_protocol.setMode(StreamMode::Acknowledged); // the machine's answer names the line
+        protocol_.setMode(StreamMode::Acknowledged); // the machine's answer names the line
     noteBusy();
     if (steps.greet)
         startStage(Stage::Greeting);
@@ -381,19 +377,19 @@ StreamOutcome MachineSession::runSequence(const SequenceSteps &steps)
 
 void MachineSession::startStage(Stage stage)
 {
-    m_sequence.stage = stage;
+    sequence_.stage = stage;
     const auto requestOrEnd = [this](const char *command) {
-        m_stageConnection = connect(this, &MachineSession::requestEnded, this, &MachineSession::onSequenceRequestEnded,
-                                    Qt::SingleShotConnection);
+        stageConnection_ = connect(this, &MachineSession::requestEnded, this, &MachineSession::onSequenceRequestEnded,
+                                   Qt::SingleShotConnection);
         if (request(QString::fromLatin1(command)) == StreamOutcome::AlreadyRunning)
             endSequence(StreamOutcome::AlreadyRunning);
     };
     switch (stage) {
     case Stage::Greeting:
-        m_stageConnection = connect(
+        stageConnection_ = connect(
             this, &MachineSession::connected, this, [this] { sequenceStep(Stage::Greeting); },
             Qt::SingleShotConnection);
-        if (connectMachine(m_sequence.steps.greetingWaitMs) == StreamOutcome::AlreadyRunning)
+        if (connectMachine(sequence_.steps.greetingWaitMs) == StreamOutcome::AlreadyRunning)
             endSequence(StreamOutcome::AlreadyRunning);
         break;
     case Stage::Settings:
@@ -407,8 +403,8 @@ void MachineSession::startStage(Stage stage)
         requestOrEnd(texts::kCheckModeCommand);
         break;
     case Stage::Job:
-        m_stageConnection = connect(this, &MachineSession::jobEnded, this, &MachineSession::onSequenceJobEnded,
-                                    Qt::SingleShotConnection);
+        stageConnection_ = connect(this, &MachineSession::jobEnded, this, &MachineSession::onSequenceJobEnded,
+                                   Qt::SingleShotConnection);
         if (startJob() == StreamOutcome::AlreadyRunning)
             endSequence(StreamOutcome::AlreadyRunning);
         break;
@@ -421,15 +417,15 @@ void MachineSession::startStage(Stage stage)
 // Moves on to the first step after `from` that was asked for.
 void MachineSession::sequenceStep(Stage from)
 {
-    if (!m_sequence.active)
+    if (!sequence_.active)
         return;
-    const SequenceSteps &steps = m_sequence.steps;
-    const bool open = m_transport.isOpen();
+    const SequenceSteps &steps = sequence_.steps;
+    const bool open = transport_.isOpen();
     switch (from) {
     case Stage::Greeting:
         if (steps.afterGreeting && !steps.afterGreeting())
             return endSequence(StreamOutcome::Stopped);
-        if (steps.requireDevice && !m_transport.isOpen())
+        if (steps.requireDevice && !transport_.isOpen())
             return endSequence(StreamOutcome::DeviceLost);
         if (steps.readSettings)
             return startStage(Stage::Settings);
@@ -439,7 +435,7 @@ void MachineSession::sequenceStep(Stage from)
             return startStage(Stage::Unlock);
         [[fallthrough]];
     case Stage::Unlock:
-        if (steps.requireDevice && !m_transport.isOpen())
+        if (steps.requireDevice && !transport_.isOpen())
             return endSequence(StreamOutcome::DeviceLost);
         if (steps.checkMode && steps.job)
             return startStage(Stage::CheckOn);
@@ -450,44 +446,44 @@ void MachineSession::sequenceStep(Stage from)
         return endSequence(StreamOutcome::Finished);
     case Stage::Job:
         // A refusal by the machine reset it, which left check mode too; anything else did not.
-        if (steps.checkMode && m_sequence.checkOutcome != StreamOutcome::MachineError)
+        if (steps.checkMode && sequence_.checkOutcome != StreamOutcome::MachineError)
             return startStage(Stage::CheckOff);
         [[fallthrough]];
     case Stage::CheckOff:
-        if ((steps.waitForIdle || steps.checkMode) && open && m_protocol.mode() == StreamMode::Acknowledged)
+        if ((steps.waitForIdle || steps.checkMode) && open && protocol_.mode() == StreamMode::Acknowledged)
             return startStage(Stage::Idle);
         [[fallthrough]];
     case Stage::Idle:
-        return endSequence(m_sequence.checkOutcome, m_sequence.checkMessage);
+        return endSequence(sequence_.checkOutcome, sequence_.checkMessage);
     }
 }
 
 void MachineSession::onSequenceRequestEnded(StreamOutcome outcome)
 {
-    if (!m_sequence.active)
+    if (!sequence_.active)
         return;
     if (outcome != StreamOutcome::Finished)
-        return endSequence(outcome, m_failureMessage);
-    sequenceStep(m_sequence.stage);
+        return endSequence(outcome, failureMessage_);
+    sequenceStep(sequence_.stage);
 }
 
 void MachineSession::onSequenceJobEnded(StreamOutcome outcome)
 {
-    if (!m_sequence.active)
+    if (!sequence_.active)
         return;
     if (outcome == StreamOutcome::Finished) {
-        m_sequence.checkMessage.clear();
+        sequence_.checkMessage.clear();
         return sequenceStep(Stage::Job);
     }
     const bool refused = outcome == StreamOutcome::MachineError || outcome == StreamOutcome::Refused;
-    if (!m_sequence.steps.checkMode || !refused)
-        return endSequence(outcome, m_failureMessage);
+    if (!sequence_.steps.checkMode || !refused)
+        return endSequence(outcome, failureMessage_);
     // A refused line: the reset that ended the job has left check mode too (no alarm, as
     // nothing moved); the machine is waited for until it is idle again.
-    m_sequence.checkOutcome = outcome;
-    if (m_sequence.checkMessage.isEmpty())
-        m_sequence.checkMessage = m_failureMessage;
-    m_failureMessage = m_sequence.checkMessage;
+    sequence_.checkOutcome = outcome;
+    if (sequence_.checkMessage.isEmpty())
+        sequence_.checkMessage = failureMessage_;
+    failureMessage_ = sequence_.checkMessage;
     sequenceStep(Stage::Job);
 }
 
@@ -495,41 +491,41 @@ void MachineSession::startIdleWait()
 {
     // The machine is still running what its planner holds: as long as the motion model says
     // that takes, at the feed override in force, and a margin.
-    const ToolpathSummary summary = summarizeToolpath(m_lastJobLines, m_settings, m_overrides.feed);
+    const ToolpathSummary summary = summarizeToolpath(lastJobLines_, settings_, overrides_.feed);
     double left = 0.0;
     if (!summary.answeredAt.empty())
         left = std::max(0.0, summary.seconds - summary.answeredAt.back());
-    m_idleLimitMs = static_cast<qint64>(left * 1250.0) + m_idleMarginMs;
-    m_idleReported = false;
-    m_idleClock.start();
-    if (!m_sequence.lateFailure.isEmpty())
-        return onIdleFailure(m_sequence.lateFailure);
+    idleLimitMs_ = static_cast<qint64>(left * 1250.0) + idleMarginMs_;
+    idleReported_ = false;
+    idleClock_.start();
+    if (!sequence_.lateFailure.isEmpty())
+        return onIdleFailure(sequence_.lateFailure);
     connect(this, &MachineSession::statusReported, this, &MachineSession::onIdleStatus, Qt::UniqueConnection);
-    m_idleTimer->start();
+    idleTimer_->start();
     pollStatus();
 }
 
 void MachineSession::idleTick()
 {
-    if (!m_sequence.active || m_sequence.stage != Stage::Idle) {
-        m_idleTimer->stop();
+    if (!sequence_.active || sequence_.stage != Stage::Idle) {
+        idleTimer_->stop();
         return;
     }
     takeWaiting();
-    if (!m_sequence.active)
+    if (!sequence_.active)
         return; // an alarm among what was waiting ended it
-    if (!m_transport.isOpen())
-        return endSequence(m_transport.hasFailed() ? StreamOutcome::DeviceLost : StreamOutcome::Stopped);
-    const qint64 waited = m_idleClock.isValid() ? m_idleClock.elapsed() : 0;
-    if (!m_idleReported && waited >= kStatusSilenceMs && !isPaused())
+    if (!transport_.isOpen())
+        return endSequence(transport_.hasFailed() ? StreamOutcome::DeviceLost : StreamOutcome::Stopped);
+    const qint64 waited = idleClock_.isValid() ? idleClock_.elapsed() : 0;
+    if (!idleReported_ && waited >= kStatusSilenceMs && !isPaused())
         return sequenceStep(Stage::Idle); // no status reports: nothing to wait for
-    if (m_idleClock.isValid() && waited >= m_idleLimitMs) {
+    if (idleClock_.isValid() && waited >= idleLimitMs_) {
         const QString message =
-            QString::fromUtf8(texts::kIdleTimeout).arg(m_lastStatusState).arg((m_idleLimitMs + 999) / 1000);
-        m_failureMessage = message;
+            QString::fromUtf8(texts::kIdleTimeout).arg(lastStatusState_).arg((idleLimitMs_ + 999) / 1000);
+        failureMessage_ = message;
         endSequence(StreamOutcome::IdleTimeout, message);
         clearSendList();
-        inProtocol([this] { m_protocol.stop(now()); });
+        inProtocol([this] { protocol_.stop(now()); });
         flush();
         return;
     }
@@ -538,29 +534,29 @@ void MachineSession::idleTick()
 
 void MachineSession::onIdleStatus(const MachineStatus &status)
 {
-    m_lastStatusState = status.state;
-    if (!m_sequence.active || m_sequence.stage != Stage::Idle)
+    lastStatusState_ = status.state;
+    if (!sequence_.active || sequence_.stage != Stage::Idle)
         return;
-    m_idleReported = true;
+    idleReported_ = true;
     if (status.state.startsWith(QLatin1String("Idle")))
         sequenceStep(Stage::Idle);
 }
 
 void MachineSession::onIdleFailure(const QString &message)
 {
-    m_failureMessage = message;
+    failureMessage_ = message;
     clearSendList();
     endSequence(StreamOutcome::MachineError, message);
 }
 
 void MachineSession::endSequence(StreamOutcome outcome, const QString &message)
 {
-    if (!m_sequence.active)
+    if (!sequence_.active)
         return;
-    m_idleTimer->stop();
-    disconnect(m_stageConnection);
-    m_sequence = Sequence{};
-    m_protocol.setMode(m_sequenceMode);
+    idleTimer_->stop();
+    disconnect(stageConnection_);
+    sequence_ = Sequence{};
+    protocol_.setMode(sequenceMode_);
     emit sequenceEnded(outcome, message);
     noteBusy();
 }

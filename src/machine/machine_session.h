@@ -61,26 +61,26 @@ public:
 
     explicit MachineSession(MachineTransport &transport, QObject *parent = nullptr);
 
-    MachineTransport &transport() { return m_transport; }
-    GrblProtocol &protocol() { return m_protocol; }
-    const GrblProtocol &protocol() const { return m_protocol; }
+    MachineTransport &transport() { return transport_; }
+    GrblProtocol &protocol() { return protocol_; }
+    const GrblProtocol &protocol() const { return protocol_; }
 
-    void setMode(StreamMode mode) { m_protocol.setMode(mode); }
-    StreamMode mode() const { return m_protocol.mode(); }
+    void setMode(StreamMode mode) { protocol_.setMode(mode); }
+    StreamMode mode() const { return protocol_.mode(); }
     // The wait after each line in fixed-wait mode.
-    void setLineWaitMs(int ms) { m_protocol.setLineWaitMs(ms); }
-    int lineWaitMs() const { return m_protocol.lineWaitMs(); }
-    void setSilenceTimeoutMs(int ms) { m_protocol.setSilenceTimeoutMs(ms); }
+    void setLineWaitMs(int ms) { protocol_.setLineWaitMs(ms); }
+    int lineWaitMs() const { return protocol_.lineWaitMs(); }
+    void setSilenceTimeoutMs(int ms) { protocol_.setSilenceTimeoutMs(ms); }
     // Also stop on "error:N"/"ALARM:N" in fixed-wait mode (the command line wants this; the
     // window's fixed-wait mode only logs answers).
-    void setStopOnMachineError(bool on) { m_protocol.setStopOnMachineError(on); }
+    void setStopOnMachineError(bool on) { protocol_.setStopOnMachineError(on); }
     // Added to the message of a job refused with "error:9": what the user can do about it.
-    void setLockedHint(const QString &hint) { m_protocol.setLockedHint(hint); }
+    void setLockedHint(const QString &hint) { protocol_.setLockedHint(hint); }
     // Runs for each line when it is taken, before it is sent: false ends the job there
     // (Refused) without sending the line.
-    void setLineCheck(GrblProtocol::LineCheck check) { m_protocol.setLineCheck(std::move(check)); }
+    void setLineCheck(GrblProtocol::LineCheck check) { protocol_.setLineCheck(std::move(check)); }
 
-    const QStringList &sendList() const { return m_sendList; }
+    const QStringList &sendList() const { return sendList_; }
     void setSendList(const QStringList &lines);
 
     // After the transport opened: waits for the machine's greeting, dropping what came
@@ -104,9 +104,9 @@ public:
     // The steps from connecting to the machine's return to Idle; sequenceEnded() at their end
     // (at once when nothing waits). AlreadyRunning while anything waits for the machine.
     StreamOutcome runSequence(const SequenceSteps &steps);
-    bool isSequenceRunning() const { return m_sequence.active; }
+    bool isSequenceRunning() const { return sequence_.active; }
     // The time the idle wait allows beyond the job's remaining motion time.
-    void setIdleMarginMs(int ms) { m_idleMarginMs = ms; }
+    void setIdleMarginMs(int ms) { idleMarginMs_ = ms; }
     // Feed hold "!" and resume "~"; while paused no line is sent.
     void pause();
     void resume();
@@ -122,18 +122,18 @@ public:
     // takeWaiting(); with `sayWhenNothing`, logs that nothing was received when nothing was.
     void readAndLog(bool sayWhenNothing = false);
 
-    bool isBusy() const { return m_protocol.isBusy() || m_sequence.active; }
+    bool isBusy() const { return protocol_.isBusy() || sequence_.active; }
     // A job or a sequence is under way (the NC program must not be rewritten under it).
-    bool isRunning() const { return m_protocol.isJobRunning() || m_sequence.active; }
-    bool isPaused() const { return m_protocol.isPaused(); }
-    bool isConnecting() const { return m_protocol.isConnecting(); }
+    bool isRunning() const { return protocol_.isJobRunning() || sequence_.active; }
+    bool isPaused() const { return protocol_.isPaused(); }
+    bool isConnecting() const { return protocol_.isConnecting(); }
     // The failure message of the last job or request that ended with MachineError or
     // MachineSilent.
-    QString lastFailureMessage() const { return m_failureMessage; }
+    QString lastFailureMessage() const { return failureMessage_; }
     // The machine's motion settings from its "$$" answer; GRBL's defaults until then.
-    const MotionSettings &machineSettings() const { return m_settings; }
+    const MotionSettings &machineSettings() const { return settings_; }
     // The overrides in force, in percent: as last sent, or as the machine last reported them.
-    const OverrideValues &overrides() const { return m_overrides; }
+    const OverrideValues &overrides() const { return overrides_; }
 
 signals:
     void sendListChanged();
@@ -165,7 +165,7 @@ signals:
     void requestEnded(koruvan::StreamOutcome outcome);
 
 private:
-    qint64 now() const { return m_clock.elapsed(); }
+    qint64 now() const { return clock_.elapsed(); }
     // Tells the protocol whether the transport is open.
     void followTransport();
     void onReadyRead();
@@ -177,18 +177,18 @@ private:
     // Writes what the protocol has to say, passes its events on and sets the timer.
     void flush();
 
-    MachineTransport &m_transport;
-    GrblProtocol m_protocol;
-    QStringList m_sendList;
-    MotionSettings m_settings;
-    OverrideValues m_overrides;
-    QTimer *m_timer;
-    QElapsedTimer m_clock;
-    bool m_wasBusy = false;
-    int m_inProtocol = 0; // inside a protocol call (its line check may run an event loop)
-    bool m_readPending = false;
-    int m_loggedInFlush = 0;
-    QString m_failureMessage;
+    MachineTransport &transport_;
+    GrblProtocol protocol_;
+    QStringList sendList_;
+    MotionSettings settings_;
+    OverrideValues overrides_;
+    QTimer *timer_;
+    QElapsedTimer clock_;
+    bool wasBusy_ = false;
+    int inProtocol_ = 0; // inside a protocol call (its line check may run an event loop)
+    bool readPending_ = false;
+    int loggedInFlush_ = 0;
+    QString failureMessage_;
 
     enum class Stage { Greeting, Settings, Unlock, CheckOn, Job, CheckOff, Idle };
     struct Sequence
@@ -212,18 +212,18 @@ private:
     void noteBusy();
     void queueOverride(const QByteArray &bytes, char first, char last);
     void sendOverrideByte();
-    QTimer *m_overrideTimer = nullptr;
-    QByteArray m_overrideBytes; // override bytes not yet sent
-    Sequence m_sequence;
-    QMetaObject::Connection m_stageConnection;
-    StreamMode m_sequenceMode = StreamMode::FixedWait;
-    QStringList m_lastJobLines;
-    QString m_lastStatusState;
-    QTimer *m_idleTimer;
-    QElapsedTimer m_idleClock;
-    qint64 m_idleLimitMs = 0;
-    bool m_idleReported = false;
-    int m_idleMarginMs = 5000;
+    QTimer *overrideTimer_ = nullptr;
+    QByteArray overrideBytes_; // override bytes not yet sent
+    Sequence sequence_;
+    QMetaObject::Connection stageConnection_;
+    StreamMode sequenceMode_ = StreamMode::FixedWait;
+    QStringList lastJobLines_;
+    QString lastStatusState_;
+    QTimer *idleTimer_;
+    QElapsedTimer idleClock_;
+    qint64 idleLimitMs_ = 0;
+    bool idleReported_ = false;
+    int idleMarginMs_ = 5000;
 };
 
 } // namespace koruvan

@@ -21,42 +21,42 @@ QString mm(double value) { return formatCoordinate(value); }
 } // namespace
 
 MachineSetup::MachineSetup(MachineSession &session, QObject *parent)
-    : QObject(parent), m_session(session), m_poll(new QTimer(this))
+    : QObject(parent), session_(session), poll_(new QTimer(this))
 {
-    m_poll->setInterval(kPollMs);
-    connect(m_poll, &QTimer::timeout, this, &MachineSetup::poll);
-    connect(&m_session, &MachineSession::requestEnded, this, &MachineSetup::onRequestEnded);
-    connect(&m_session, &MachineSession::statusReported, this, &MachineSetup::onStatus);
-    connect(&m_session, &MachineSession::errorAnswered, this, [this](int index, int code) {
-        if (m_requestOut && index < 0)
-            m_errorCode = code;
+    poll_->setInterval(kPollMs);
+    connect(poll_, &QTimer::timeout, this, &MachineSetup::poll);
+    connect(&session_, &MachineSession::requestEnded, this, &MachineSetup::onRequestEnded);
+    connect(&session_, &MachineSession::statusReported, this, &MachineSetup::onStatus);
+    connect(&session_, &MachineSession::errorAnswered, this, [this](int index, int code) {
+        if (requestOut_ && index < 0)
+            errorCode_ = code;
     });
-    connect(&m_session, &MachineSession::alarmRaised, this, [this](int code) {
+    connect(&session_, &MachineSession::alarmRaised, this, [this](int code) {
         if (!isBusy())
             return;
-        m_alarmCode = code;
-        if (!m_requestOut)
+        alarmCode_ = code;
+        if (!requestOut_)
             fail(failureText()); // a reset or limit while the machine moved for us
     });
-    connect(&m_session, &MachineSession::parameterReported, this, [this](const ParameterReport &parameter) {
+    connect(&session_, &MachineSession::parameterReported, this, [this](const ParameterReport &parameter) {
         if (parameter.name == QLatin1String("PRB"))
-            m_probe = parameter;
+            probe_ = parameter;
         else
-            m_parameters[parameter.name] = parameter.values;
+            parameters_[parameter.name] = parameter.values;
     });
-    connect(&m_session, &MachineSession::machineSetting, this,
-            [this](int id, double value) { m_settings[id] = formatReal(value); });
+    connect(&session_, &MachineSession::machineSetting, this,
+            [this](int id, double value) { settings_[id] = formatReal(value); });
     // A job may change the offsets; "$#" tells them again.
-    connect(&m_session, &MachineSession::jobEnded, this, [this] { m_parametersKnown = false; });
+    connect(&session_, &MachineSession::jobEnded, this, [this] { parametersKnown_ = false; });
 }
 
 QString MachineSetup::refusal() const
 {
-    if (m_session.isRunning())
+    if (session_.isRunning())
         return utf8(texts::kSetupDuringJob);
-    if (!m_session.transport().isOpen())
+    if (!session_.transport().isOpen())
         return utf8(texts::kSetupPortClosed);
-    if (isBusy() || m_session.isBusy())
+    if (isBusy() || session_.isBusy())
         return utf8(texts::kSetupBusy);
     return {};
 }
@@ -65,9 +65,9 @@ QString MachineSetup::begin(SetupOperation operation, std::deque<Step> steps)
 {
     if (const QString why = refusal(); !why.isEmpty())
         return why;
-    m_operation = operation;
-    m_steps = std::move(steps);
-    m_poll->start();
+    operation_ = operation;
+    steps_ = std::move(steps);
+    poll_->start();
     emit started(operation);
     next();
     return {};
@@ -75,16 +75,16 @@ QString MachineSetup::begin(SetupOperation operation, std::deque<Step> steps)
 
 void MachineSetup::next()
 {
-    if (m_operation == SetupOperation::HeldJog && !m_released)
+    if (operation_ == SetupOperation::HeldJog && !released_)
         return; // its pieces go out as the machine takes them
-    while (isBusy() && !m_waiting) {
-        if (m_steps.empty()) {
+    while (isBusy() && !waiting_) {
+        if (steps_.empty()) {
             succeed();
             return;
         }
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        if (m_session.isRunning()) {
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (session_.isRunning()) {
             fail(utf8(texts::kSetupDuringJob)); // a job started between two steps
             return;
         }
@@ -93,16 +93,16 @@ void MachineSetup::next()
             send(step.command);
             break;
         case Step::Kind::Parameters:
-            m_parameters.clear();
-            m_parametersKnown = false;
-            m_steps.push_front(run([this] { m_parametersKnown = true; }));
+            parameters_.clear();
+            parametersKnown_ = false;
+            steps_.push_front(run([this] { parametersKnown_ = true; }));
             send(QStringLiteral("$#"));
             break;
         case Step::Kind::AwaitStatus:
         case Step::Kind::AwaitIdle:
-            m_waiting = step.kind;
-            m_staleReports = m_session.protocol().statusRequestsUnanswered();
-            m_waitClock.start();
+            waiting_ = step.kind;
+            staleReports_ = session_.protocol().statusRequestsUnanswered();
+            waitClock_.start();
             // A report read now goes on from the event loop, not from inside this loop.
             poll();
             return;
@@ -115,51 +115,50 @@ void MachineSetup::next()
 
 void MachineSetup::goOn()
 {
-    m_waiting.reset();
+    waiting_.reset();
     QMetaObject::invokeMethod(this, &MachineSetup::next, Qt::QueuedConnection);
 }
 
 void MachineSetup::send(const QString &command)
 {
-    if (!m_session.transport().isOpen()) {
+    if (!session_.transport().isOpen()) {
         // A closed port answers every request at once: nothing would have moved.
         fail(utf8(texts::kSetupPortClosed));
         return;
     }
-    m_sentCommand = command;
-    m_errorCode.reset();
-    m_alarmCode.reset();
-    m_requestOut = true;
-    m_waiting = Step::Kind::Request;
-    if (m_session.requestWithoutReset(command) == StreamOutcome::AlreadyRunning) {
-        m_requestOut = false;
+    sentCommand_ = command;
+    errorCode_.reset();
+    alarmCode_.reset();
+    requestOut_ = true;
+    waiting_ = Step::Kind::Request;
+    if (session_.requestWithoutReset(command) == StreamOutcome::AlreadyRunning) {
+        requestOut_ = false;
         fail(utf8(texts::kSetupBusy));
     }
 }
 
 void MachineSetup::onRequestEnded(StreamOutcome outcome)
 {
-    if (!m_requestOut)
+    if (!requestOut_)
         return;
-    m_requestOut = false;
+    requestOut_ = false;
     if (outcome != StreamOutcome::Finished) {
         if (outcome == StreamOutcome::MachineError)
             fail(failureText());
         else if (outcome == StreamOutcome::DeviceLost || outcome == StreamOutcome::MachineSilent)
-            fail(m_session.lastFailureMessage().isEmpty() ? utf8(texts::kSetupNoStatus)
-                                                          : m_session.lastFailureMessage());
+            fail(session_.lastFailureMessage().isEmpty() ? utf8(texts::kSetupNoStatus) : session_.lastFailureMessage());
         else
             fail(utf8(texts::kSetupStopped));
         return;
     }
-    if (m_operation == SetupOperation::HeldJog) {
-        if (m_cancelOnAnswer) {
+    if (operation_ == SetupOperation::HeldJog) {
+        if (cancelOnAnswer_) {
             // The piece may have started after the cancel sent on release.
-            m_cancelOnAnswer = false;
-            m_session.cancelJog();
+            cancelOnAnswer_ = false;
+            session_.cancelJog();
         }
-        if (!m_released) {
-            m_waiting.reset();
+        if (!released_) {
+            waiting_.reset();
             sendHeldPiece();
             return;
         }
@@ -170,16 +169,16 @@ void MachineSetup::onRequestEnded(StreamOutcome outcome)
 
 void MachineSetup::onStatus(const MachineStatus &status)
 {
-    m_status = status;
+    status_ = status;
     emit statusChanged(status);
-    if (!m_waiting || *m_waiting == Step::Kind::Request)
+    if (!waiting_ || *waiting_ == Step::Kind::Request)
         return;
-    if (m_staleReports > 0) {
-        --m_staleReports; // asked for before the wait began
+    if (staleReports_ > 0) {
+        --staleReports_; // asked for before the wait began
         return;
     }
-    m_waitClock.start();
-    if (*m_waiting == Step::Kind::AwaitStatus || status.isIdle()) {
+    waitClock_.start();
+    if (*waiting_ == Step::Kind::AwaitStatus || status.isIdle()) {
         goOn();
     } else if (status.kind == MachineStateKind::Alarm) {
         fail(utf8(texts::kSetupAlarmState));
@@ -189,44 +188,42 @@ void MachineSetup::onStatus(const MachineStatus &status)
 void MachineSetup::poll()
 {
     if (!isBusy()) {
-        m_poll->stop();
+        poll_->stop();
         return;
     }
-    if (m_operation == SetupOperation::HeldJog && !m_released)
+    if (operation_ == SetupOperation::HeldJog && !released_)
         sendHeldPiece();
-    const bool waitingForStatus = m_waiting && *m_waiting != Step::Kind::Request;
-    if (!waitingForStatus && m_operation != SetupOperation::HeldJog)
+    const bool waitingForStatus = waiting_ && *waiting_ != Step::Kind::Request;
+    if (!waitingForStatus && operation_ != SetupOperation::HeldJog)
         return;
-    if (waitingForStatus && m_waitClock.elapsed() > kStatusWaitMs) {
+    if (waitingForStatus && waitClock_.elapsed() > kStatusWaitMs) {
         fail(utf8(texts::kSetupNoStatus));
         return;
     }
-    if (!m_session.isBusy())
-        m_session.takeWaiting(); // between requests the answers wait in the transport
-    m_session.pollStatus();
+    if (!session_.isBusy())
+        session_.takeWaiting(); // between requests the answers wait in the transport
+    session_.pollStatus();
 }
 
 QString MachineSetup::failureText() const
 {
-    if (m_alarmCode) {
-        if (m_operation == SetupOperation::Probe && *m_alarmCode == 5)
-            return utf8(texts::kProbeNoContact).arg(formatReal(m_probeDistanceMm));
-        if (m_operation == SetupOperation::Probe && *m_alarmCode == 4)
+    if (alarmCode_) {
+        if (operation_ == SetupOperation::Probe && *alarmCode_ == 5)
+            return utf8(texts::kProbeNoContact).arg(formatReal(probeDistanceMm_));
+        if (operation_ == SetupOperation::Probe && *alarmCode_ == 4)
             return utf8(texts::kProbeAlreadyTouching);
         return utf8(texts::kSetupAlarm)
-            .arg(QStringLiteral("ALARM:%1 %2")
-                     .arg(*m_alarmCode)
-                     .arg(m_session.protocol().reasons().alarm(*m_alarmCode)));
+            .arg(QStringLiteral("ALARM:%1 %2").arg(*alarmCode_).arg(session_.protocol().reasons().alarm(*alarmCode_)));
     }
     const QString reason =
-        m_errorCode
-            ? QStringLiteral("error:%1 %2").arg(*m_errorCode).arg(m_session.protocol().reasons().error(*m_errorCode))
-            : m_session.lastFailureMessage();
-    if (m_operation == SetupOperation::WriteSetting && m_sentCommand.startsWith(QLatin1Char('$'))) {
-        const QString setting = m_sentCommand.mid(1);
+        errorCode_
+            ? QStringLiteral("error:%1 %2").arg(*errorCode_).arg(session_.protocol().reasons().error(*errorCode_))
+            : session_.lastFailureMessage();
+    if (operation_ == SetupOperation::WriteSetting && sentCommand_.startsWith(QLatin1Char('$'))) {
+        const QString setting = sentCommand_.mid(1);
         return utf8(texts::kSettingRefused).arg(setting.section('=', 0, 0), setting.section('=', 1), reason);
     }
-    return utf8(texts::kSetupCommandRefused).arg(m_sentCommand, reason);
+    return utf8(texts::kSetupCommandRefused).arg(sentCommand_, reason);
 }
 
 void MachineSetup::fail(const QString &message) { end(false, message); }
@@ -237,48 +234,48 @@ void MachineSetup::end(bool ok, const QString &message)
 {
     if (!isBusy())
         return;
-    const SetupOperation operation = m_operation;
-    if (operation == SetupOperation::HeldJog && !m_released)
-        m_session.cancelJog(); // never leave a held jog running
-    m_operation = SetupOperation::None;
-    m_steps.clear();
-    m_waiting.reset();
-    m_released = false;
-    m_cancelOnAnswer = false;
-    m_poll->stop();
+    const SetupOperation operation = operation_;
+    if (operation == SetupOperation::HeldJog && !released_)
+        session_.cancelJog(); // never leave a held jog running
+    operation_ = SetupOperation::None;
+    steps_.clear();
+    waiting_.reset();
+    released_ = false;
+    cancelOnAnswer_ = false;
+    poll_->stop();
     // A request still out (an alarm came first) ends on its own; its answer is no longer ours.
-    m_requestOut = false;
+    requestOut_ = false;
     emit finished(operation, ok, message);
 }
 
 AxisValues MachineSetup::workOffset() const
 {
-    return m_parameters.value(QStringLiteral("G54")) + m_parameters.value(QStringLiteral("G92"));
+    return parameters_.value(QStringLiteral("G54")) + parameters_.value(QStringLiteral("G92"));
 }
 
 std::optional<AxisValues> MachineSetup::workPosition() const
 {
-    if (!m_status || !m_status->machinePosition)
+    if (!status_ || !status_->machinePosition)
         return std::nullopt;
-    if (m_status->positionKind == QLatin1String("WPos") || m_status->workOffsetReported || !m_parametersKnown)
-        return m_status->workPosition;
-    return *m_status->machinePosition - workOffset();
+    if (status_->positionKind == QLatin1String("WPos") || status_->workOffsetReported || !parametersKnown_)
+        return status_->workPosition;
+    return *status_->machinePosition - workOffset();
 }
 
 std::optional<AxisValues> MachineSetup::machinePosition() const
 {
-    if (!m_status || !m_status->machinePosition)
+    if (!status_ || !status_->machinePosition)
         return std::nullopt;
-    if (m_status->positionKind == QLatin1String("MPos") || m_status->workOffsetReported || !m_parametersKnown)
-        return m_status->machinePosition;
-    return *m_status->workPosition + workOffset();
+    if (status_->positionKind == QLatin1String("MPos") || status_->workOffsetReported || !parametersKnown_)
+        return status_->machinePosition;
+    return *status_->workPosition + workOffset();
 }
 
 QString MachineSetup::queryStatus()
 {
     // The offsets can be asked for only while the machine stands.
     const auto offsets = [this] {
-        if (m_status && (m_status->isIdle() || m_status->kind == MachineStateKind::Alarm))
+        if (status_ && (status_->isIdle() || status_->kind == MachineStateKind::Alarm))
             insertNext({parameters(), awaitStatus()});
     };
     return begin(SetupOperation::Status, {awaitStatus(), run(offsets)});
@@ -294,60 +291,60 @@ QString MachineSetup::jog(const AxisValues &delta, double feed)
 
 QString MachineSetup::startHeldJog(int axis, int direction, double feed)
 {
-    if (m_operation == SetupOperation::Jog && !m_session.isRunning()) {
+    if (operation_ == SetupOperation::Jog && !session_.isRunning()) {
         // The key's first step is still on its way: the held jog carries on from it.
-        m_operation = SetupOperation::HeldJog;
-        m_steps.clear();
-        if (m_waiting && *m_waiting != Step::Kind::Request)
-            m_waiting.reset();
+        operation_ = SetupOperation::HeldJog;
+        steps_.clear();
+        if (waiting_ && *waiting_ != Step::Kind::Request)
+            waiting_.reset();
     } else if (const QString why = refusal(); !why.isEmpty()) {
         return why;
     } else {
-        m_operation = SetupOperation::HeldJog;
-        m_steps.clear();
-        m_waiting.reset();
+        operation_ = SetupOperation::HeldJog;
+        steps_.clear();
+        waiting_.reset();
     }
     const double piece = feed / 60.0 * kHeldPieceSeconds;
-    m_heldStep = AxisValues{};
-    (axis == 0 ? m_heldStep.x : axis == 1 ? m_heldStep.y : m_heldStep.z) = direction < 0 ? -piece : piece;
-    m_heldFeed = feed;
-    m_released = false;
-    m_cancelOnAnswer = false;
-    m_heldAheadSeconds = 0;
-    m_heldClock.start();
-    m_poll->start();
+    heldStep_ = AxisValues{};
+    (axis == 0 ? heldStep_.x : axis == 1 ? heldStep_.y : heldStep_.z) = direction < 0 ? -piece : piece;
+    heldFeed_ = feed;
+    released_ = false;
+    cancelOnAnswer_ = false;
+    heldAheadSeconds_ = 0;
+    heldClock_.start();
+    poll_->start();
     sendHeldPiece();
     return {};
 }
 
 void MachineSetup::sendHeldPiece()
 {
-    if (m_released || m_requestOut || m_operation != SetupOperation::HeldJog)
+    if (released_ || requestOut_ || operation_ != SetupOperation::HeldJog)
         return;
-    const double elapsed = m_heldClock.restart() / 1000.0;
-    m_heldAheadSeconds = std::max(0.0, m_heldAheadSeconds - elapsed);
-    if (m_heldAheadSeconds + kHeldPieceSeconds > kHeldAheadSeconds + 1e-9)
+    const double elapsed = heldClock_.restart() / 1000.0;
+    heldAheadSeconds_ = std::max(0.0, heldAheadSeconds_ - elapsed);
+    if (heldAheadSeconds_ + kHeldPieceSeconds > kHeldAheadSeconds + 1e-9)
         return;
-    m_heldAheadSeconds += kHeldPieceSeconds;
-    send(jogCommand(m_heldStep, m_heldFeed));
+    heldAheadSeconds_ += kHeldPieceSeconds;
+    send(jogCommand(heldStep_, heldFeed_));
 }
 
 void MachineSetup::releaseHeldJog()
 {
-    if (m_operation != SetupOperation::HeldJog || m_released)
+    if (operation_ != SetupOperation::HeldJog || released_)
         return;
-    m_released = true;
-    m_session.cancelJog();
-    m_steps = {awaitIdle()};
-    if (m_requestOut) {
-        m_cancelOnAnswer = true; // waits for idle once the piece is answered
+    released_ = true;
+    session_.cancelJog();
+    steps_ = {awaitIdle()};
+    if (requestOut_) {
+        cancelOnAnswer_ = true; // waits for idle once the piece is answered
         return;
     }
-    m_waiting.reset();
+    waiting_.reset();
     next();
 }
 
-void MachineSetup::insertNext(std::deque<Step> steps) { m_steps.insert(m_steps.begin(), steps.begin(), steps.end()); }
+void MachineSetup::insertNext(std::deque<Step> steps) { steps_.insert(steps_.begin(), steps.begin(), steps.end()); }
 
 QString MachineSetup::zero(bool xy, bool z)
 {
@@ -356,8 +353,8 @@ QString MachineSetup::zero(bool xy, bool z)
     const auto zeroHere = [this, xy, z] {
         // Clearing G92 must not move the axes that are not zeroed: their share of it goes into
         // G54 first.
-        const AxisValues g54 = m_parameters.value(QStringLiteral("G54"));
-        const AxisValues g92 = m_parameters.value(QStringLiteral("G92"));
+        const AxisValues g54 = parameters_.value(QStringLiteral("G54"));
+        const AxisValues g92 = parameters_.value(QStringLiteral("G92"));
         QString keep;
         if (!xy && g92.x != 0)
             keep += QStringLiteral(" X") + mm(g54.x + g92.x);
@@ -383,20 +380,20 @@ QString MachineSetup::zero(bool xy, bool z)
 QString MachineSetup::probe(const ProbeSettings &settings)
 {
     const auto setZero = [this, settings] {
-        if (!m_probe || !m_probe->succeeded.value_or(false)) {
+        if (!probe_ || !probe_->succeeded.value_or(false)) {
             fail(utf8(texts::kProbeNoContact).arg(formatReal(settings.distanceMm)));
             return;
         }
         // The zero from where the probe touched, not from where the machine came to rest; the
         // G92 share of X and Y goes into G54 so that clearing it moves neither.
-        const AxisValues g54 = m_parameters.value(QStringLiteral("G54"));
-        const AxisValues g92 = m_parameters.value(QStringLiteral("G92"));
+        const AxisValues g54 = parameters_.value(QStringLiteral("G54"));
+        const AxisValues g92 = parameters_.value(QStringLiteral("G92"));
         QString offsets = QStringLiteral("G10 L2 P1");
         if (g92.x != 0)
             offsets += QStringLiteral(" X") + mm(g54.x + g92.x);
         if (g92.y != 0)
             offsets += QStringLiteral(" Y") + mm(g54.y + g92.y);
-        const double contactZ = m_probe->values.z;
+        const double contactZ = probe_->values.z;
         offsets += QStringLiteral(" Z") + mm(contactZ - settings.plateMm);
         const QString done = utf8(texts::kProbeDone).arg(formatReal(settings.plateMm), mm(contactZ));
         insertNext({request(offsets), request(QStringLiteral("G92.1")),
@@ -409,13 +406,13 @@ QString MachineSetup::probe(const ProbeSettings &settings)
             fail(utf8(texts::kSetupNoStatus));
             return;
         }
-        m_probe.reset();
+        probe_.reset();
         // Absolute, so that a failed probe leaves the machine in G90 as the program expects.
         insertNext({request(QStringLiteral("G21 G90 G38.2 Z%1 F%2")
                                 .arg(mm(work->z - settings.distanceMm), formatReal(settings.feed))),
                     run(setZero)});
     };
-    m_probeDistanceMm = settings.distanceMm;
+    probeDistanceMm_ = settings.distanceMm;
     return begin(SetupOperation::Probe, {awaitIdle(), parameters(), awaitStatus(), run(probeDown)});
 }
 
@@ -438,18 +435,18 @@ QString MachineSetup::trace(std::function<QStringList(const AxisValues &start)> 
 
 void MachineSetup::takeSettingsTable()
 {
-    m_settingsTable.clear();
-    for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it) {
+    settingsTable_.clear();
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it) {
         const GrblSettingInfo *info = grblSettingInfo(it.key());
-        m_settingsTable.push_back({it.key(), utf8(info ? info->name : texts::kSettingUnknown), it.value(),
-                                   info ? utf8(info->unit) : QString()});
+        settingsTable_.push_back({it.key(), utf8(info ? info->name : texts::kSettingUnknown), it.value(),
+                                  info ? utf8(info->unit) : QString()});
     }
     emit settingsRead();
 }
 
 QString MachineSetup::readSettings()
 {
-    return begin(SetupOperation::ReadSettings, {run([this] { m_settings.clear(); }), request(QStringLiteral("$$")),
+    return begin(SetupOperation::ReadSettings, {run([this] { settings_.clear(); }), request(QStringLiteral("$$")),
                                                 run([this] { takeSettingsTable(); })});
 }
 
@@ -465,7 +462,7 @@ QString MachineSetup::writeSetting(int id, const QString &value)
     const auto readBack = [this, id, text] {
         // The firmware may keep it otherwise (a whole number, say): what it shows is what counts.
         takeSettingsTable();
-        const QString back = m_settings.value(id);
+        const QString back = settings_.value(id);
         const auto wanted = parseReal(text);
         const auto read = parseReal(back);
         if (wanted && read && std::fabs(*wanted - *read) < 1e-6)
@@ -474,7 +471,7 @@ QString MachineSetup::writeSetting(int id, const QString &value)
             fail(utf8(texts::kSettingNotReadBack).arg(id).arg(back));
     };
     return begin(SetupOperation::WriteSetting,
-                 {request(QStringLiteral("$%1=%2").arg(id).arg(text)), run([this] { m_settings.clear(); }),
+                 {request(QStringLiteral("$%1=%2").arg(id).arg(text)), run([this] { settings_.clear(); }),
                   request(QStringLiteral("$$")), run(readBack)});
 }
 

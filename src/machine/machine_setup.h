@@ -56,8 +56,8 @@ public:
 
     explicit MachineSetup(MachineSession &session, QObject *parent = nullptr);
 
-    bool isBusy() const { return m_operation != SetupOperation::None; }
-    SetupOperation operation() const { return m_operation; }
+    bool isBusy() const { return operation_ != SetupOperation::None; }
+    SetupOperation operation() const { return operation_; }
 
     // Each starts an operation and returns an empty text, or says why it cannot start.
     QString queryStatus();
@@ -66,7 +66,7 @@ public:
     // jog still running is taken over.
     QString startHeldJog(int axis, int direction, double feed);
     void releaseHeldJog();
-    bool isHeldJogging() const { return m_operation == SetupOperation::HeldJog && !m_released; }
+    bool isHeldJogging() const { return operation_ == SetupOperation::HeldJog && !released_; }
     QString zero(bool xy, bool z);
     QString probe(const ProbeSettings &settings);
     // Sends the lines that `traceFrom` makes from the work position the bit starts at, and
@@ -76,13 +76,13 @@ public:
     QString writeSetting(int id, const QString &value);
 
     // The last status report, with the work position as exact as the offsets known allow.
-    const std::optional<MachineStatus> &lastStatus() const { return m_status; }
+    const std::optional<MachineStatus> &lastStatus() const { return status_; }
     std::optional<AxisValues> workPosition() const;
     std::optional<AxisValues> machinePosition() const;
     // "$$" as last read.
-    const QList<SettingRow> &settingsTable() const { return m_settingsTable; }
+    const QList<SettingRow> &settingsTable() const { return settingsTable_; }
     // The last probe's report.
-    const std::optional<ParameterReport> &lastProbe() const { return m_probe; }
+    const std::optional<ParameterReport> &lastProbe() const { return probe_; }
 
 signals:
     // An operation began; finished() follows when it ends, whichever way.
@@ -124,33 +124,33 @@ private:
     // The offset the work position is measured from, as "$#" said (G54 + G92).
     AxisValues workOffset() const;
 
-    MachineSession &m_session;
-    QTimer *m_poll;
-    SetupOperation m_operation = SetupOperation::None;
-    std::deque<Step> m_steps;
-    std::optional<Step::Kind> m_waiting; // what the current step waits for
-    bool m_requestOut = false;
-    QString m_sentCommand;
-    std::optional<int> m_errorCode;
-    std::optional<int> m_alarmCode;
-    QElapsedTimer m_waitClock;
-    int m_staleReports = 0; // reports still to come that were asked for before the wait
+    MachineSession &session_;
+    QTimer *poll_;
+    SetupOperation operation_ = SetupOperation::None;
+    std::deque<Step> steps_;
+    std::optional<Step::Kind> waiting_; // what the current step waits for
+    bool requestOut_ = false;
+    QString sentCommand_;
+    std::optional<int> errorCode_;
+    std::optional<int> alarmCode_;
+    QElapsedTimer waitClock_;
+    int staleReports_ = 0; // reports still to come that were asked for before the wait
 
-    std::optional<MachineStatus> m_status;
-    QMap<QString, AxisValues> m_parameters;
-    bool m_parametersKnown = false;
-    std::optional<ParameterReport> m_probe;
-    double m_probeDistanceMm = 0;
-    QMap<int, QString> m_settings;
-    QList<SettingRow> m_settingsTable;
+    std::optional<MachineStatus> status_;
+    QMap<QString, AxisValues> parameters_;
+    bool parametersKnown_ = false;
+    std::optional<ParameterReport> probe_;
+    double probeDistanceMm_ = 0;
+    QMap<int, QString> settings_;
+    QList<SettingRow> settingsTable_;
 
     // The held jog.
-    AxisValues m_heldStep;
-    double m_heldFeed = 0;
-    bool m_released = false;
-    bool m_cancelOnAnswer = false;
-    double m_heldAheadSeconds = 0; // travel sent but not yet run, as far as time tells
-    QElapsedTimer m_heldClock;
+    AxisValues heldStep_;
+    double heldFeed_ = 0;
+    bool released_ = false;
+    bool cancelOnAnswer_ = false;
+    double heldAheadSeconds_ = 0; // travel sent but not yet run, as far as time tells
+    QElapsedTimer heldClock_;
 };
 
 } // namespace koruvan

@@ -36,18 +36,18 @@ bool SerialLink::open(const QString &name)
 {
     if (isOpen())
         return true;
-    m_device = name;
-    m_lastError.clear();
-    m_failed = false;
-    m_buffer.clear();
-    delete m_port;
-    m_port = new QSerialPort(this);
+    device_ = name;
+    lastError_.clear();
+    failed_ = false;
+    buffer_.clear();
+    delete port_;
+    port_ = new QSerialPort(this);
     // A relative name is a path from the current directory, not a name under /dev.
-    m_port->setPortName(QFileInfo(serialDevicePath(name)).absoluteFilePath());
-    connect(m_port, &QSerialPort::readyRead, this, &SerialLink::readyRead);
-    QSerialPort *port = m_port;
+    port_->setPortName(QFileInfo(serialDevicePath(name)).absoluteFilePath());
+    connect(port_, &QSerialPort::readyRead, this, &SerialLink::readyRead);
+    QSerialPort *port = port_;
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-        if (port != m_port || !port->isOpen())
+        if (port != port_ || !port->isOpen())
             return;
         if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
             if (hungUp(port->handle())) {
@@ -64,43 +64,43 @@ bool SerialLink::open(const QString &name)
             fail(port->errorString());
         }
     });
-    if (m_port->open(QIODevice::ReadWrite))
+    if (port_->open(QIODevice::ReadWrite))
         return true;
 
-    const QString path = m_port->portName();
-    const bool permission = m_port->error() == QSerialPort::PermissionError && QFileInfo::exists(path) &&
+    const QString path = port_->portName();
+    const bool permission = port_->error() == QSerialPort::PermissionError && QFileInfo::exists(path) &&
                             ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
-    m_lastError = QString::fromUtf8(texts::kCannotOpenDevice).arg(name, m_port->errorString());
+    lastError_ = QString::fromUtf8(texts::kCannotOpenDevice).arg(name, port_->errorString());
     if (permission)
-        m_lastError += QLatin1Char('\n') + QString::fromUtf8(texts::kDialoutHint);
-    m_port->deleteLater();
-    m_port = nullptr;
+        lastError_ += QLatin1Char('\n') + QString::fromUtf8(texts::kDialoutHint);
+    port_->deleteLater();
+    port_ = nullptr;
     return false;
 }
 
-bool SerialLink::isOpen() const { return m_port && m_port->isOpen(); }
+bool SerialLink::isOpen() const { return port_ && port_->isOpen(); }
 
 void SerialLink::close()
 {
     const bool wasOpen = isOpen();
     if (wasOpen)
-        m_port->close();
-    m_buffer.clear();
+        port_->close();
+    buffer_.clear();
     if (wasOpen)
         emit closed();
 }
 
 void SerialLink::fail(const QString &reason)
 {
-    if (!m_port || !m_port->isOpen())
+    if (!port_ || !port_->isOpen())
         return;
-    const QString message = QString::fromUtf8(texts::kDeviceLost).arg(m_device, reason);
-    QSerialPort *port = m_port;
-    m_failed = true;
+    const QString message = QString::fromUtf8(texts::kDeviceLost).arg(device_, reason);
+    QSerialPort *port = port_;
+    failed_ = true;
     // The port is inside its own notification here; it is closed once that returns, and
     // counts as closed from now on.
-    m_port = nullptr;
-    m_buffer.clear();
+    port_ = nullptr;
+    buffer_.clear();
     QTimer::singleShot(0, port, [port] {
         port->close();
         port->deleteLater();
@@ -112,9 +112,9 @@ bool SerialLink::configure()
 {
     if (!isOpen())
         return false;
-    return m_port->setBaudRate(115200) && m_port->setDataBits(QSerialPort::Data8) &&
-           m_port->setParity(QSerialPort::NoParity) && m_port->setStopBits(QSerialPort::OneStop) &&
-           m_port->setFlowControl(QSerialPort::NoFlowControl);
+    return port_->setBaudRate(115200) && port_->setDataBits(QSerialPort::Data8) &&
+           port_->setParity(QSerialPort::NoParity) && port_->setStopBits(QSerialPort::OneStop) &&
+           port_->setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void SerialLink::pull(int timeoutMs)
@@ -122,27 +122,27 @@ void SerialLink::pull(int timeoutMs)
     if (!isOpen())
         return;
     int pending = 0;
-    if (::ioctl(m_port->handle(), FIONREAD, &pending) != 0)
+    if (::ioctl(port_->handle(), FIONREAD, &pending) != 0)
         pending = 0;
     if (pending > 0)
-        m_port->waitForReadyRead(0);
-    else if (timeoutMs > 0 && m_port->bytesAvailable() == 0)
-        m_port->waitForReadyRead(timeoutMs);
+        port_->waitForReadyRead(0);
+    else if (timeoutMs > 0 && port_->bytesAvailable() == 0)
+        port_->waitForReadyRead(timeoutMs);
     if (isOpen()) {
-        m_buffer += m_port->readAll();
-        if (m_port->error() == QSerialPort::TimeoutError)
-            m_port->clearError();
+        buffer_ += port_->readAll();
+        if (port_->error() == QSerialPort::TimeoutError)
+            port_->clearError();
     }
 }
 
 QByteArray SerialLink::readBlock(int maxBytes, int timeoutMs)
 {
-    if (m_buffer.isEmpty())
+    if (buffer_.isEmpty())
         pull(timeoutMs);
     else
         pull(0);
-    const QByteArray block = m_buffer.left(maxBytes);
-    m_buffer.remove(0, block.size());
+    const QByteArray block = buffer_.left(maxBytes);
+    buffer_.remove(0, block.size());
     return block;
 }
 
@@ -151,8 +151,8 @@ bool SerialLink::send(const QByteArray &bytes)
     if (!isOpen())
         return false;
     // Written out by the event loop; a write error closes the link then.
-    if (m_port->write(bytes) != bytes.size()) {
-        fail(m_port->errorString());
+    if (port_->write(bytes) != bytes.size()) {
+        fail(port_->errorString());
         return false;
     }
     return true;
@@ -162,20 +162,20 @@ bool SerialLink::finishWriting(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (isOpen() && m_port->bytesToWrite() > 0) {
+    while (isOpen() && port_->bytesToWrite() > 0) {
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0 || !m_port->waitForBytesWritten(static_cast<int>(left)))
+        if (left <= 0 || !port_->waitForBytesWritten(static_cast<int>(left)))
             return false;
     }
     return isOpen();
 }
 
-void SerialLink::discardLineBuffer() { m_buffer.clear(); }
+void SerialLink::discardLineBuffer() { buffer_.clear(); }
 
 qint64 SerialLink::bytesWaiting()
 {
     pull(0);
-    return m_buffer.size();
+    return buffer_.size();
 }
 
 QByteArray SerialLink::readLine(int timeoutMs, bool *timedOut)
@@ -185,10 +185,10 @@ QByteArray SerialLink::readLine(int timeoutMs, bool *timedOut)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const qsizetype end = m_buffer.indexOf("\r\n");
+        const qsizetype end = buffer_.indexOf("\r\n");
         if (end >= 0) {
-            const QByteArray line = m_buffer.left(end);
-            m_buffer.remove(0, end + 2);
+            const QByteArray line = buffer_.left(end);
+            buffer_.remove(0, end + 2);
             return line;
         }
         const qint64 left = timeoutMs - clock.elapsed();
@@ -197,9 +197,9 @@ QByteArray SerialLink::readLine(int timeoutMs, bool *timedOut)
                 *timedOut = true;
             return {};
         }
-        const qsizetype before = m_buffer.size();
+        const qsizetype before = buffer_.size();
         pull(static_cast<int>(left));
-        if (m_buffer.size() == before && clock.elapsed() >= timeoutMs) {
+        if (buffer_.size() == before && clock.elapsed() >= timeoutMs) {
             if (timedOut)
                 *timedOut = true;
             return {};
@@ -209,10 +209,10 @@ QByteArray SerialLink::readLine(int timeoutMs, bool *timedOut)
 
 QByteArray SerialLink::readWaiting(qint64 count)
 {
-    if (count > m_buffer.size())
+    if (count > buffer_.size())
         pull(0);
-    const QByteArray bytes = m_buffer.left(count);
-    m_buffer.remove(0, bytes.size());
+    const QByteArray bytes = buffer_.left(count);
+    buffer_.remove(0, bytes.size());
     return bytes;
 }
 

@@ -23,10 +23,10 @@ public:
     bool open(const QString &name) override;
     bool isOpen() const override;
     void close() override;
-    QString lastError() const override { return m_lastError; }
-    QString deviceName() const { return m_device; }
+    QString lastError() const override { return lastError_; }
+    QString deviceName() const { return device_; }
     // True from a device failure until the next open().
-    bool hasFailed() const override { return m_failed; }
+    bool hasFailed() const override { return failed_; }
 
     // 115200 8N1, no software or hardware flow control.
     bool configure();
@@ -55,11 +55,11 @@ private:
     void pull(int timeoutMs);
     void fail(const QString &reason);
 
-    QSerialPort *m_port = nullptr;
-    QByteArray m_buffer; // received, not yet read
-    QString m_device;
-    QString m_lastError;
-    bool m_failed = false;
+    QSerialPort *port_ = nullptr;
+    QByteArray buffer_; // received, not yet read
+    QString device_;
+    QString lastError_;
+    bool failed_ = false;
 };
 
 } // namespace koruvan

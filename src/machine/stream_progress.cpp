@@ -11,46 +11,45 @@ namespace koruvan {
 void StreamProgress::start(const QStringList &lines, StreamMode mode, int lineWaitMs, bool sending,
                            const MotionSettings &settings)
 {
-    m_lines = lines;
-    m_mode = mode;
-    m_lineWaitMs = lineWaitMs;
-    m_sending = sending;
-    m_done = 0;
-    m_clock.start();
-    m_settings = settings;
-    m_summary =
-        mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings, m_feedOverride) : ToolpathSummary{};
+    lines_ = lines;
+    mode_ = mode;
+    lineWaitMs_ = lineWaitMs;
+    sending_ = sending;
+    done_ = 0;
+    clock_.start();
+    settings_ = settings;
+    summary_ = mode == StreamMode::Acknowledged ? summarizeToolpath(lines, settings, feedOverride_) : ToolpathSummary{};
 }
 
 void StreamProgress::setFeedOverride(int percent)
 {
-    if (percent == m_feedOverride)
+    if (percent == feedOverride_)
         return;
-    m_feedOverride = percent;
-    if (m_mode == StreamMode::Acknowledged && !m_lines.isEmpty())
-        m_summary = summarizeToolpath(m_lines, m_settings, percent);
+    feedOverride_ = percent;
+    if (mode_ == StreamMode::Acknowledged && !lines_.isEmpty())
+        summary_ = summarizeToolpath(lines_, settings_, percent);
 }
 
-double StreamProgress::elapsedSeconds() const { return m_clock.isValid() ? m_clock.elapsed() / 1000.0 : 0.0; }
+double StreamProgress::elapsedSeconds() const { return clock_.isValid() ? clock_.elapsed() / 1000.0 : 0.0; }
 
 double StreamProgress::remainingSeconds()
 {
-    const int left = std::max(0, total() - m_done);
+    const int left = std::max(0, total() - done_);
     if (left == 0)
         return 0; // every line is done: the job is over, whatever the machine still finishes
-    if (m_mode == StreamMode::FixedWait)
-        return left * (m_lineWaitMs / 1000.0);
-    const int answered = std::min(m_done, static_cast<int>(m_summary.answeredAt.size()));
-    const double run = answered > 0 ? m_summary.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;
-    return std::max(0.0, m_summary.seconds - run);
+    if (mode_ == StreamMode::FixedWait)
+        return left * (lineWaitMs_ / 1000.0);
+    const int answered = std::min(done_, static_cast<int>(summary_.answeredAt.size()));
+    const double run = answered > 0 ? summary_.answeredAt[static_cast<std::size_t>(answered - 1)] : 0.0;
+    return std::max(0.0, summary_.seconds - run);
 }
 
 QString StreamProgress::text()
 {
-    if (!m_sending)
+    if (!sending_)
         return QString::fromUtf8(texts::kNothingSentProgress);
     return QString::fromUtf8(texts::kProgress)
-        .arg(m_done)
+        .arg(done_)
         .arg(total())
         .arg(formatDuration(elapsedSeconds()), formatDuration(remainingSeconds()));
 }

@@ -18,14 +18,14 @@ class StreamProgress
 public:
     void start(const QStringList &lines, StreamMode mode, int lineWaitMs, bool sending,
                const MotionSettings &settings = {});
-    void lineDone() { ++m_done; }
+    void lineDone() { ++done_; }
     // The machine runs its feed moves at `percent` of the program's feeds: the time left
     // stretches or shrinks with it.
     void setFeedOverride(int percent);
 
-    int done() const { return m_done; }
-    int total() const { return static_cast<int>(m_lines.size()); }
-    bool sending() const { return m_sending; }
+    int done() const { return done_; }
+    int total() const { return static_cast<int>(lines_.size()); }
+    bool sending() const { return sending_; }
     double elapsedSeconds() const;
     // Negative when unknown; 0 once every line is done.
     double remainingSeconds();
@@ -33,15 +33,15 @@ public:
     QString text();
 
 private:
-    QStringList m_lines;
-    StreamMode m_mode = StreamMode::FixedWait;
-    int m_lineWaitMs = 0;
-    bool m_sending = false;
-    int m_done = 0;
-    int m_feedOverride = 100;
-    QElapsedTimer m_clock;
-    ToolpathSummary m_summary;
-    MotionSettings m_settings;
+    QStringList lines_;
+    StreamMode mode_ = StreamMode::FixedWait;
+    int lineWaitMs_ = 0;
+    bool sending_ = false;
+    int done_ = 0;
+    int feedOverride_ = 100;
+    QElapsedTimer clock_;
+    ToolpathSummary summary_;
+    MotionSettings settings_;
 };
 
 } // namespace koruvan

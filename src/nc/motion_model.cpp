@@ -59,9 +59,9 @@ std::optional<std::pair<int, double>> parseSettingLine(const QByteArray &line)
     return std::make_pair(match.captured(1).toInt(), value);
 }
 
-MotionPlanner::MotionPlanner(const MotionSettings &settings) : m_settings(settings)
+MotionPlanner::MotionPlanner(const MotionSettings &settings) : settings_(settings)
 {
-    m_settings.plannerBlocks = std::max(1, m_settings.plannerBlocks);
+    settings_.plannerBlocks = std::max(1, settings_.plannerBlocks);
 }
 
 void MotionPlanner::addMove(const Point3 &from, const Point3 &to, double feedMmPerMin, bool rapid)
@@ -78,17 +78,17 @@ void MotionPlanner::addMove(const Point3 &from, const Point3 &to, double feedMmP
     for (double &component : unit)
         component /= length;
 
-    const double rapidRate = limitAlong(m_settings.maxRateMmPerMin, unit);
+    const double rapidRate = limitAlong(settings_.maxRateMmPerMin, unit);
     double nominal = rapid ? rapidRate : std::min(feedMmPerMin, rapidRate);
     nominal = std::max(nominal, kMinimumFeedMmPerMin) / 60.0;
 
     Block block;
     block.length = length;
     block.nominal = nominal;
-    block.acceleration = limitAlong(m_settings.accelerationMmPerS2, unit);
-    block.pauseBefore = m_pendingPause;
-    m_pendingPause = 0;
-    if (m_empty) {
+    block.acceleration = limitAlong(settings_.accelerationMmPerS2, unit);
+    block.pauseBefore = pendingPause_;
+    pendingPause_ = 0;
+    if (empty_) {
         block.fromRest = true;
     } else {
         // The speed at which the corner between the two moves deviates from a sharp one by
@@ -96,8 +96,8 @@ void MotionPlanner::addMove(const Point3 &from, const Point3 &to, double feedMmP
         double cosTheta = 0;
         Point3 junction{};
         for (std::size_t i = 0; i < 3; ++i) {
-            cosTheta -= m_previousUnit[i] * unit[i];
-            junction[i] = unit[i] - m_previousUnit[i];
+            cosTheta -= previousUnit_[i] * unit[i];
+            junction[i] = unit[i] - previousUnit_[i];
         }
         double junctionSquared;
         if (cosTheta > 0.999999) {
@@ -111,28 +111,28 @@ void MotionPlanner::addMove(const Point3 &from, const Point3 &to, double feedMmP
             norm = std::sqrt(norm);
             for (double &component : junction)
                 component /= norm;
-            const double acceleration = limitAlong(m_settings.accelerationMmPerS2, junction);
+            const double acceleration = limitAlong(settings_.accelerationMmPerS2, junction);
             const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
-            junctionSquared = acceleration * m_settings.junctionDeviationMm * sinHalf / (1.0 - sinHalf);
+            junctionSquared = acceleration * settings_.junctionDeviationMm * sinHalf / (1.0 - sinHalf);
         }
-        const double slower = std::min(nominal, m_previousNominal);
+        const double slower = std::min(nominal, previousNominal_);
         block.maxEntrySquared = std::min(junctionSquared, slower * slower);
     }
-    m_blocks.push_back(block);
-    m_previousUnit = unit;
-    m_previousNominal = nominal;
-    m_empty = false;
-    m_planned = false;
+    blocks_.push_back(block);
+    previousUnit_ = unit;
+    previousNominal_ = nominal;
+    empty_ = false;
+    planned_ = false;
 }
 
-void MotionPlanner::synchronize() { m_empty = true; }
+void MotionPlanner::synchronize() { empty_ = true; }
 
 void MotionPlanner::dwell(double seconds)
 {
     synchronize();
     if (seconds > 0)
-        m_pendingPause += seconds;
-    m_planned = false;
+        pendingPause_ += seconds;
+    planned_ = false;
 }
 
 double MotionPlanner::profileSeconds(double lengthMm, double entry, double exit, double nominal, double acceleration)
@@ -156,49 +156,49 @@ double MotionPlanner::profileSeconds(double lengthMm, double entry, double exit,
 
 void MotionPlanner::plan()
 {
-    if (m_planned)
+    if (planned_)
         return;
     const int count = blockCount();
-    const int window = m_settings.plannerBlocks;
-    m_finish.assign(m_blocks.size(), 0.0);
+    const int window = settings_.plannerBlocks;
+    finish_.assign(blocks_.size(), 0.0);
     double time = 0;
     double entrySquared = 0;
     for (int i = 0; i < count; ++i) {
-        const Block &block = m_blocks[static_cast<std::size_t>(i)];
+        const Block &block = blocks_[static_cast<std::size_t>(i)];
         time += block.pauseBefore;
         if (block.fromRest)
             entrySquared = 0;
         // What the planner holds when this block starts: at most `window` blocks, none past
         // a point where the machine waits; the last of them has to stop.
         int last = i;
-        while (last + 1 < count && last + 1 - i < window && !m_blocks[static_cast<std::size_t>(last + 1)].fromRest)
+        while (last + 1 < count && last + 1 - i < window && !blocks_[static_cast<std::size_t>(last + 1)].fromRest)
             ++last;
         double exitSquared = 0;
         for (int k = last; k > i; --k) {
-            const Block &later = m_blocks[static_cast<std::size_t>(k)];
+            const Block &later = blocks_[static_cast<std::size_t>(k)];
             exitSquared = std::min(later.maxEntrySquared, exitSquared + 2 * later.acceleration * later.length);
         }
         exitSquared = std::min(exitSquared, entrySquared + 2 * block.acceleration * block.length);
         time += profileSeconds(block.length, std::sqrt(entrySquared), std::sqrt(exitSquared), block.nominal,
                                block.acceleration);
-        m_finish[static_cast<std::size_t>(i)] = time;
+        finish_[static_cast<std::size_t>(i)] = time;
         entrySquared = exitSquared;
     }
-    m_planned = true;
+    planned_ = true;
 }
 
 double MotionPlanner::totalSeconds()
 {
     plan();
-    return (m_finish.empty() ? 0.0 : m_finish.back()) + m_pendingPause;
+    return (finish_.empty() ? 0.0 : finish_.back()) + pendingPause_;
 }
 
 double MotionPlanner::finishTime(int index)
 {
     plan();
-    if (index < 0 || m_finish.empty())
+    if (index < 0 || finish_.empty())
         return 0;
-    return m_finish[static_cast<std::size_t>(std::min(index, blockCount() - 1))];
+    return finish_[static_cast<std::size_t>(std::min(index, blockCount() - 1))];
 }
 
 } // namespace koruvan

@@ -45,7 +45,7 @@ public:
     // A pause of `seconds` after the queued moves have run.
     void dwell(double seconds);
 
-    int blockCount() const { return static_cast<int>(m_blocks.size()); }
+    int blockCount() const { return static_cast<int>(blocks_.size()); }
     // Seconds from the start until everything added has run.
     double totalSeconds();
     // Seconds from the start until block `index` has run (0 before the first).
@@ -67,14 +67,14 @@ private:
     };
     void plan();
 
-    MotionSettings m_settings;
-    std::vector<Block> m_blocks;
-    std::vector<double> m_finish; // per block, once planned
-    Point3 m_previousUnit{0, 0, 0};
-    double m_previousNominal = 0;
-    bool m_empty = true;       // nothing queued since the last synchronisation
-    double m_pendingPause = 0; // dwells after the last block
-    bool m_planned = false;
+    MotionSettings settings_;
+    std::vector<Block> blocks_;
+    std::vector<double> finish_; // per block, once planned
+    Point3 previousUnit_{0, 0, 0};
+    double previousNominal_ = 0;
+    bool empty_ = true;       // nothing queued since the last synchronisation
+    double pendingPause_ = 0; // dwells after the last block
+    bool planned_ = false;
 };
 
 } // namespace koruvan

@@ -12,49 +12,49 @@ class FakeTransport : public MachineTransport
 public:
     bool open(const QString &) override
     {
-        m_open = true;
-        m_failed = false;
+        open_ = true;
+        failed_ = false;
         return true;
     }
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return open_; }
     void close() override
     {
-        if (!m_open)
+        if (!open_)
             return;
-        m_open = false;
+        open_ = false;
         emit closed();
     }
     QString lastError() const override { return {}; }
-    bool hasFailed() const override { return m_failed; }
+    bool hasFailed() const override { return failed_; }
     bool send(const QByteArray &bytes) override
     {
-        if (!m_open)
+        if (!open_)
             return false;
         written += bytes;
         return true;
     }
-    QByteArray readAll() override { return std::exchange(m_incoming, {}); }
+    QByteArray readAll() override { return std::exchange(incoming_, {}); }
 
     // The machine sends `bytes`.
     void arrive(const QByteArray &bytes)
     {
-        m_incoming += bytes;
+        incoming_ += bytes;
         emit readyRead();
     }
     // The device goes away, as an unplugged one.
     void unplug()
     {
-        m_open = false;
-        m_failed = true;
+        open_ = false;
+        failed_ = true;
         emit deviceLost(QStringLiteral("gone"));
     }
 
     QByteArray written;
 
 private:
-    QByteArray m_incoming;
-    bool m_open = false;
-    bool m_failed = false;
+    QByteArray incoming_;
+    bool open_ = false;
+    bool failed_ = false;
 };
 
 } // namespace koruvan::testing

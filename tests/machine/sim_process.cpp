@@ -22,29 +22,29 @@ bool simAvailable()
 
 SimProcess::~SimProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(3000))
+            process_.kill();
+        process_.waitForFinished(3000);
     }
 }
 
 bool SimProcess::start(const QStringList &options)
 {
 #ifdef KORUVAN_MACHINE_SIM
-    m_process.setProgram(QStringLiteral(KORUVAN_MACHINE_SIM));
-    m_process.setArguments(QStringList{QStringLiteral("--log"), m_dir.filePath(QStringLiteral("sim.log"))} + options);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start();
-    if (!m_process.waitForStarted(5000))
+    process_.setProgram(QStringLiteral(KORUVAN_MACHINE_SIM));
+    process_.setArguments(QStringList{QStringLiteral("--log"), dir_.filePath(QStringLiteral("sim.log"))} + options);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start();
+    if (!process_.waitForStarted(5000))
         return false;
     QElapsedTimer clock;
     clock.start();
-    while (!m_process.canReadLine() && clock.elapsed() < 5000)
-        m_process.waitForReadyRead(100);
-    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    return !m_device.isEmpty();
+    while (!process_.canReadLine() && clock.elapsed() < 5000)
+        process_.waitForReadyRead(100);
+    device_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    return !device_.isEmpty();
 #else
     Q_UNUSED(options);
     return false;
@@ -53,7 +53,7 @@ bool SimProcess::start(const QStringList &options)
 
 QStringList SimProcess::records() const
 {
-    QFile file(m_dir.filePath(QStringLiteral("sim.log")));
+    QFile file(dir_.filePath(QStringLiteral("sim.log")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
@@ -84,8 +84,8 @@ long SimProcess::droppedBytes() const
 
 void SimProcess::kill()
 {
-    m_process.kill();
-    m_process.waitForFinished(3000);
+    process_.kill();
+    process_.waitForFinished(3000);
 }
 
 bool syncWith(SerialLink &link, int timeoutMs)

@@ -24,7 +24,7 @@ public:
 
     // Starts the stand-in with a log and the given options; false if it did not come up.
     bool start(const QStringList &options = {});
-    QString device() const { return m_device; }
+    QString device() const { return device_; }
     // Lines the stand-in executed, in order (the log without its "# " records).
     QStringList acceptedLines() const;
     // Every record of the log.
@@ -34,9 +34,9 @@ public:
     void kill();
 
 private:
-    QProcess m_process;
-    QTemporaryDir m_dir;
-    QString m_device;
+    QProcess process_;
+    QTemporaryDir dir_;
+    QString device_;
 };
 
 // A bare pseudo-terminal in raw mode: the test plays the machine on its master side and

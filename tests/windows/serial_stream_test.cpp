@@ -924,11 +924,10 @@ class PtyController : public QObject
 public:
     enum class Behaviour { AlarmAfterLastOk, StuckInHold, TalksNeverAnswers };
     PtyController(testing::BarePty &pty, Behaviour behaviour, QByteArray lastLine)
-        : m_pty(pty), m_behaviour(behaviour), m_lastLine(std::move(lastLine)),
-          m_notifier(pty.master, QSocketNotifier::Read)
+        : pty_(pty), behaviour_(behaviour), lastLine_(std::move(lastLine)), notifier_(pty.master, QSocketNotifier::Read)
     {
-        connect(&m_notifier, &QSocketNotifier::activated, this, &PtyController::read);
-        connect(&m_noise, &QTimer::timeout, this, [this] { say("[garbage]\r\n"); });
+        connect(&notifier_, &QSocketNotifier::activated, this, &PtyController::read);
+        connect(&noise_, &QTimer::timeout, this, [this] { say("[garbage]\r\n"); });
         say("Grbl 1.1h ['$' for help]\r\n");
     }
     bool reset = false;
@@ -937,48 +936,48 @@ public:
 private:
     void say(const QByteArray &bytes)
     {
-        [[maybe_unused]] const ssize_t n = ::write(m_pty.master, bytes.constData(), bytes.size());
+        [[maybe_unused]] const ssize_t n = ::write(pty_.master, bytes.constData(), bytes.size());
     }
     void read()
     {
         char chunk[256];
-        const ssize_t n = ::read(m_pty.master, chunk, sizeof chunk);
+        const ssize_t n = ::read(pty_.master, chunk, sizeof chunk);
         for (ssize_t i = 0; i < n; ++i) {
             const char c = chunk[i];
             if (c == 0x18) {
                 reset = true;
             } else if (c == '?') {
-                if (m_behaviour == Behaviour::TalksNeverAnswers && jobStarted)
+                if (behaviour_ == Behaviour::TalksNeverAnswers && jobStarted)
                     continue;
-                const bool after = m_answeredLast;
-                const char *state = !after ? "Idle" : m_behaviour == Behaviour::AlarmAfterLastOk ? "Alarm" : "Hold:0";
+                const bool after = answeredLast_;
+                const char *state = !after ? "Idle" : behaviour_ == Behaviour::AlarmAfterLastOk ? "Alarm" : "Hold:0";
                 say(QByteArray("<") + state + "|MPos:0.000,0.000,0.000|FS:0,0>\r\n");
             } else if (c == '\r') {
-                const bool setUp = m_line == "$$" || m_line == "$H";
+                const bool setUp = line_ == "$$" || line_ == "$H";
                 jobStarted = jobStarted || !setUp;
-                if (m_behaviour == Behaviour::TalksNeverAnswers && !setUp) {
-                    m_noise.start(50);
+                if (behaviour_ == Behaviour::TalksNeverAnswers && !setUp) {
+                    noise_.start(50);
                 } else {
                     say("ok\r\n");
-                    if (m_line == m_lastLine) {
-                        m_answeredLast = true;
-                        if (m_behaviour == Behaviour::AlarmAfterLastOk)
+                    if (line_ == lastLine_) {
+                        answeredLast_ = true;
+                        if (behaviour_ == Behaviour::AlarmAfterLastOk)
                             QTimer::singleShot(300, this, [this] { say("ALARM:1\r\n"); });
                     }
                 }
-                m_line.clear();
+                line_.clear();
             } else {
-                m_line += c;
+                line_ += c;
             }
         }
     }
-    testing::BarePty &m_pty;
-    Behaviour m_behaviour;
-    QByteArray m_lastLine;
-    QSocketNotifier m_notifier;
-    QTimer m_noise;
-    QByteArray m_line;
-    bool m_answeredLast = false;
+    testing::BarePty &pty_;
+    Behaviour behaviour_;
+    QByteArray lastLine_;
+    QSocketNotifier notifier_;
+    QTimer noise_;
+    QByteArray line_;
+    bool answeredLast_ = false;
 };
 
 TEST_F(WindowStreaming, AJobAlwaysEndsWithAMessageWhateverTheController)

@@ -77,7 +77,7 @@ bool takesText(const QWidget *widget)
 
 } // namespace
 
-MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *parent) : QWidget(parent), m_setup(setup)
+MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *parent) : QWidget(parent), setup_(setup)
 {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("machineSettingsWindow"));
@@ -99,30 +99,30 @@ MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *paren
     resize(460, 600);
 
     connect(reloadButton, &QPushButton::clicked, this, [this] {
-        if (const QString why = m_setup.readSettings(); !why.isEmpty())
+        if (const QString why = setup_.readSettings(); !why.isEmpty())
             settingsMessage->setText(why);
     });
-    connect(&m_setup, &MachineSetup::settingsRead, this, &MachineSettingsWindow::showTable);
+    connect(&setup_, &MachineSetup::settingsRead, this, &MachineSettingsWindow::showTable);
     connect(settingsTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_filling || item->column() != 2)
+        if (filling_ || item->column() != 2)
             return;
         const int id = settingsTable->item(item->row(), 0)->data(Qt::UserRole).toInt();
-        if (const QString why = m_setup.writeSetting(id, item->text()); !why.isEmpty()) {
+        if (const QString why = setup_.writeSetting(id, item->text()); !why.isEmpty()) {
             settingsMessage->setText(why);
             showTable(); // the value the machine has
         }
     });
-    connect(&m_setup, &MachineSetup::finished, this, [this](SetupOperation operation, bool ok, const QString &message) {
+    connect(&setup_, &MachineSetup::finished, this, [this](SetupOperation operation, bool ok, const QString &message) {
         if (operation == SetupOperation::WriteSetting) {
             settingsMessage->setText(message);
             if (!ok) {
                 // The cell still holds what was refused: the machine is asked what it really has.
                 showTable();
-                m_keepMessage = m_setup.readSettings().isEmpty();
+                keepMessage_ = setup_.readSettings().isEmpty();
             }
         } else if (operation == SetupOperation::ReadSettings) {
             // A read-back after a refusal keeps the refusal's message unless it fails itself.
-            if (!std::exchange(m_keepMessage, false) || !ok)
+            if (!std::exchange(keepMessage_, false) || !ok)
                 settingsMessage->setText(message);
         }
     });
@@ -130,8 +130,8 @@ MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *paren
 
 void MachineSettingsWindow::showTable()
 {
-    m_filling = true;
-    const QList<SettingRow> &rows = m_setup.settingsTable();
+    filling_ = true;
+    const QList<SettingRow> &rows = setup_.settingsTable();
     settingsTable->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         const SettingRow &setting = rows.at(row);
@@ -147,7 +147,7 @@ void MachineSettingsWindow::showTable()
         }
         id->setFlags(id->flags() & ~Qt::ItemIsEditable);
     }
-    m_filling = false;
+    filling_ = false;
     fitColumns();
 }
 
@@ -167,16 +167,16 @@ void MachineSettingsWindow::fitColumns()
 }
 
 MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent)
-    : QWidget(parent), m_setup(session), m_program(std::move(program)), m_holdTimer(new QTimer(this))
+    : QWidget(parent), setup_(session), program_(std::move(program)), holdTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("machineSetupPanel"));
     buildControls();
-    m_holdTimer->setSingleShot(true);
-    m_holdTimer->setInterval(kHoldDelayMs);
-    connect(m_holdTimer, &QTimer::timeout, this, &MachineSetupPanel::startHolding);
-    connect(&m_setup, &MachineSetup::statusChanged, this, &MachineSetupPanel::showStatus);
-    connect(&m_setup, &MachineSetup::finished, this, &MachineSetupPanel::finished);
-    connect(&m_setup, &MachineSetup::started, this, [this](SetupOperation operation) {
+    holdTimer_->setSingleShot(true);
+    holdTimer_->setInterval(kHoldDelayMs);
+    connect(holdTimer_, &QTimer::timeout, this, &MachineSetupPanel::startHolding);
+    connect(&setup_, &MachineSetup::statusChanged, this, &MachineSetupPanel::showStatus);
+    connect(&setup_, &MachineSetup::finished, this, &MachineSetupPanel::finished);
+    connect(&setup_, &MachineSetup::started, this, [this](SetupOperation operation) {
         if (operation != SetupOperation::Status)
             enableSetupButtons(false);
     });
@@ -187,7 +187,7 @@ MachineSetupPanel::MachineSetupPanel(MachineSession &session, std::function<QStr
 
 MachineSetupPanel::~MachineSetupPanel() { qApp->removeEventFilter(this); }
 
-void MachineSetupPanel::setHoldDelayMs(int ms) { m_holdTimer->setInterval(ms); }
+void MachineSetupPanel::setHoldDelayMs(int ms) { holdTimer_->setInterval(ms); }
 
 void MachineSetupPanel::buildControls()
 {
@@ -227,7 +227,7 @@ void MachineSetupPanel::buildControls()
     safeHeightEdit = edit("safeHeightEdit", saved.safeHeightMm);
     setupMessage = named(new QLabel, "setupMessage");
     setupMessage->setWordWrap(true);
-    settingsWindow = new MachineSettingsWindow(m_setup, this);
+    settingsWindow = new MachineSettingsWindow(setup_, this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(utf8(texts::kLabelState)), 0, 0);
@@ -263,18 +263,18 @@ void MachineSetupPanel::buildControls()
         if (!why.isEmpty())
             say(why);
     };
-    connect(zeroXYButton, &QPushButton::clicked, this, [this, start] { start(m_setup.zero(true, false)); });
-    connect(zeroZButton, &QPushButton::clicked, this, [this, start] { start(m_setup.zero(false, true)); });
+    connect(zeroXYButton, &QPushButton::clicked, this, [this, start] { start(setup_.zero(true, false)); });
+    connect(zeroZButton, &QPushButton::clicked, this, [this, start] { start(setup_.zero(false, true)); });
     connect(probeButton, &QPushButton::clicked, this, [this, start] {
         if (const auto p = preferences())
-            start(m_setup.probe({p->plateMm, p->probeDistanceMm, p->probeFeed, p->safeHeightMm}));
+            start(setup_.probe({p->plateMm, p->probeDistanceMm, p->probeFeed, p->safeHeightMm}));
     });
     connect(traceButton, &QPushButton::clicked, this, [this, start] {
         const auto p = preferences();
         if (!p)
             return;
-        const OutlineShape shape = m_outline;
-        start(m_setup.trace([shape, p](const AxisValues &from) {
+        const OutlineShape shape = outline_;
+        start(setup_.trace([shape, p](const AxisValues &from) {
             return outlineTraceLines(shape, p->safeHeightMm, p->traceFeed, from);
         }));
     });
@@ -282,19 +282,19 @@ void MachineSetupPanel::buildControls()
         const auto p = preferences();
         if (!p)
             return;
-        const auto bounds = programBounds(m_program ? m_program() : QStringList());
+        const auto bounds = programBounds(program_ ? program_() : QStringList());
         if (!bounds) {
             say(utf8(texts::kNoProgramCuts));
             return;
         }
-        start(m_setup.trace([bounds, p](const AxisValues &from) {
+        start(setup_.trace([bounds, p](const AxisValues &from) {
             return boundsTraceLines(*bounds, p->safeHeightMm, p->traceFeed, from);
         }));
     });
     connect(settingsButton, &QPushButton::clicked, this, [this] {
         settingsWindow->show();
         settingsWindow->raise();
-        if (const QString why = m_setup.readSettings(); !why.isEmpty())
+        if (const QString why = setup_.readSettings(); !why.isEmpty())
             settingsWindow->settingsMessage->setText(why);
     });
 }
@@ -334,8 +334,8 @@ void MachineSetupPanel::say(const QString &message) { setupMessage->setText(mess
 void MachineSetupPanel::showStatus(const MachineStatus &status)
 {
     setupStateLabel->setText(machineStateText(status));
-    workPositionLabel->setText(position(m_setup.workPosition()));
-    machinePositionLabel->setText(position(m_setup.machinePosition()));
+    workPositionLabel->setText(position(setup_.workPosition()));
+    machinePositionLabel->setText(position(setup_.machinePosition()));
 }
 
 void MachineSetupPanel::showDisconnected()
@@ -373,7 +373,7 @@ void MachineSetupPanel::jogStep(int axis, int direction)
         return;
     AxisValues delta;
     (axis == 0 ? delta.x : axis == 1 ? delta.y : delta.z) = direction * *step;
-    if (const QString why = m_setup.jog(delta, *feed); !why.isEmpty())
+    if (const QString why = setup_.jog(delta, *feed); !why.isEmpty())
         say(why);
 }
 
@@ -381,45 +381,45 @@ void MachineSetupPanel::keyDown(int key, bool autoRepeat)
 {
     if (autoRepeat) {
         // The system's own key repeat: held, so jog on without waiting for the timer.
-        if (key == m_heldKey && m_holdTimer->isActive()) {
-            m_holdTimer->stop();
+        if (key == heldKey_ && holdTimer_->isActive()) {
+            holdTimer_->stop();
             startHolding();
         }
         return;
     }
-    if (m_heldKey != 0)
+    if (heldKey_ != 0)
         return; // one jog key at a time
     const auto jog = jogKey(key);
-    m_heldKey = key;
+    heldKey_ = key;
     jogStep(jog->first, jog->second);
-    m_holdTimer->start();
+    holdTimer_->start();
 }
 
 void MachineSetupPanel::startHolding()
 {
-    const auto jog = jogKey(m_heldKey);
+    const auto jog = jogKey(heldKey_);
     const auto feed = number(jogFeedEdit, texts::kLabelJogFeed);
     if (!jog || !feed)
         return;
-    if (const QString why = m_setup.startHeldJog(jog->first, jog->second, *feed); !why.isEmpty())
+    if (const QString why = setup_.startHeldJog(jog->first, jog->second, *feed); !why.isEmpty())
         say(why);
 }
 
 void MachineSetupPanel::keyUp(int key, bool autoRepeat)
 {
-    if (autoRepeat || key != m_heldKey)
+    if (autoRepeat || key != heldKey_)
         return;
-    m_heldKey = 0;
-    m_holdTimer->stop();
-    m_setup.releaseHeldJog();
+    heldKey_ = 0;
+    holdTimer_->stop();
+    setup_.releaseHeldJog();
 }
 
 bool MachineSetupPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A window that loses the keyboard never sees the key come up: the held jog ends here.
     if ((event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide) && watched == window() &&
-        m_heldKey != 0) {
-        keyUp(m_heldKey, false);
+        heldKey_ != 0) {
+        keyUp(heldKey_, false);
         return false;
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)

@@ -40,9 +40,9 @@ public:
 private:
     void fitColumns();
 
-    MachineSetup &m_setup;
-    bool m_filling = false;
-    bool m_keepMessage = false;
+    MachineSetup &setup_;
+    bool filling_ = false;
+    bool keepMessage_ = false;
 };
 
 class MachineSetupPanel : public QWidget
@@ -53,9 +53,9 @@ public:
     MachineSetupPanel(MachineSession &session, std::function<QStringList()> program, QWidget *parent = nullptr);
     ~MachineSetupPanel() override;
 
-    MachineSetup &setup() { return m_setup; }
+    MachineSetup &setup() { return setup_; }
     // The seal face the program was made for, traced by "外周確認".
-    void setOutline(const OutlineShape &shape) { m_outline = shape; }
+    void setOutline(const OutlineShape &shape) { outline_ = shape; }
     // How long a key is held before it jogs on (instead of one step).
     void setHoldDelayMs(int ms);
 
@@ -99,11 +99,11 @@ private:
     // The key is still down after the hold delay: jog on until it comes up.
     void startHolding();
 
-    MachineSetup m_setup;
-    std::function<QStringList()> m_program;
-    OutlineShape m_outline;
-    QTimer *m_holdTimer;
-    int m_heldKey = 0;
+    MachineSetup setup_;
+    std::function<QStringList()> program_;
+    OutlineShape outline_;
+    QTimer *holdTimer_;
+    int heldKey_ = 0;
 };
 
 } // namespace koruvan

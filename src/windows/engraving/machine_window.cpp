@@ -45,85 +45,85 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 
-TForm6::TForm6(QWidget *parent) : QWidget(parent), m_session(m_link)
+TForm6::TForm6(QWidget *parent) : QWidget(parent), session_(link_)
 {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(utf8(texts::kMachineCaption));
-    m_track = QImage(kTrackSide, kTrackSide, QImage::Format_RGB32);
-    m_track.fill(Qt::white);
+    track_ = QImage(kTrackSide, kTrackSide, QImage::Format_RGB32);
+    track_.fill(Qt::white);
     buildControls();
 
-    m_session.setLineCheck([this](int index, const QString &line) { return processLine(index, line); });
-    connect(&m_session, &MachineSession::logged, this, &TForm6::log);
-    connect(&m_session, &MachineSession::sendListChanged, this, [this] {
+    session_.setLineCheck([this](int index, const QString &line) { return processLine(index, line); });
+    connect(&session_, &MachineSession::logged, this, &TForm6::log);
+    connect(&session_, &MachineSession::sendListChanged, this, [this] {
         soshin_naiyo->clear();
-        soshin_naiyo->addItems(m_session.sendList());
+        soshin_naiyo->addItems(session_.sendList());
     });
-    connect(&m_session, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
-    connect(&m_session, &MachineSession::jobStarted, this, &TForm6::startProgress);
-    connect(&m_session, &MachineSession::lineDone, this, [this](int index) {
-        if (index >= m_setupLines)
-            m_state.linesDone = m_firstLine + index - m_setupLines; // program lines, counted from 1
-        Soshin_gyobango->setText(QString::number(m_state.linesDone));
-        m_progress.lineDone();
+    connect(&session_, &MachineSession::sequenceEnded, this, &TForm6::sequenceEnded);
+    connect(&session_, &MachineSession::jobStarted, this, &TForm6::startProgress);
+    connect(&session_, &MachineSession::lineDone, this, [this](int index) {
+        if (index >= setupLines_)
+            state_.linesDone = firstLine_ + index - setupLines_; // program lines, counted from 1
+        Soshin_gyobango->setText(QString::number(state_.linesDone));
+        progress_.lineDone();
         updateProgress(false);
     });
-    connect(&m_session, &MachineSession::pausedChanged, this, [this](bool paused) {
+    connect(&session_, &MachineSession::pausedChanged, this, [this](bool paused) {
         pauseButton->setText(utf8(paused ? texts::kResume : texts::kPause));
         if (paused)
             progressLabel->setText(utf8(texts::kProgressPaused));
     });
-    connect(&m_link, &SerialLink::deviceLost, this, [this](const QString &message) {
+    connect(&link_, &SerialLink::deviceLost, this, [this](const QString &message) {
         log(message);
         statusLine->clear();
         platform().showMessage(message);
     });
-    m_session.setLockedHint(utf8(texts::kLockedHint));
+    session_.setLockedHint(utf8(texts::kLockedHint));
     // The window's messages are Japanese; so are the reasons the machine gives in them.
-    m_session.protocol().setReasons(japaneseGrblReasons());
-    connect(&m_session, &MachineSession::homingUnavailable, this, [this] {
-        if (m_toldNoHoming)
+    session_.protocol().setReasons(japaneseGrblReasons());
+    connect(&session_, &MachineSession::homingUnavailable, this, [this] {
+        if (toldNoHoming_)
             return;
-        m_toldNoHoming = true;
+        toldNoHoming_ = true;
         platform().showMessage(utf8(texts::kNoHoming));
     });
-    connect(&m_session, &MachineSession::statusReported, this, &TForm6::showStatus);
-    connect(&m_session, &MachineSession::busyChanged, this, &TForm6::updateJobButtons);
+    connect(&session_, &MachineSession::statusReported, this, &TForm6::showStatus);
+    connect(&session_, &MachineSession::busyChanged, this, &TForm6::updateJobButtons);
     connect(&setupPanel->setup(), &MachineSetup::started, this, &TForm6::updateJobButtons);
     connect(&setupPanel->setup(), &MachineSetup::finished, this, &TForm6::updateJobButtons);
-    m_statusTimer = new QTimer(this);
-    m_statusTimer->setInterval(kStatusPollMs);
-    connect(m_statusTimer, &QTimer::timeout, this, &TForm6::pollStatus);
-    m_statusTimer->start();
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(kStatusPollMs);
+    connect(statusTimer_, &QTimer::timeout, this, &TForm6::pollStatus);
+    statusTimer_->start();
 }
 
 void TForm6::pollStatus()
 {
-    if (!m_link.isOpen()) {
+    if (!link_.isOpen()) {
         statusLine->clear();
         return;
     }
     // Only what is seen is asked for, not while the machine may still be restarting, and not
     // during a fixed-wait job, which reads answers only after each line's wait.
-    if (!isVisible() || !ackModeCheckBox->isChecked() || m_session.isConnecting() ||
-        (m_session.isRunning() && m_session.mode() != StreamMode::Acknowledged))
+    if (!isVisible() || !ackModeCheckBox->isChecked() || session_.isConnecting() ||
+        (session_.isRunning() && session_.mode() != StreamMode::Acknowledged))
         return;
-    if (!m_session.isBusy())
-        m_session.takeWaiting(); // the answer to the last tick's request, between jobs
-    m_session.pollStatus();
+    if (!session_.isBusy())
+        session_.takeWaiting(); // the answer to the last tick's request, between jobs
+    session_.pollStatus();
 }
 
 void TForm6::showStatus(const MachineStatus &status) { statusLine->setText(statusLineText(status)); }
 
 void TForm6::setInzaiSize(const QString &text)
 {
-    m_state.setSealSize(text);
+    state_.setSealSize(text);
     inzai_size->setText(text);
 }
 
 void TForm6::takeJob(const MachineJob &job)
 {
-    m_programLoaded = true;
+    programLoaded_ = true;
     Memo1->setPlainText(job.lines.join(QLatin1Char('\n')));
     setInzaiSize(formatReal(job.sealSizeMm));
     setupPanel->setOutline({job.square, job.sealSizeMm, job.angleDegrees, job.flip});
@@ -131,12 +131,12 @@ void TForm6::takeJob(const MachineJob &job)
 
 void TForm6::showState()
 {
-    Edit36->setText(formatReal(m_state.position.x));
-    Edit37->setText(formatReal(m_state.position.y));
-    Edit38->setText(formatReal(m_state.position.z));
-    Edit39->setText(formatReal(m_state.position.feed));
-    Edit40->setText(formatReal(m_state.feedSum));
-    Soshin_gyobango->setText(QString::number(m_state.linesDone));
+    Edit36->setText(formatReal(state_.position.x));
+    Edit37->setText(formatReal(state_.position.y));
+    Edit38->setText(formatReal(state_.position.z));
+    Edit39->setText(formatReal(state_.position.feed));
+    Edit40->setText(formatReal(state_.feedSum));
+    Soshin_gyobango->setText(QString::number(state_.linesDone));
 }
 
 void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
@@ -149,20 +149,20 @@ void TForm6::conversionError(const QString &text, const QString &where)
 void TForm6::FormActivate()
 {
     // Read once: later activations keep what the program view shows, edits included.
-    if (m_programLoaded)
+    if (programLoaded_)
         return;
     const QString path = platform().homeDirectory() + QLatin1String(texts::kNcProgramName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Reported once: the message box itself re-activates the window.
-        if (!m_missingProgramReported) {
-            m_missingProgramReported = true;
+        if (!missingProgramReported_) {
+            missingProgramReported_ = true;
             platform().showMessage(utf8(texts::kCannotReadProgram).arg(path));
         }
         return;
     }
-    m_missingProgramReported = false;
-    m_programLoaded = true;
+    missingProgramReported_ = false;
+    programLoaded_ = true;
     Memo1->setPlainText(programLines(QString::fromUtf8(file.readAll())).join(QLatin1Char('\n')));
 }
 
@@ -176,10 +176,10 @@ void TForm6::changeEvent(QEvent *event)
 // Showing loads the program too: a desktop without a window manager never activates it.
 void TForm6::showEvent(QShowEvent *event)
 {
-    if (!std::exchange(m_fitted, true))
+    if (!std::exchange(fitted_, true))
         fitToScreen();
     QWidget::showEvent(event);
-    if (!m_session.isBusy())
+    if (!session_.isBusy())
         clearJobState(); // nothing of an old job on screen
     FormActivate();
 }
@@ -199,8 +199,8 @@ void TForm6::fitToScreen()
 
 void TForm6::clearJobState()
 {
-    m_track.fill(Qt::white);
-    Image1->setPixmap(QPixmap::fromImage(m_track));
+    track_.fill(Qt::white);
+    Image1->setPixmap(QPixmap::fromImage(track_));
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
     progressLabel->clear();
@@ -209,7 +209,7 @@ void TForm6::clearJobState()
 
 void TForm6::hideEvent(QHideEvent *event)
 {
-    m_missingProgramReported = false;
+    missingProgramReported_ = false;
     QWidget::hideEvent(event);
 }
 
@@ -217,40 +217,40 @@ void TForm6::Button3Click()
 {
     if (refuseWhileBusy())
         return;
-    if (!m_link.isOpen()) {
-        m_toldNoHoming = false; // told once per connection
-        if (!m_link.open(ComboBox1->currentText())) {
-            log(m_link.lastError());
-            platform().showMessage(m_link.lastError());
+    if (!link_.isOpen()) {
+        toldNoHoming_ = false; // told once per connection
+        if (!link_.open(ComboBox1->currentText())) {
+            log(link_.lastError());
+            platform().showMessage(link_.lastError());
         } else {
             programSettings()->setValue(QLatin1String(texts::kLastPortKey), ComboBox1->currentText());
         }
     }
-    m_link.configure();
+    link_.configure();
     // What the machine sent on being opened is dropped with its greeting; then the
     // calibration, "$$" and homing follow, each when the one before has ended.
     SequenceSteps steps;
     steps.greet = true;
-    steps.greetingWaitMs = m_timings.greetingWaitMs;
+    steps.greetingWaitMs = timings_.greetingWaitMs;
     steps.readSettings = true;
     steps.afterGreeting = [this] {
         if (!calibrate())
             return false; // a bad percentage ends the connect sequence: no "$$", no homing
-        m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+        session_.setSendList({QString::fromLatin1(texts::kHomingCommand)});
         // A port that did not open was reported: the homing job says nothing more.
-        m_quietDryRun = !m_link.isOpen();
-        m_engraving = false;
-        m_connectHoming = true;
+        quietDryRun_ = !link_.isOpen();
+        engraving_ = false;
+        connectHoming_ = true;
         const bool prepared = prepareJob();
-        m_quietDryRun = false;
+        quietDryRun_ = false;
         return prepared;
     };
-    m_session.runSequence(steps);
+    session_.runSequence(steps);
 }
 
-void TForm6::Button9Click() { m_link.close(); }
+void TForm6::Button9Click() { link_.close(); }
 
-void TForm6::Button5Click() { m_session.readAndLog(true); }
+void TForm6::Button5Click() { session_.readAndLog(true); }
 
 void TForm6::Button7Click() { calibrate(); }
 
@@ -266,25 +266,25 @@ bool TForm6::calibrate()
     QElapsedTimer clock;
     clock.start();
     long long turns = 0;
-    while (clock.elapsed() < m_timings.calibrationMs) {
+    while (clock.elapsed() < timings_.calibrationMs) {
         QCoreApplication::processEvents();
         ++turns;
     }
-    m_turnsPerSecond = static_cast<double>(turns) * 1000.0 / std::max(1, m_timings.calibrationMs);
+    turnsPerSecond_ = static_cast<double>(turns) * 1000.0 / std::max(1, timings_.calibrationMs);
     soshin_wait0->setText(QString::number(waitCountFor(turns, *percent)));
     return true;
 }
 
 int TForm6::lineWaitMsFor(long waitCount) const
 {
-    if (waitCount <= 0 || m_turnsPerSecond <= 0.0)
+    if (waitCount <= 0 || turnsPerSecond_ <= 0.0)
         return 0;
-    return static_cast<int>(roundHalfEven(static_cast<double>(waitCount) * 1000.0 / m_turnsPerSecond));
+    return static_cast<int>(roundHalfEven(static_cast<double>(waitCount) * 1000.0 / turnsPerSecond_));
 }
 
 void TForm6::updateJobButtons()
 {
-    const bool idle = !m_session.isBusy() && !setupPanel->setup().isBusy();
+    const bool idle = !session_.isBusy() && !setupPanel->setup().isBusy();
     for (QPushButton *starter : {Button1, Button6, Button4, Button13, Button3, resumeButton, checkButton})
         starter->setEnabled(idle);
     kakudo->setReadOnly(!idle);
@@ -292,7 +292,7 @@ void TForm6::updateJobButtons()
 
 bool TForm6::refuseWhileBusy()
 {
-    if (!m_session.isBusy() && !setupPanel->setup().isBusy())
+    if (!session_.isBusy() && !setupPanel->setup().isBusy())
         return false;
     log(utf8(texts::kJobAlreadyRunningLog));
     return true;
@@ -302,7 +302,7 @@ void TForm6::Button1Click()
 {
     if (refuseWhileBusy())
         return;
-    m_engraving = true;
+    engraving_ = true;
     streamSendList();
 }
 
@@ -310,7 +310,7 @@ void TForm6::streamSendList()
 {
     if (refuseWhileBusy())
         return; // the running job's readouts, progress and send list stay as they are
-    m_connectHoming = false;
+    connectHoming_ = false;
     if (!prepareJob())
         return;
     SequenceSteps steps;
@@ -320,67 +320,67 @@ void TForm6::streamSendList()
 
 void TForm6::startJob(SequenceSteps steps)
 {
-    m_session.protocol().setLineNumberOffset(m_firstLine - 1 - m_setupLines);
-    m_session.protocol().setSetupLines(m_setupLines);
-    m_session.runSequence(steps); // its end comes to sequenceEnded()
+    session_.protocol().setLineNumberOffset(firstLine_ - 1 - setupLines_);
+    session_.protocol().setSetupLines(setupLines_);
+    session_.runSequence(steps); // its end comes to sequenceEnded()
 }
 
 bool TForm6::prepareJob()
 {
-    m_jobPrepared = false;
+    jobPrepared_ = false;
     const bool acknowledged = ackModeCheckBox->isChecked();
-    m_state.startJob();
+    state_.startJob();
     showState();
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
-    if (!acknowledged && !m_checking && soshin_wait0->text().trimmed().isEmpty()) {
+    if (!acknowledged && !checking_ && soshin_wait0->text().trimmed().isEmpty()) {
         platform().showMessage(utf8(texts::kNotCalibrated));
         return false;
     }
-    if (!acknowledged && !m_checking && !waitCount) {
+    if (!acknowledged && !checking_ && !waitCount) {
         conversionError(soshin_wait0->text(), soshin_wait0->objectName());
         return false;
     }
-    if (!m_link.isOpen() && !m_quietDryRun)
+    if (!link_.isOpen() && !quietDryRun_)
         platform().showMessage(utf8(texts::kDryRun));
     clearJobState(); // a new job: the previous job's track and progress go
-    m_state.setAngle(kakudo->text());
-    kakudo->setText(m_state.angleText);
-    m_session.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
-    m_session.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
-    m_jobPrepared = true;
+    state_.setAngle(kakudo->text());
+    kakudo->setText(state_.angleText);
+    session_.setLineWaitMs(waitCount ? lineWaitMsFor(*waitCount) : 0);
+    session_.setMode(acknowledged ? StreamMode::Acknowledged : StreamMode::FixedWait);
+    jobPrepared_ = true;
     return true;
 }
 
 void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
 {
-    if (m_jobPrepared) {
-        m_jobPrepared = false;
-        if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !m_checking)
+    if (jobPrepared_) {
+        jobPrepared_ = false;
+        if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !checking_)
             proposeResumeLine();
-        if (outcome == StreamOutcome::Finished && m_checking && m_link.isOpen())
-            platform().showMessage(utf8(texts::kCheckPassed).arg(m_session.sendList().size()));
-        m_checking = false;
-        m_setupLines = 0;
-        m_firstLine = 1;
-        m_session.protocol().setLineNumberOffset(0);
-        m_session.protocol().setSetupLines(0);
+        if (outcome == StreamOutcome::Finished && checking_ && link_.isOpen())
+            platform().showMessage(utf8(texts::kCheckPassed).arg(session_.sendList().size()));
+        checking_ = false;
+        setupLines_ = 0;
+        firstLine_ = 1;
+        session_.protocol().setLineNumberOffset(0);
+        session_.protocol().setSetupLines(0);
         if (outcome != StreamOutcome::Refused) {
-            m_state.linesDone = 0;
+            state_.linesDone = 0;
             Soshin_gyobango->setText(QStringLiteral("0"));
         }
         finishProgress(outcome);
     }
     if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent ||
         outcome == StreamOutcome::IdleTimeout)
-        platform().showMessage(message.isEmpty() ? m_session.lastFailureMessage() : message);
+        platform().showMessage(message.isEmpty() ? session_.lastFailureMessage() : message);
 }
 
 void TForm6::Button6Click()
 {
     if (refuseWhileBusy())
         return;
-    m_session.setSendList(programLines(Memo1->toPlainText()));
+    session_.setSendList(programLines(Memo1->toPlainText()));
     Button1Click();
 }
 
@@ -388,8 +388,8 @@ void TForm6::Button4Click()
 {
     if (refuseWhileBusy())
         return;
-    m_session.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
-    m_engraving = false;
+    session_.setSendList(setupSequence(Edit1->text(), Edit2->text(), Edit3->text()));
+    engraving_ = false;
     streamSendList();
 }
 
@@ -397,12 +397,12 @@ void TForm6::Button13Click()
 {
     if (refuseWhileBusy())
         return;
-    m_session.setSendList({QString::fromLatin1(texts::kHomingCommand)});
-    m_engraving = false;
+    session_.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+    engraving_ = false;
     streamSendList();
 }
 
-void TForm6::Button8Click() { m_session.stop(); }
+void TForm6::Button8Click() { session_.stop(); }
 
 void TForm6::Button12Click()
 {
@@ -414,26 +414,26 @@ void TForm6::Button12Click()
 
 void TForm6::pauseClick()
 {
-    if (m_session.isPaused())
-        m_session.resume();
+    if (session_.isPaused())
+        session_.resume();
     else
-        m_session.pause();
+        session_.pause();
 }
 
 void TForm6::unlockClick()
 {
-    if (!m_link.isOpen()) {
+    if (!link_.isOpen()) {
         log(utf8(texts::kNothingSentLog));
         return;
     }
     const QMetaObject::Connection shown = connect(
-        &m_session, &MachineSession::requestEnded, this,
+        &session_, &MachineSession::requestEnded, this,
         [this](StreamOutcome outcome) {
             if (outcome == StreamOutcome::MachineError || outcome == StreamOutcome::MachineSilent)
-                platform().showMessage(m_session.lastFailureMessage());
+                platform().showMessage(session_.lastFailureMessage());
         },
         Qt::SingleShotConnection);
-    if (m_session.request(QString::fromLatin1(texts::kUnlockCommand)) == StreamOutcome::AlreadyRunning) {
+    if (session_.request(QString::fromLatin1(texts::kUnlockCommand)) == StreamOutcome::AlreadyRunning) {
         disconnect(shown);
         log(utf8(texts::kJobAlreadyRunningLog));
     }
@@ -441,7 +441,7 @@ void TForm6::unlockClick()
 
 bool TForm6::mayLeaveJob()
 {
-    if (!m_session.isBusy())
+    if (!session_.isBusy())
         return true;
     if (!platform().askYesNo(utf8(texts::kCloseDuringJob)))
         return false;
@@ -451,11 +451,11 @@ bool TForm6::mayLeaveJob()
 
 void TForm6::stopBeforeEnd()
 {
-    if (!m_link.isOpen())
+    if (!link_.isOpen())
         return;
     constexpr int kWriteTimeoutMs = 2000;
     Button8Click();
-    m_link.finishWriting(kWriteTimeoutMs);
+    link_.finishWriting(kWriteTimeoutMs);
 }
 
 void TForm6::closeEvent(QCloseEvent *event)
@@ -471,9 +471,9 @@ void TForm6::closeEvent(QCloseEvent *event)
 bool TForm6::processLine(int index, const QString &line)
 {
     soshin_naiyo->setCurrentRow(index);
-    if (m_checking)
+    if (checking_)
         return true; // the machine's own parser is the judge, and nothing moves
-    const MachinePosition before = m_state.position;
+    const MachinePosition before = state_.position;
     const ParsedLine parsed = parseMachineLine(line, before);
     if (parsed.error) {
         conversionError(parsed.error->text, line);
@@ -481,11 +481,11 @@ bool TForm6::processLine(int index, const QString &line)
     }
     if (line.startsWith(QLatin1Char('('))) {
         if (const auto colour = trackColourFor(line))
-            m_penColour = *colour;
+            penColour_ = *colour;
     }
     if (parsed.after.z < 0 && !drawTrackSegment(before, parsed.after))
         return false;
-    m_state.moveTo(parsed.after);
+    state_.moveTo(parsed.after);
     showState();
     return true;
 }

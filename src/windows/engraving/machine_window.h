@@ -50,14 +50,14 @@ public:
     // The program the NC panel just made: shown in the program view (which stays editable)
     // with its seal size; the saved file is not read again.
     void takeJob(const MachineJob &job);
-    const MachineState &state() const { return m_state; }
+    const MachineState &state() const { return state_; }
 
     void setTimings(const MachineTimings &timings);
-    MachineSession &session() { return m_session; }
-    const MotionSettings &motionSettings() const { return m_session.machineSettings(); }
-    SerialLink &link() { return m_link; }
+    MachineSession &session() { return session_; }
+    const MotionSettings &motionSettings() const { return session_.machineSettings(); }
+    SerialLink &link() { return link_; }
     // The track preview as drawn so far.
-    const QImage &trackImage() const { return m_track; }
+    const QImage &trackImage() const { return track_; }
 
     // Handlers.
     void FormActivate();  // the first time, without a job handed over: loads the saved program
@@ -128,28 +128,28 @@ private:
     // The first showing: as large as the screen allows, up to the size the window wants.
     void fitToScreen();
 
-    SerialLink m_link;
-    MachineSession m_session;
-    MachineState m_state;
-    MachineTimings m_timings;
-    double m_turnsPerSecond = 1000.0; // until calibrated, a typed wait count is milliseconds
-    QImage m_track;
-    QColor m_penColour = Qt::black;
-    bool m_missingProgramReported = false;
-    bool m_toldNoHoming = false;
-    bool m_programLoaded = false; // a job was handed over, or the saved program was read
-    bool m_engraving = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
-    bool m_connectHoming = false; // the job is the homing that ends the connect sequence
-    bool m_jobPrepared = false;   // the running sequence streams a job prepared by prepareJob()
-    bool m_checking = false;      // the job runs through the machine's check mode
-    int m_setupLines = 0;         // a resumed job's set-up lines, not counted as program lines
-    int m_firstLine = 1;          // the program line the job starts with
-    bool m_quietDryRun = false;   // the connect sequence already said the port did not open
-    QTimer *m_statusTimer = nullptr;
-    bool m_fitted = false;
+    SerialLink link_;
+    MachineSession session_;
+    MachineState state_;
+    MachineTimings timings_;
+    double turnsPerSecond_ = 1000.0; // until calibrated, a typed wait count is milliseconds
+    QImage track_;
+    QColor penColour_ = Qt::black;
+    bool missingProgramReported_ = false;
+    bool toldNoHoming_ = false;
+    bool programLoaded_ = false; // a job was handed over, or the saved program was read
+    bool engraving_ = false;     // the job is the engraving (a "彫刻" button), not set-up or homing
+    bool connectHoming_ = false; // the job is the homing that ends the connect sequence
+    bool jobPrepared_ = false;   // the running sequence streams a job prepared by prepareJob()
+    bool checking_ = false;      // the job runs through the machine's check mode
+    int setupLines_ = 0;         // a resumed job's set-up lines, not counted as program lines
+    int firstLine_ = 1;          // the program line the job starts with
+    bool quietDryRun_ = false;   // the connect sequence already said the port did not open
+    QTimer *statusTimer_ = nullptr;
+    bool fitted_ = false;
 
-    StreamProgress m_progress;
-    QElapsedTimer m_progressShown;
+    StreamProgress progress_;
+    QElapsedTimer progressShown_;
 
 public:
     // Controls, named as the window's definition names them.

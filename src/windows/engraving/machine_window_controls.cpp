@@ -54,8 +54,8 @@ QPushButton *button(const char *name, const char *caption)
 
 void TForm6::setTimings(const MachineTimings &timings)
 {
-    m_timings = timings;
-    m_session.setSilenceTimeoutMs(timings.silenceTimeoutMs);
+    timings_ = timings;
+    session_.setSilenceTimeoutMs(timings.silenceTimeoutMs);
 }
 
 void TForm6::buildControls()
@@ -101,8 +101,8 @@ void TForm6::buildControls()
     Edit38 = edit("Edit38", QStringLiteral("0"));
     Edit39 = edit("Edit39", QStringLiteral("0"));
     Edit40 = edit("Edit40", QStringLiteral("0"));
-    kakudo = edit("kakudo", m_state.angleText);
-    inzai_size = edit("inzai_size", m_state.sealSizeText);
+    kakudo = edit("kakudo", state_.angleText);
+    inzai_size = edit("inzai_size", state_.sealSizeText);
     for (QLineEdit *readout : {Soshin_gyobango, Edit36, Edit37, Edit38, Edit39, Edit40, inzai_size})
         readout->setReadOnly(true);
     for (QLineEdit *readout : {Edit36, Edit37, Edit38, Edit39, Edit40, kakudo, inzai_size})
@@ -110,7 +110,7 @@ void TForm6::buildControls()
     Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
     Image1->setFixedSize(kTrackSide, kTrackSide);
-    Image1->setPixmap(QPixmap::fromImage(m_track));
+    Image1->setPixmap(QPixmap::fromImage(track_));
     progressBar = named(new QProgressBar, "progressBar");
     progressBar->setRange(0, 1);
     progressBar->setValue(0);
@@ -118,7 +118,7 @@ void TForm6::buildControls()
     jobEndLabel = named(new QLabel, "jobEndLabel");
     statusLine = named(new QLabel, "statusLine");
     // Jogging, zeroing, touch-off and traces, on the program the view holds.
-    setupPanel = new MachineSetupPanel(m_session, [this] { return programLines(Memo1->toPlainText()); });
+    setupPanel = new MachineSetupPanel(session_, [this] { return programLines(Memo1->toPlainText()); });
 
     auto *connection = new QGroupBox;
     auto *connectionLayout = new QGridLayout(connection);

@@ -71,7 +71,7 @@ QWidget *TForm6::buildSteeringControls()
     }
 
     const auto step = [this](int OverrideValues::*field, int delta, void (MachineSession::*set)(int)) {
-        return [this, field, delta, set] { (m_session.*set)(delta == 0 ? 100 : m_session.overrides().*field + delta); };
+        return [this, field, delta, set] { (session_.*set)(delta == 0 ? 100 : session_.overrides().*field + delta); };
     };
     connect(feedDownButton, &QPushButton::clicked, this,
             step(&OverrideValues::feed, -10, &MachineSession::setFeedOverride));
@@ -86,12 +86,12 @@ QWidget *TForm6::buildSteeringControls()
     connect(spindleResetButton, &QPushButton::clicked, this,
             step(&OverrideValues::spindle, 0, &MachineSession::setSpindleOverride));
     for (const auto &[rapid, percent] : {std::pair{rapid25Button, 25}, {rapid50Button, 50}, {rapid100Button, 100}}) {
-        connect(rapid, &QPushButton::clicked, this, [this, percent = percent] { m_session.setRapidOverride(percent); });
+        connect(rapid, &QPushButton::clicked, this, [this, percent = percent] { session_.setRapidOverride(percent); });
     }
     connect(resumeButton, &QPushButton::clicked, this, &TForm6::resumeClick);
     connect(checkButton, &QPushButton::clicked, this, &TForm6::checkClick);
-    connect(&m_session, &MachineSession::overridesChanged, this, &TForm6::showOverrides);
-    showOverrides(m_session.overrides());
+    connect(&session_, &MachineSession::overridesChanged, this, &TForm6::showOverrides);
+    showOverrides(session_.overrides());
     return box;
 }
 
@@ -101,10 +101,10 @@ void TForm6::showOverrides(const OverrideValues &overrides)
     rapidOverrideLabel->setText(utf8(texts::kRapidOverride).arg(overrides.rapid));
     spindleOverrideLabel->setText(utf8(texts::kSpindleOverride).arg(overrides.spindle));
     // The time left follows the feed the machine runs at.
-    m_progress.setFeedOverride(overrides.feed);
+    progress_.setFeedOverride(overrides.feed);
     // Only a running job's line: the end of a job (stopped, finished) stays as it was said when
     // status reports with the overrides go on coming after it.
-    if (m_session.isSequenceRunning())
+    if (session_.isSequenceRunning())
         updateProgress(true);
 }
 
@@ -114,8 +114,8 @@ void TForm6::proposeResumeLine()
     // by as many lines as the planner holds, so nothing is skipped.
     // A resumed job cut nothing before its own first line: stopped again early, it proposes that
     // line again rather than a line further back each time.
-    const int behind = m_session.mode() == StreamMode::Acknowledged ? m_session.machineSettings().plannerBlocks : 0;
-    resumeLine->setText(QString::number(std::max(m_firstLine, m_state.linesDone + 1 - behind)));
+    const int behind = session_.mode() == StreamMode::Acknowledged ? session_.machineSettings().plannerBlocks : 0;
+    resumeLine->setText(QString::number(std::max(firstLine_, state_.linesDone + 1 - behind)));
 }
 
 void TForm6::resumeClick()
@@ -133,15 +133,15 @@ void TForm6::resumeClick()
         platform().showMessage(utf8(texts::kCannotResume).arg(resumed.failure));
         return;
     }
-    m_session.setSendList(resumed.lines);
-    m_engraving = true;
-    m_connectHoming = false;
+    session_.setSendList(resumed.lines);
+    engraving_ = true;
+    connectHoming_ = false;
     if (!prepareJob())
         return;
-    m_setupLines = resumed.setupLines;
-    m_firstLine = resumed.firstLine;
-    m_state.linesDone = m_firstLine - 1;
-    Soshin_gyobango->setText(QString::number(m_state.linesDone));
+    setupLines_ = resumed.setupLines;
+    firstLine_ = resumed.firstLine;
+    state_.linesDone = firstLine_ - 1;
+    Soshin_gyobango->setText(QString::number(state_.linesDone));
     SequenceSteps steps;
     steps.waitForIdle = true;
     startJob(steps);
@@ -151,11 +151,11 @@ void TForm6::checkClick()
 {
     if (refuseWhileBusy())
         return;
-    m_session.setSendList(programLines(Memo1->toPlainText()));
-    m_checking = true;
-    m_engraving = m_connectHoming = false;
+    session_.setSendList(programLines(Memo1->toPlainText()));
+    checking_ = true;
+    engraving_ = connectHoming_ = false;
     if (!prepareJob()) {
-        m_checking = false;
+        checking_ = false;
         return;
     }
     SequenceSteps steps;
@@ -165,30 +165,30 @@ void TForm6::checkClick()
 
 void TForm6::startProgress()
 {
-    m_progress.start(m_session.sendList(), m_session.mode(), m_session.lineWaitMs(), m_link.isOpen(),
-                     m_session.machineSettings());
-    m_progressShown.invalidate();
-    progressBar->setRange(0, std::max(1, m_progress.total()));
+    progress_.start(session_.sendList(), session_.mode(), session_.lineWaitMs(), link_.isOpen(),
+                    session_.machineSettings());
+    progressShown_.invalidate();
+    progressBar->setRange(0, std::max(1, progress_.total()));
     updateProgress(true);
 }
 
 void TForm6::updateProgress(bool force)
 {
-    progressBar->setValue(std::min(m_progress.done(), m_progress.total()));
-    if (m_session.isPaused() && m_progress.sending())
+    progressBar->setValue(std::min(progress_.done(), progress_.total()));
+    if (session_.isPaused() && progress_.sending())
         return;
     // The estimate reads the program again; a few times a second is enough.
-    if (!force && m_progressShown.isValid() && m_progressShown.elapsed() < 250)
+    if (!force && progressShown_.isValid() && progressShown_.elapsed() < 250)
         return;
-    m_progressShown.start();
-    progressLabel->setText(m_progress.text());
+    progressShown_.start();
+    progressLabel->setText(progress_.text());
 }
 
 void TForm6::finishProgress(StreamOutcome outcome)
 {
-    const bool connectHoming = std::exchange(m_connectHoming, false);
+    const bool connectHoming = std::exchange(connectHoming_, false);
     updateProgress(true);
-    if (!m_progress.sending())
+    if (!progress_.sending())
         return;
     // Outside a job the bar is at 0 %; the line below it tells how the job went.
     progressBar->setRange(0, 1);
@@ -201,12 +201,12 @@ void TForm6::finishProgress(StreamOutcome outcome)
         // Stopped: how far it went, and no time left.
         progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
                                utf8(texts::kProgressLinesDone)
-                                   .arg(m_progress.done())
-                                   .arg(m_progress.total())
-                                   .arg(formatDuration(m_progress.elapsedSeconds())));
+                                   .arg(progress_.done())
+                                   .arg(progress_.total())
+                                   .arg(formatDuration(progress_.elapsedSeconds())));
         return;
     }
-    if (m_engraving) {
+    if (engraving_) {
         const QString done = utf8(texts::kEngravingFinished)
                                  .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
         jobEndLabel->setText(done);
@@ -216,28 +216,28 @@ void TForm6::finishProgress(StreamOutcome outcome)
 
 bool TForm6::drawTrackSegment(const MachinePosition &from, const MachinePosition &to)
 {
-    if (!m_state.sealSizeMm) {
-        conversionError(m_state.sealSizeText, inzai_size->objectName());
+    if (!state_.sealSizeMm) {
+        conversionError(state_.sealSizeText, inzai_size->objectName());
         return false;
     }
-    const double sealMm = *m_state.sealSizeMm == 0.0 ? 10.0 : *m_state.sealSizeMm;
-    if (!m_state.angleDegrees) {
-        conversionError(m_state.angleText, kakudo->objectName());
+    const double sealMm = *state_.sealSizeMm == 0.0 ? 10.0 : *state_.sealSizeMm;
+    if (!state_.angleDegrees) {
+        conversionError(state_.angleText, kakudo->objectName());
         return false;
     }
-    const double angle = *m_state.angleDegrees;
-    const int side = m_track.height();
+    const double angle = *state_.angleDegrees;
+    const int side = track_.height();
     const QPoint start = trackPixel(from.x, from.y, side, sealMm, angle);
     const QPoint end = trackPixel(to.x, to.y, side, sealMm, angle);
-    if (m_track.rect().contains(start))
-        m_track.setPixelColor(start, trackStartColour());
+    if (track_.rect().contains(start))
+        track_.setPixelColor(start, trackStartColour());
     if (end != start) {
-        QPainter painter(&m_track);
+        QPainter painter(&track_);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(m_penColour, 1));
+        painter.setPen(QPen(penColour_, 1));
         painter.drawLine(start, end);
     }
-    Image1->setPixmap(QPixmap::fromImage(m_track));
+    Image1->setPixmap(QPixmap::fromImage(track_));
     return true;
 }
 
