@@ -37,8 +37,8 @@ QString label(const OptionSpec &option)
     return text;
 }
 
-// A refusal stays one line on the terminal whatever was typed: control characters are
-// shown as \xNN.
+} // namespace
+
 QString oneLine(const QString &text)
 {
     QString line;
@@ -50,8 +50,6 @@ QString oneLine(const QString &text)
     }
     return line;
 }
-
-} // namespace
 
 CommandLine::CommandLine(const CommandHelp &help, std::initializer_list<OptionSpec> options)
     : help_(help), options_(options)

@@ -34,6 +34,10 @@ struct CommandHelp
     const char *notes = nullptr; // lines after it
 };
 
+// A refusal stays one line on the terminal whatever was typed: control characters are
+// shown as \xNN.
+QString oneLine(const QString &text);
+
 class CommandLine
 {
 public:

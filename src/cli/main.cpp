@@ -1,6 +1,7 @@
 // koruvan-cli: headless commands over the core.
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 #include "canvas/file_safety.h"
 
 #include <QCommandLineParser>
@@ -51,7 +52,7 @@ QString commandList()
 
 int refuse(const QString &what)
 {
-    std::fprintf(stderr, "koruvan-cli: %s\n", what.toLocal8Bit().constData());
+    std::fprintf(stderr, "koruvan-cli: %s\n", koruvan::cli::oneLine(what).toLocal8Bit().constData());
     return 2;
 }
 
@@ -63,16 +64,20 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     koruvan::reportFileSizeLimitAsError();
-    QGuiApplication app(argc, argv);
 
     // The program's own options come before the command; everything after it is the command's.
+    // They are read before the application object is made, so that the help and the version
+    // print even where no Qt platform can be loaded.
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     parser.addOption(help);
     parser.addOption(version);
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(words)) {
         const QStringList unknown = parser.unknownOptionNames();
         return refuse(
             unknown.isEmpty()
@@ -84,16 +89,27 @@ int main(int argc, char **argv)
         return koruvan::cli::writeStandardOutput(commandList().toUtf8()) ? 0 : 1;
     if (parser.isSet(version))
         return koruvan::cli::writeStandardOutput("koruvan-cli " KORUVAN_VERSION "\n") ? 0 : 1;
-
-    QStringList args = parser.positionalArguments();
-    if (args.isEmpty()) {
+    const QStringList positionals = parser.positionalArguments();
+    if (positionals.isEmpty()) {
         std::fputs(qPrintable(commandList()), stderr);
         return 2;
     }
-    const QString name = args.takeFirst();
-    for (const Command &command : kCommands) {
-        if (name == QLatin1String(command.name))
-            return command.run(args);
+    const Command *command = nullptr;
+    for (const Command &known : kCommands) {
+        if (positionals.first() == QLatin1String(known.name))
+            command = &known;
     }
-    return refuse(QStringLiteral("unknown command \"%1\" (koruvan-cli --help lists the commands)").arg(name));
+    if (!command) {
+        return refuse(
+            QStringLiteral("unknown command \"%1\" (koruvan-cli --help lists the commands)").arg(positionals.first()));
+    }
+
+    QGuiApplication app(argc, argv);
+    // The command's arguments as the application decodes them, after "koruvan-cli [--] COMMAND".
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    if (args.first() == QLatin1String("--"))
+        args.removeFirst();
+    args.removeFirst();
+    return command->run(args);
 }

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace koruvan;
 using koruvan::testing::cliEnvironment;
@@ -147,6 +148,7 @@ TEST(CliCommandLine, ABadCommandLineIsOneLineAndExitStatus2)
         {{"order", design, "--shop", "evil.example/x?", "-o", out}, "--shop"},
         {{"edit", design, "fill 1 1"}, "-o"},
         {{"frob"}, "frob"},
+        {{"fr\x1b]0;ob"}, "fr\\x1b]0;ob"}, // no terminal escape gets through
         {{"--nope"}, "--nope"},
     };
     for (const auto &c : cases) {
@@ -154,9 +156,10 @@ TEST(CliCommandLine, ABadCommandLineIsOneLineAndExitStatus2)
         const CliRun run = runCli(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-        const QString command = c.args.first().startsWith('-') || c.args.first() == "frob" ? QString() : c.args.first();
-        EXPECT_TRUE(run.err.startsWith(command.isEmpty() ? QStringLiteral("koruvan-cli: ")
-                                                         : QStringLiteral("koruvan-cli %1: ").arg(command)))
+        const bool known = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                       [&](const auto &command) { return c.args.first() == command.command; });
+        EXPECT_TRUE(run.err.startsWith(known ? QStringLiteral("koruvan-cli %1: ").arg(c.args.first())
+                                             : QStringLiteral("koruvan-cli: ")))
             << run.err.toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.named)) << run.err.toStdString();
