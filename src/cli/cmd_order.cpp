@@ -37,8 +37,6 @@ bool useShopOption(const CommandLine &commandLine)
 
 constexpr OptionSpec kShopOption{"--shop", "HOST", "the shop's host, e.g. 127.0.0.1:8640"};
 
-constexpr char kSizes[] = "10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24";
-
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {
     const QString failure = replaceFileContents(path, bytes);
@@ -161,7 +159,9 @@ int runImport(const QStringList &args)
                              "first view (fit, \"範囲確定\", the threshold) into a seal design of size S with\n"
                              "its face and frame.\n"},
                             {
-                                {"--size", "S", kSizes},
+                                {"--size", "S",
+                                 "the seal size: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12\n"
+                                 "角13.5 角15 角18 角21 角24"},
                                 {"--threshold", "N", "the threshold, 0 to 65535 (33000)"},
                                 {"-o", "OUT.png", "the design file to write"},
                             });

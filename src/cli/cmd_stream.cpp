@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -67,21 +66,22 @@ std::optional<StreamOptions> parseOptions(const CommandLine &commandLine, bool c
     o.port = *port;
     o.unlock = commandLine.isSet("unlock");
     o.ack = !check && commandLine.isSet("ack");
-    // Each number with the range it must lie in.
+    // Each number with the range it must lie in; check takes only --silence.
     struct Number
     {
         const char *name;
         std::optional<long> *value;
         long least, most;
+        bool streamOnly;
     };
     const Number numbers[] = {
-        {"wait-ms", &o.waitMs, 0, std::numeric_limits<long>::max()},
-        {"feed-override", &o.feedOverride, kFeedOverrideMin, kFeedOverrideMax},
-        {"from-line", &o.fromLine, 1, std::numeric_limits<long>::max()},
-        {"silence", &o.silenceSeconds, 1, 86400},
+        {"wait-ms", &o.waitMs, 0, std::numeric_limits<long>::max(), true},
+        {"feed-override", &o.feedOverride, kFeedOverrideMin, kFeedOverrideMax, true},
+        {"from-line", &o.fromLine, 1, std::numeric_limits<long>::max(), true},
+        {"silence", &o.silenceSeconds, 1, 86400, false},
     };
     for (const Number &number : numbers) {
-        if (check && std::strcmp(number.name, "silence") != 0)
+        if (check && number.streamOnly)
             continue;
         const auto text = commandLine.optionalValue(number.name);
         if (!text)
