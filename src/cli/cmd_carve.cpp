@@ -53,8 +53,9 @@ int runCarve(const QStringList &args)
     const bool flip = commandLine.isSet("flip");
     const BitReading reading = readCarvingBit(bitText);
     if (!reading.bit || !reading.bit->known()) {
-        complain(QStringLiteral("carve: --bit: %1")
-                     .arg(reading.bit ? QStringLiteral("the bit is empty (flat:D or v:ANGLE:TIP)") : reading.failure));
+        commandLine.say(
+            QStringLiteral("--bit: %1")
+                .arg(reading.bit ? QStringLiteral("the bit is empty (flat:D or v:ANGLE:TIP)") : reading.failure));
         return 1;
     }
     const auto canvas = loadDesign(design);
@@ -63,13 +64,13 @@ int runCarve(const QStringList &args)
     std::optional<double> diameter =
         diameterText.isEmpty() ? std::optional<double>(mmForCanvasSide(canvas->width())) : parseReal(diameterText);
     if (!diameter || !(*diameter > 0 && *diameter <= 30)) {
-        complain(
-            QStringLiteral("carve: --diameter: \"%1\" is not a diameter above 0 and at most 30 mm").arg(diameterText));
+        commandLine.say(
+            QStringLiteral("--diameter: \"%1\" is not a diameter above 0 and at most 30 mm").arg(diameterText));
         return 1;
     }
     const std::optional<double> angle = parseReal(angleText);
     if (!angle || !(*angle >= -360 && *angle <= 360)) {
-        complain(QStringLiteral("carve: --angle: \"%1\" is not an angle from -360 to 360 degrees").arg(angleText));
+        commandLine.say(QStringLiteral("--angle: \"%1\" is not an angle from -360 to 360 degrees").arg(angleText));
         return 1;
     }
     // The program of an unframed design is made at its effective diameter.
@@ -78,7 +79,7 @@ int runCarve(const QStringList &args)
 
     QFile file(*programPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        complain(QStringLiteral("carve: cannot read %1: %2").arg(*programPath, file.errorString()));
+        commandLine.say(QStringLiteral("cannot read %1: %2").arg(*programPath, file.errorString()));
         return 2;
     }
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));

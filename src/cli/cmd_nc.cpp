@@ -138,20 +138,20 @@ int runNc(const QStringList &args)
     texts.passDepth = passDepth.value_or(QString());
     // An option given with an empty value is refused, not taken for "no bit".
     if (bit && bit->isEmpty()) {
-        complain(QStringLiteral("nc: --bit: the bit is empty (flat:D or v:ANGLE:TIP)"));
+        commandLine.say(QStringLiteral("--bit: the bit is empty (flat:D or v:ANGLE:TIP)"));
         return 1;
     }
     if (passDepth && passDepth->isEmpty()) {
-        complain(QStringLiteral("nc: --pass-depth: the depth is empty"));
+        commandLine.say(QStringLiteral("--pass-depth: the depth is empty"));
         return 1;
     }
 
     const NcProgram program = generateNcProgram(*canvas, texts);
     if (!program.ok()) {
         // The option first, then the panel's box name and the value.
-        complain(program.failedValue
-                     ? QStringLiteral("nc: %1: %2").arg(optionName(*program.failedValue), program.failure)
-                     : program.failure);
+        commandLine.say(program.failedValue
+                            ? QStringLiteral("%1: %2").arg(optionName(*program.failedValue), program.failure)
+                            : program.failure);
         return 1;
     }
     if (output.isEmpty()) {

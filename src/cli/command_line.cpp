@@ -157,9 +157,14 @@ std::optional<QString> CommandLine::required(const char *name) const
     return std::nullopt;
 }
 
-int CommandLine::refuse(const QString &what) const
+void CommandLine::say(const QString &what) const
 {
     std::fprintf(stderr, "koruvan-cli %s: %s\n", help_.command, oneLine(what).toLocal8Bit().constData());
+}
+
+int CommandLine::refuse(const QString &what) const
+{
+    say(what);
     exitStatus_ = 2;
     return exitStatus_;
 }

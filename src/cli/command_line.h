@@ -61,7 +61,9 @@ public:
     // ("missing --port DEVICE"). An empty value counts as missing.
     std::optional<QString> required(const char *name) const;
 
-    // "koruvan-cli COMMAND: what" on stderr; 2, the exit status of a refused command line.
+    // "koruvan-cli COMMAND: what" on stderr.
+    void say(const QString &what) const;
+    // The same; 2, the exit status of a refused command line.
     int refuse(const QString &what) const;
 
     QString helpText() const;
