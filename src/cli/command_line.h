@@ -16,8 +16,8 @@ namespace koruvan::cli {
 
 // One option: its names as typed ("-o", "--diameter", or both as "-o,--output"), the name
 // of its value (nullptr for a switch) and what it does (lines after the first are indented
-// under it in the help). The parser takes every name with one dash or two ("--x" and "-x");
-// a command asks for an option by its name without dashes.
+// under it in the help). The parser takes a one-letter name with one dash or two ("--x" and
+// "-x"); a command asks for an option by its name without dashes.
 struct OptionSpec
 {
     const char *names;

@@ -94,6 +94,9 @@ TEST(CliCommandLine, EveryCommandsHelpNamesEachOfItsOptions)
     const CliRun list = runCli({"--help"});
     EXPECT_EQ(list.status, 0);
     EXPECT_TRUE(list.err.isEmpty()) << list.err.toStdString();
+    const CliRun bare = runCli({}); // the same list on stderr, and a refusal
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.err, list.out);
     for (const auto &command : kCommands) {
         const QString name = QString::fromLatin1(command.command);
         SCOPED_TRACE(command.command);
