@@ -171,7 +171,7 @@ TEST(StartUp, QuitAndTheCloseBoxBothWriteTheAutosave)
         EXPECT_EQ(quit.count(), 1) << closeBox;
         ASSERT_TRUE(QFileInfo::exists(testHome() + "koruvan.png")) << closeBox;
         auto restored = std::make_unique<SealCanvas>();
-        startupLoad(*restored, [] {});
+        startupLoad(*restored, testHome(), [] {});
         EXPECT_TRUE(restored->BMP1 == windows->editor().canvas().BMP1) << closeBox;
     }
 }
