@@ -5,8 +5,6 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
-#include "shop/shop_order.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
@@ -133,8 +131,6 @@ void TForm1::repaintSurface()
     PaintBox1->repaintSurface();
     LabelZoom->setText(zoomReadout(PaintBox1->scale()));
 }
-
-void TForm1::syncSizeList() { ComboBox2->setCurrentIndex(canvas().sizeIndex); }
 
 void TForm1::uncheckTools()
 {
@@ -356,7 +352,6 @@ void TForm1::Button29Click()
 
 void TForm1::showReplacedDesign()
 {
-    syncSizeList();
     // A step back or forward to a design of another side is shown whole, like a new one.
     if (canvas().width() != fittedSide_)
         fitIntoView();
@@ -374,14 +369,5 @@ QString editorTitle(const QString &filePath, bool modified)
 }
 
 void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
-
-void TForm1::showCompositionInputs(const NameSealInputs &inputs)
-{
-    ComboBox2->setCurrentIndex(inputs.sizeIndex);
-    Edit2->setText(inputs.surname);
-    Edit3->setText(inputs.givenName);
-    ComboBox3->setCurrentIndex(inputs.typeface);
-    ComboBox13->setCurrentIndex(inputs.direction);
-}
 
 } // namespace koruvan
