@@ -37,7 +37,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, FaceStyle::Framed, text(texts::kForeignFile)};
+        return {false, FaceStyle::Framed, text(canvas_texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -61,7 +61,7 @@ FileOutcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     const QString reason = replaceFileContents(path, bytes);
     if (reason.isEmpty())
         return {true, QString()};
-    return {false, text(texts::kCannotWrite).arg(path, reason)};
+    return {false, text(canvas_texts::kCannotWrite).arg(path, reason)};
 }
 
 DesignPicture readDesignFile(const QString &path)
@@ -69,24 +69,24 @@ DesignPicture readDesignFile(const QString &path)
     DesignPicture result;
     const QString reason = unreadableReason(path);
     if (!reason.isEmpty()) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, reason);
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, reason);
         return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
     // No design comes near this; a larger file is refused before it is read.
     constexpr qint64 kLargestDesignFile = 16 * 1024 * 1024;
     if (file.size() > kLargestDesignFile) {
         result.foreign = true;
-        result.failure = text(texts::kForeignFile);
+        result.failure = text(canvas_texts::kForeignFile);
         return result;
     }
     const QByteArray bytes = file.read(kLargestDesignFile);
     if (file.error() != QFileDevice::NoError) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
 
@@ -96,20 +96,20 @@ DesignPicture readDesignFile(const QString &path)
     if (check.size.isValid() &&
         (check.size.width() != check.size.height() || !sizeIndexForDesignSide(check.size.width()))) {
         result.foreign = true;
-        result.failure = text(texts::kForeignFile);
+        result.failure = text(canvas_texts::kForeignFile);
         return result;
     }
     switch (check.verdict) {
     case DesignFileCheck::Verdict::Whole:
         break;
     case DesignFileCheck::Verdict::OtherFormat:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kNotADesignFormat));
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kNotADesignFormat));
         return result;
     case DesignFileCheck::Verdict::CutShort:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kCutShort));
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kCutShort));
         return result;
     case DesignFileCheck::Verdict::Damaged:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kDamagedFile));
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kDamagedFile));
         return result;
     }
     QBuffer buffer;
@@ -119,7 +119,7 @@ DesignPicture readDesignFile(const QString &path)
     reader.setDecideFormatFromContent(false);
     result.picture = reader.read();
     if (result.picture.isNull())
-        result.failure = text(texts::kCannotReadBecause).arg(path, reader.errorString());
+        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, reader.errorString());
     return result;
 }
 
@@ -129,13 +129,13 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
-        return {false, text(texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
+        return {false, text(canvas_texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
     return writeFileAtomically(path, bytes);
 }
 
-QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }
-QString recoveryPath() { return platform().homeDirectory() + QLatin1String(texts::kRecoveryName); }
-QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
+QString autosavePath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kAutosaveName); }
+QString recoveryPath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kRecoveryName); }
+QString impressionPath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kImpressionName); }
 
 StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault, FileReadResult *result,
                         QStringList *messages)
@@ -154,11 +154,11 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     }
     if (file.picture.isNull()) {
         // Keep the unreadable file for recovery; the next autosave would overwrite it.
-        QString aside = platform().homeDirectory() + QLatin1String(texts::kUnreadableAutosaveName);
+        QString aside = platform().homeDirectory() + QLatin1String(canvas_texts::kUnreadableAutosaveName);
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        say << text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
+        say << text(canvas_texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
         // Then as a first start: a featureless canvas would only lead to an empty NC program.
         composeDefault();
         return StartupLoad::Unreadable;
@@ -171,7 +171,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
 }
 
-QString designFileFilter() { return text(texts::kPictureFilter); }
+QString designFileFilter() { return text(canvas_texts::kPictureFilter); }
 
 FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display)
 {
@@ -200,7 +200,7 @@ FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
         extension = QStringLiteral("png");
     }
     if (extension != QLatin1String("png") && extension != QLatin1String("bmp"))
-        return {false, text(texts::kUnknownExtension).arg(path)};
+        return {false, text(canvas_texts::kUnknownExtension).arg(path)};
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
 }
 
@@ -221,7 +221,7 @@ FileOutcome writeImpressionPicture(const SealCanvas &canvas)
     const QString path = impressionPath();
     FileOutcome written = writeImageFile(canvas.BMP5, path, "PNG");
     if (written)
-        written.message = path + text(texts::kSavedAs);
+        written.message = path + text(canvas_texts::kSavedAs);
     return written;
 }
 

@@ -100,9 +100,9 @@ QString systemReason(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return text(texts::kDiskFull).arg(words);
+        return text(canvas_texts::kDiskFull).arg(words);
     case EFBIG:
-        return text(texts::kFileTooLarge).arg(words);
+        return text(canvas_texts::kFileTooLarge).arg(words);
     default:
         return words;
     }
@@ -115,13 +115,13 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
         info = QFileInfo(info.canonicalFilePath());
     if (info.exists() || info.isSymLink()) {
         if (info.isDir())
-            return text(texts::kIsAFolder);
+            return text(canvas_texts::kIsAFolder);
         if (info.exists() && !info.isFile())
-            return text(texts::kIsASpecialFile);
+            return text(canvas_texts::kIsASpecialFile);
     }
     const QString name = info.fileName();
     if (name.contains(QChar::ReplacementCharacter))
-        return text(texts::kNameNotUtf8);
+        return text(canvas_texts::kNameNotUtf8);
     const QString directory = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
 
@@ -154,15 +154,15 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
 QString unreadableReason(const QString &path)
 {
     if (path.contains(QChar::ReplacementCharacter))
-        return text(texts::kNameNotUtf8);
+        return text(canvas_texts::kNameNotUtf8);
     struct stat status = {};
     // stat follows links and never opens the file, so a FIFO cannot block here.
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return systemReason(errno);
     if (S_ISDIR(status.st_mode))
-        return text(texts::kIsAFolder);
+        return text(canvas_texts::kIsAFolder);
     if (!S_ISREG(status.st_mode))
-        return text(texts::kIsASpecialFile);
+        return text(canvas_texts::kIsASpecialFile);
     return {};
 }
 

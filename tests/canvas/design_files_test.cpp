@@ -77,7 +77,7 @@ TEST(DesignFiles, RecognisesDesignsBySize)
             EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
         }
     }
-    EXPECT_EQ(recorder().messages, QStringList(3, msg(texts::kForeignFile)));
+    EXPECT_EQ(recorder().messages, QStringList(3, msg(canvas_texts::kForeignFile)));
 }
 
 TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
@@ -104,7 +104,7 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         expectSameDesign(*original, opened);
     }
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().messages.join("|").toStdString();
-    EXPECT_EQ(recorder().dialogFilters.first(), msg(texts::kPictureFilter));
+    EXPECT_EQ(recorder().dialogFilters.first(), msg(canvas_texts::kPictureFilter));
 }
 
 TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
@@ -240,11 +240,11 @@ TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheDesignComposedAsAtAFirstSt
     SealCanvas started;
     EXPECT_EQ(startup(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Unreadable);
     EXPECT_FALSE(QFileInfo::exists(autosavePath()));
-    QFile aside(testHome() + texts::kUnreadableAutosaveName);
+    QFile aside(testHome() + canvas_texts::kUnreadableAutosaveName);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_TRUE(aside.readAll().endsWith("truncated"));
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(texts::kUnreadableAutosaveName));
+    EXPECT_TRUE(recorder().messages.first().contains(canvas_texts::kUnreadableAutosaveName));
     // Not the featureless canvas of before: a framed seal face.
     EXPECT_EQ(started.width(), 240);
     EXPECT_TRUE(started.WAKU_HANBETSU());
@@ -257,6 +257,6 @@ TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)
     canvas.BMP5.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(shown(writeImpressionPicture(canvas)).ok);
     EXPECT_EQ(QImage(impressionPath()).pixel(3, 3), qRgb(255, 0, 0));
-    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(texts::kSavedAs)));
+    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(canvas_texts::kSavedAs)));
     EXPECT_EQ(impressionPath(), testHome() + "koruvan-out.png");
 }

@@ -132,7 +132,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
         EXPECT_FALSE(run.result) << c.name;
         ASSERT_EQ(run.messages.size(), 1) << c.name;
         EXPECT_TRUE(run.messages[0].contains(path)) << c.name;
-        EXPECT_TRUE(run.messages[0].contains(msg(texts::kFileTooLarge).section('(', 0, 0)))
+        EXPECT_TRUE(run.messages[0].contains(msg(canvas_texts::kFileTooLarge).section('(', 0, 0)))
             << c.name << ": " << run.messages[0].toStdString();
         EXPECT_EQ(readAll(path), before) << c.name;
         EXPECT_EQ(temporariesIn(testHome()), QStringList()) << c.name;
@@ -146,7 +146,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
 
 TEST(FullDisk, NoSpaceIsCalledADiskFullNotAnUnknownError)
 {
-    EXPECT_TRUE(systemReason(ENOSPC).startsWith(msg(texts::kDiskFull).section('(', 0, 0)));
+    EXPECT_TRUE(systemReason(ENOSPC).startsWith(msg(canvas_texts::kDiskFull).section('(', 0, 0)));
     EXPECT_TRUE(systemReason(ENOSPC).contains(QString::fromLocal8Bit(strerror(ENOSPC))));
 }
 
@@ -245,7 +245,7 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
     EXPECT_FALSE(shown(writeFileAtomically(home + "folder.png", "x")).ok);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages[0].contains(home + "folder.png"));
-    EXPECT_TRUE(recorder().messages[0].contains(msg(texts::kIsAFolder)));
+    EXPECT_TRUE(recorder().messages[0].contains(msg(canvas_texts::kIsAFolder)));
     EXPECT_TRUE(QFileInfo(home + "folder.png").isDir());
 }
 
@@ -264,9 +264,9 @@ TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
         const char *reason;
     };
     const Case cases[] = {
-        {home + "folder.png", texts::kIsAFolder},
-        {home + "pipe.png", texts::kIsASpecialFile},
-        {undecodable, texts::kNameNotUtf8},
+        {home + "folder.png", canvas_texts::kIsAFolder},
+        {home + "pipe.png", canvas_texts::kIsASpecialFile},
+        {undecodable, canvas_texts::kNameNotUtf8},
     };
     for (const Case &c : cases) {
         recorder().messages.clear();
@@ -303,7 +303,8 @@ TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
     SealCanvas canvas;
     recorder().openFileNames << path;
     EXPECT_FALSE(openDesign(canvas).accepted);
-    EXPECT_EQ(recorder().messages, QStringList(msg(texts::kForeignFile))) << recorder().messages.join("").toStdString();
+    EXPECT_EQ(recorder().messages, QStringList(msg(canvas_texts::kForeignFile)))
+        << recorder().messages.join("").toStdString();
     EXPECT_EQ(canvas.width(), 250);
 }
 
@@ -344,26 +345,26 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     };
     std::vector<Case> cases;
     for (int tenth = 0; tenth < 10; ++tenth) {
-        cases.push_back(
-            {"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10), texts::kCutShort});
-        cases.push_back(
-            {"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10), texts::kCutShort});
+        cases.push_back({"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10),
+                         canvas_texts::kCutShort});
+        cases.push_back({"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10),
+                         canvas_texts::kCutShort});
         cases.push_back({"top-down bmp cut at " + std::to_string(tenth * 10) + "%",
-                         topDown.left(topDown.size() * tenth / 10), texts::kCutShort});
+                         topDown.left(topDown.size() * tenth / 10), canvas_texts::kCutShort});
     }
-    cases.push_back({"png one byte short", png.chopped(1), texts::kCutShort});
-    cases.push_back({"bmp one byte short", bmp.chopped(1), texts::kCutShort});
+    cases.push_back({"png one byte short", png.chopped(1), canvas_texts::kCutShort});
+    cases.push_back({"bmp one byte short", bmp.chopped(1), canvas_texts::kCutShort});
     QByteArray flipped = png;
     flipped[png.size() / 2] = char(flipped[png.size() / 2] ^ 0x40);
-    cases.push_back({"png with a changed byte", flipped, texts::kDamagedFile});
+    cases.push_back({"png with a changed byte", flipped, canvas_texts::kDamagedFile});
     for (const char *format : {"JPG", "PPM", "XPM", "XBM"})
-        cases.push_back({format, encoded(format), texts::kNotADesignFormat});
+        cases.push_back({format, encoded(format), canvas_texts::kNotADesignFormat});
     cases.push_back({"GIF",
                      QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
                                          "02024401003b"),
-                     texts::kNotADesignFormat});
-    cases.push_back(
-        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>", texts::kNotADesignFormat});
+                     canvas_texts::kNotADesignFormat});
+    cases.push_back({"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>",
+                     canvas_texts::kNotADesignFormat});
 
     for (const Case &c : cases) {
         const QString path = testHome() + "damaged.png";
@@ -419,27 +420,30 @@ TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
         {"whole RLE8", runLengthBitmap(original->BMP1, 8), nullptr},
         {"whole RLE4", runLengthBitmap(original->BMP1, 4), nullptr},
         {"RLE8 cut at half, sizes made to match",
-         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }), texts::kCutShort},
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }),
+         canvas_texts::kCutShort},
         {"RLE8 without its end code", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.chopped(2); }),
-         texts::kCutShort},
+         canvas_texts::kCutShort},
         {"RLE8 literal cut inside",
-         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }), texts::kCutShort},
+         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }),
+         canvas_texts::kCutShort},
         {"RLE8 a run past the row's end",
          runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray("\xff\0\xff\0", 4) + d; }),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 a row after the last", runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\x01\0\0\1", 4))),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 a jump out of the picture",
-         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))), texts::kDamagedFile},
+         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))),
+         canvas_texts::kDamagedFile},
         {"RLE8 garbage", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray(d.size(), '\xfe'); }),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 data marked as 4 bits",
          [&] {
              QByteArray b = runLengthBitmap(original->BMP1, 8);
              b[28] = 4;
              return b;
          }(),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
     };
     for (const auto &c : cases) {
         const QString path = testHome() + "rle.bmp";

@@ -399,7 +399,7 @@ void NcPanel::Button30Click()
 {
     // The machine window may be streaming the program this would replace.
     if (jobRunning_ && jobRunning_()) {
-        platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
+        platform().showMessage(QString::fromUtf8(machine_texts::kJobRunningNoSave));
         return;
     }
     hide();
