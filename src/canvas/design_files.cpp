@@ -5,6 +5,7 @@
 #include "canvas/file_safety.h"
 #include "platform/platform.h"
 #include "canvas/seal_sizes.h"
+#include "canvas/utf8.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,8 +16,6 @@
 namespace koruvan {
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void drawOnScratch(SealCanvas &canvas, const QImage &picture)
 {
@@ -37,7 +36,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, FaceStyle::Framed, text(canvas_texts::kForeignFile)};
+        return {false, FaceStyle::Framed, utf8(canvas_texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -61,7 +60,7 @@ FileOutcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     const QString reason = replaceFileContents(path, bytes);
     if (reason.isEmpty())
         return {true, QString()};
-    return {false, text(canvas_texts::kCannotWrite).arg(path, reason)};
+    return {false, utf8(canvas_texts::kCannotWrite).arg(path, reason)};
 }
 
 DesignPicture readDesignFile(const QString &path)
@@ -69,24 +68,24 @@ DesignPicture readDesignFile(const QString &path)
     DesignPicture result;
     const QString reason = unreadableReason(path);
     if (!reason.isEmpty()) {
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, reason);
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, reason);
         return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
     // No design comes near this; a larger file is refused before it is read.
     constexpr qint64 kLargestDesignFile = 16 * 1024 * 1024;
     if (file.size() > kLargestDesignFile) {
         result.foreign = true;
-        result.failure = text(canvas_texts::kForeignFile);
+        result.failure = utf8(canvas_texts::kForeignFile);
         return result;
     }
     const QByteArray bytes = file.read(kLargestDesignFile);
     if (file.error() != QFileDevice::NoError) {
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
 
@@ -96,20 +95,20 @@ DesignPicture readDesignFile(const QString &path)
     if (check.size.isValid() &&
         (check.size.width() != check.size.height() || !sizeIndexForDesignSide(check.size.width()))) {
         result.foreign = true;
-        result.failure = text(canvas_texts::kForeignFile);
+        result.failure = utf8(canvas_texts::kForeignFile);
         return result;
     }
     switch (check.verdict) {
     case DesignFileCheck::Verdict::Whole:
         break;
     case DesignFileCheck::Verdict::OtherFormat:
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kNotADesignFormat));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kNotADesignFormat));
         return result;
     case DesignFileCheck::Verdict::CutShort:
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kCutShort));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kCutShort));
         return result;
     case DesignFileCheck::Verdict::Damaged:
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, text(canvas_texts::kDamagedFile));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kDamagedFile));
         return result;
     }
     QBuffer buffer;
@@ -119,7 +118,7 @@ DesignPicture readDesignFile(const QString &path)
     reader.setDecideFormatFromContent(false);
     result.picture = reader.read();
     if (result.picture.isNull())
-        result.failure = text(canvas_texts::kCannotReadBecause).arg(path, reader.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, reader.errorString());
     return result;
 }
 
@@ -129,7 +128,7 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
-        return {false, text(canvas_texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
+        return {false, utf8(canvas_texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
     return writeFileAtomically(path, bytes);
 }
 
@@ -158,7 +157,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
         for (int n = 2; QFileInfo::exists(aside); ++n)
             aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        say << text(canvas_texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
+        say << utf8(canvas_texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
         // Then as a first start: a featureless canvas would only lead to an empty NC program.
         composeDefault();
         return StartupLoad::Unreadable;
@@ -171,7 +170,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
 }
 
-QString designFileFilter() { return text(canvas_texts::kPictureFilter); }
+QString designFileFilter() { return utf8(canvas_texts::kPictureFilter); }
 
 FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display)
 {
@@ -200,7 +199,7 @@ FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
         extension = QStringLiteral("png");
     }
     if (extension != QLatin1String("png") && extension != QLatin1String("bmp"))
-        return {false, text(canvas_texts::kUnknownExtension).arg(path)};
+        return {false, utf8(canvas_texts::kUnknownExtension).arg(path)};
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
 }
 
@@ -221,7 +220,7 @@ FileOutcome writeImpressionPicture(const SealCanvas &canvas)
     const QString path = impressionPath();
     FileOutcome written = writeImageFile(canvas.BMP5, path, "PNG");
     if (written)
-        written.message = path + text(canvas_texts::kSavedAs);
+        written.message = path + utf8(canvas_texts::kSavedAs);
     return written;
 }
 

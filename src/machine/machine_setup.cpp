@@ -5,6 +5,7 @@
 #include "machine/machine_setup_texts.h"
 #include "machine/machine_transport.h"
 #include "canvas/numbers.h"
+#include "canvas/utf8.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -15,7 +16,6 @@ namespace koruvan {
 
 namespace {
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 QString mm(double value) { return formatCoordinate(value); }
 
 } // namespace

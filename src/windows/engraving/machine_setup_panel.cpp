@@ -6,6 +6,7 @@
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -30,8 +31,6 @@
 namespace koruvan {
 
 namespace {
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 // A key held this long jogs on until released; a shorter press is one step.
 constexpr int kHoldDelayMs = 300;

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,8 +41,6 @@ namespace {
 constexpr int kTrackSide = 300;
 // The machine is asked for its status four times a second.
 constexpr int kStatusPollMs = 250;
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 

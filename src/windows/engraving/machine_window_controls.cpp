@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,8 +37,6 @@ namespace koruvan {
 namespace {
 
 constexpr int kTrackSide = 300;
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 QLineEdit *edit(const char *name, const QString &text)
 {

@@ -8,6 +8,7 @@
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,8 +27,6 @@
 namespace koruvan {
 
 namespace {
-
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 
 QPushButton *button(const char *name, const char *caption)
 {
