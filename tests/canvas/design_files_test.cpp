@@ -4,6 +4,7 @@
 #include "support/recording_platform.h"
 #include "canvas/seal_layout.h"
 #include "support/temp_home.h"
+#include "canvas/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,8 +21,6 @@ using koruvan::testing::startup;
 using koruvan::testing::testHome;
 
 namespace {
-
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A framed design with a few strokes, laid out for a size list item.
 std::unique_ptr<SealCanvas> design(int sizeIndex)
@@ -77,7 +76,7 @@ TEST(DesignFiles, RecognisesDesignsBySize)
             EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
         }
     }
-    EXPECT_EQ(recorder().messages, QStringList(3, msg(canvas_texts::kForeignFile)));
+    EXPECT_EQ(recorder().messages, QStringList(3, utf8(canvas_texts::kForeignFile)));
 }
 
 TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
@@ -104,7 +103,7 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         expectSameDesign(*original, opened);
     }
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().messages.join("|").toStdString();
-    EXPECT_EQ(recorder().dialogFilters.first(), msg(canvas_texts::kPictureFilter));
+    EXPECT_EQ(recorder().dialogFilters.first(), utf8(canvas_texts::kPictureFilter));
 }
 
 TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
@@ -257,6 +256,6 @@ TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)
     canvas.BMP5.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(shown(writeImpressionPicture(canvas)).ok);
     EXPECT_EQ(QImage(impressionPath()).pixel(3, 3), qRgb(255, 0, 0));
-    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(canvas_texts::kSavedAs)));
+    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + utf8(canvas_texts::kSavedAs)));
     EXPECT_EQ(impressionPath(), testHome() + "koruvan-out.png");
 }

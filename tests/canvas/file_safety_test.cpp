@@ -8,6 +8,7 @@
 #include "canvas/seal_layout.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
+#include "canvas/utf8.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,8 +32,6 @@ using koruvan::testing::testHome;
 using koruvan::testing::writeFile;
 
 namespace {
-
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 std::unique_ptr<SealCanvas> design(int sizeIndex, int strokes)
 {
@@ -132,7 +131,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
         EXPECT_FALSE(run.result) << c.name;
         ASSERT_EQ(run.messages.size(), 1) << c.name;
         EXPECT_TRUE(run.messages[0].contains(path)) << c.name;
-        EXPECT_TRUE(run.messages[0].contains(msg(canvas_texts::kFileTooLarge).section('(', 0, 0)))
+        EXPECT_TRUE(run.messages[0].contains(utf8(canvas_texts::kFileTooLarge).section('(', 0, 0)))
             << c.name << ": " << run.messages[0].toStdString();
         EXPECT_EQ(readAll(path), before) << c.name;
         EXPECT_EQ(temporariesIn(testHome()), QStringList()) << c.name;
@@ -146,7 +145,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
 
 TEST(FullDisk, NoSpaceIsCalledADiskFullNotAnUnknownError)
 {
-    EXPECT_TRUE(systemReason(ENOSPC).startsWith(msg(canvas_texts::kDiskFull).section('(', 0, 0)));
+    EXPECT_TRUE(systemReason(ENOSPC).startsWith(utf8(canvas_texts::kDiskFull).section('(', 0, 0)));
     EXPECT_TRUE(systemReason(ENOSPC).contains(QString::fromLocal8Bit(strerror(ENOSPC))));
 }
 
@@ -183,7 +182,7 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
 TEST(AtomicWrites, NamesUpToTheSystemLimitAreWrittenAndTheirLeftoversStillGo)
 {
     const QString home = testHome();
-    const auto repeated = [](const char *utf8, int times) { return QString::fromUtf8(utf8).repeated(times); };
+    const auto repeated = [](const char *text, int times) { return utf8(text).repeated(times); };
     // Pairs of names that begin alike: each cleans up its own leftovers and not the other's.
     const struct
     {
@@ -245,7 +244,7 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
     EXPECT_FALSE(shown(writeFileAtomically(home + "folder.png", "x")).ok);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages[0].contains(home + "folder.png"));
-    EXPECT_TRUE(recorder().messages[0].contains(msg(canvas_texts::kIsAFolder)));
+    EXPECT_TRUE(recorder().messages[0].contains(utf8(canvas_texts::kIsAFolder)));
     EXPECT_TRUE(QFileInfo(home + "folder.png").isDir());
 }
 
@@ -274,7 +273,7 @@ TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
         recorder().openFileNames << c.path;
         EXPECT_FALSE(openDesign(canvas).accepted);
         ASSERT_EQ(recorder().messages.size(), 1) << c.reason;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason))) << recorder().messages[0].toStdString();
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason))) << recorder().messages[0].toStdString();
         EXPECT_TRUE(recorder().messages[0].contains(c.path));
         EXPECT_EQ(canvas.width(), 250);
     }
@@ -303,7 +302,7 @@ TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
     SealCanvas canvas;
     recorder().openFileNames << path;
     EXPECT_FALSE(openDesign(canvas).accepted);
-    EXPECT_EQ(recorder().messages, QStringList(msg(canvas_texts::kForeignFile)))
+    EXPECT_EQ(recorder().messages, QStringList(utf8(canvas_texts::kForeignFile)))
         << recorder().messages.join("").toStdString();
     EXPECT_EQ(canvas.width(), 250);
 }
@@ -377,7 +376,7 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
         recorder().openFileNames << path;
         EXPECT_FALSE(openDesign(canvas).accepted) << c.name;
         ASSERT_EQ(recorder().messages.size(), 1) << c.name;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason)))
             << c.name << ": " << recorder().messages[0].toStdString();
         EXPECT_EQ(canvas.width(), 250) << c.name;
         EXPECT_FALSE(canvas.planes.BMPARY1[100][100]) << c.name;
@@ -459,7 +458,7 @@ TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
         }
         EXPECT_FALSE(opened) << c.name;
         ASSERT_EQ(recorder().messages.size(), 1) << c.name;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason)))
             << c.name << ": " << recorder().messages[0].toStdString();
     }
 }
