@@ -71,11 +71,12 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 
 // Runs the whole composition on the canvas: the new design replaces the old one, both undo
 // snapshots hold it, the scratch bitmap is cleared at the new size.
-CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display = {});
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
+                                   SelectionDisplay display = SelectionDisplay::None);
 
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
-                                          SelectionDisplay display = {});
+                                          SelectionDisplay display = SelectionDisplay::None);
 
 // The lettering of a composition and how it came about, before it is placed on a seal
 // (placeLettering; a null picture leaves the frame only).

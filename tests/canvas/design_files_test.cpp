@@ -112,12 +112,12 @@ TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
     original->planes.BMPARY4[60][70] = true;
     original->planes.BMPARY3[61][70] = true;
     original->planes.BMPARY1[61][70] = true;
-    original->ARYTOIMG(original->BMP1, {.transformPanelShown = true});
+    original->ARYTOIMG(original->BMP1, SelectionDisplay::Lifted);
     SealCanvas opened;
     ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
     EXPECT_TRUE(opened.planes.BMPARY1[60][70]);
 
-    original->ARYTOIMG(original->BMP1, {.toolBarShown = true});
+    original->ARYTOIMG(original->BMP1, SelectionDisplay::Outlining);
     ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
     EXPECT_FALSE(opened.planes.BMPARY1[61][70]);
     EXPECT_TRUE(opened.planes.BMPARYINZAI[61][70]);
