@@ -62,7 +62,7 @@ public:
 
     // --- selection state -------------------------------------------------------------------
     bool selectionLifted() const { return lifted_; }
-    SelectionDisplay display() const { return SelectionDisplay{lifted_, !lifted_}; }
+    SelectionDisplay display() const { return lifted_ ? SelectionDisplay::Lifted : SelectionDisplay::Outlining; }
 
     // --- session ---------------------------------------------------------------------------
     Tool tool() const { return tool_; }

@@ -74,11 +74,11 @@ QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 // snapshots hold it, the scratch bitmap is cleared at the new size.
 // The fetched picture is kept in the home folder `home`.
 CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const QString &home,
-                                   SelectionDisplay display = {});
+                                   SelectionDisplay display = SelectionDisplay::None);
 
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
-                                          SelectionDisplay display = {});
+                                          SelectionDisplay display = SelectionDisplay::None);
 
 // The lettering of a composition and how it came about, before it is placed on a seal
 // (placeLettering; a null picture leaves the frame only).

@@ -14,6 +14,7 @@
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -45,8 +46,6 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
 
@@ -55,7 +54,7 @@ const QColor kPreviewBackground(255, 255, 255);
 TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(tr8(editor_texts::kTitle));
+    setWindowTitle(utf8(editor_texts::kTitle));
     resize(758, 557);
 
     buildTopBar();
@@ -361,11 +360,12 @@ void TForm1::showReplacedDesign()
 
 QString editorTitle(const QString &filePath, bool modified)
 {
-    const QString title = tr8(editor_texts::kTitle);
+    const QString title = utf8(editor_texts::kTitle);
     if (filePath.isEmpty() && !modified)
         return title;
-    const QString name = filePath.isEmpty() ? tr8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
-    return (modified ? tr8(editor_texts::kUnsavedMark) : QString()) + name + tr8(editor_texts::kTitleSeparator) + title;
+    const QString name = filePath.isEmpty() ? utf8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
+    return (modified ? utf8(editor_texts::kUnsavedMark) : QString()) + name + utf8(editor_texts::kTitleSeparator) +
+           title;
 }
 
 void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
