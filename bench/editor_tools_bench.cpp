@@ -2,8 +2,8 @@
 // adds to the undo history) runs at every release of a pen stroke or line; goal: under 2 ms.
 // The undo history of 100 pen strokes on 520 x 520: its memory (goal: a step well under 1 MB;
 // the counter bytes_per_step) and one undo (goal: under 5 ms).
-// A fill with the fill tool as the editor does it, the step it adds to the history included; the
-// fill alone is in editor_planes_bench.
+// A fill with the fill tool as the editor does it, the one step it adds to the history included
+// (goal: under 2 ms, as the pen commit); the fill alone is in editor_planes_bench.
 #include "support/document_fixture.h"
 #include "editing/pointer_tools.h"
 #include "canvas/seal_layout.h"

@@ -124,11 +124,16 @@ void SealDocument::duplicateSelection(bool mirror)
     noteLiftedStep(mirror ? editing_texts::kStepMirror : editing_texts::kStepDuplicate);
 }
 
-void SealDocument::noteLiftedStep(const char *step)
+void SealDocument::noteLiftedStep(const QString &step)
 {
-    const QString name = QString::fromUtf8(step);
-    if (!liftedDone_.contains(name))
-        liftedDone_ << name;
+    if (!liftedDone_.contains(step))
+        liftedDone_ << step;
+}
+
+QString SealDocument::liftedStepName() const
+{
+    return liftedDone_.isEmpty() ? QString::fromUtf8(editing_texts::kStepSelection)
+                                 : liftedDone_.join(QString::fromUtf8(editing_texts::kStepJoiner));
 }
 
 void SealDocument::pushLiftedStep(const char *step)
@@ -184,8 +189,7 @@ void SealDocument::rotateSelection(double degrees)
 
 void SealDocument::showPutDown()
 {
-    const QString step = liftedDone_.isEmpty() ? QString::fromUtf8(editing_texts::kStepSelection)
-                                               : liftedDone_.join(QString::fromUtf8(editing_texts::kStepJoiner));
+    const QString step = liftedStepName();
     liftedSteps_.clear();
     liftedDone_.clear();
     lifted_ = false;
@@ -266,7 +270,8 @@ void SealDocument::invertSelection()
             p.BMPARY1.at(x, y) = lifted;
         }
     render();
-    // Without a lifted selection the strokes go into the selection planes: a change of its own.
+    // Part of a lifted selection's step; without one the strokes went into the selection
+    // planes, a change of its own.
     recordStep(editing_texts::kStepInvert);
 }
 
@@ -290,8 +295,7 @@ void SealDocument::deleteSelection()
 void SealDocument::recordStep(const QString &step)
 {
     if (lifted_) {
-        if (!liftedDone_.contains(step))
-            liftedDone_ << step;
+        noteLiftedStep(step);
         return;
     }
     DesignState state = currentState();
@@ -365,10 +369,7 @@ QString SealDocument::undoStep() const
     if (!liftedSteps_.empty())
         return QString::fromUtf8(liftedSteps_.back().step);
     // Undo drops the lifted selection with all that was done to it.
-    if (!history_.last())
-        return {};
-    return liftedDone_.isEmpty() ? QString::fromUtf8(editing_texts::kStepSelection)
-                                 : liftedDone_.join(QString::fromUtf8(editing_texts::kStepJoiner));
+    return history_.last() ? liftedStepName() : QString();
 }
 
 QString SealDocument::redoStep() const { return lifted_ ? QString() : history_.redoStep(); }

@@ -223,7 +223,10 @@ private:
     void recordStep(const QString &step);
     void recordStep(const char *step) { recordStep(QString::fromUtf8(step)); }
     // A transform of the lifted selection: its name joins the name of the selection's step.
-    void noteLiftedStep(const char *step);
+    void noteLiftedStep(const QString &step);
+    void noteLiftedStep(const char *step) { noteLiftedStep(QString::fromUtf8(step)); }
+    // The name of the step that putting the lifted selection down records ("移動・回転").
+    QString liftedStepName() const;
     // A whole-design change done and recorded as one step; the view of a new design is set up.
     void changeWhole(const char *step, const std::function<void()> &change);
     void showNewDesign();
