@@ -44,7 +44,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
         painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::WholeDesign, display);
     return {true, faceStyleOf(canvas), QString()};
 }
 
@@ -184,7 +184,7 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, Selection
                 result = readDesignPicture(canvas, file.picture, display);
         }
     }
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::Keep);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
     return result;
 }
 

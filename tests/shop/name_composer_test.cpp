@@ -103,9 +103,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
     expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
-    // A new design: both undo snapshots hold it, the scratch bitmap is cleared at its size.
-    EXPECT_EQ(canvas.BMP1BAK, canvas.BMP1);
-    EXPECT_EQ(canvas.BMP1PREBAK, canvas.BMP1);
+    // A new design: the scratch bitmap is cleared at its size.
     EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
     EXPECT_EQ(canvas.BMP3.pixel(100, 100), qRgb(0, 0, 0));
 

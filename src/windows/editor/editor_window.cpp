@@ -49,6 +49,13 @@ namespace {
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
 
+// "取消: 塗り": the button's caption and the step it would take back or do again.
+QString stepTip(const char *caption, const QString &step)
+{
+    const QString plain = QString::fromUtf8(caption);
+    return step.isEmpty() ? plain : plain + QString::fromUtf8(editor_texts::kStepTipSeparator) + step;
+}
+
 } // namespace
 
 TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document)
@@ -94,8 +101,6 @@ int TForm1::toCanvas(int screen) const
 
 void TForm1::showDocument()
 {
-    // Every action of the editor ends here: the design as it now stands is a step of the history.
-    document_.recordStep();
     const QSignalBlocker blockTools(tools_);
     QRadioButton *checked = toolButton(document_.tool());
     if (checked) {
@@ -113,6 +118,8 @@ void TForm1::showDocument()
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
     PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle()));
+    Button9->setToolTip(stepTip(editor_texts::kUndo, document_.undoStep()));
+    RedoButton->setToolTip(stepTip(editor_texts::kRedo, document_.redoStep()));
     Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
