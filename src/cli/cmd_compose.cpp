@@ -5,6 +5,7 @@
 #include "canvas/design_files.h"
 #include "shop/lettering_request.h"
 #include "shop/name_composer.h"
+#include "platform/platform.h"
 #include "canvas/seal_sizes.h"
 #include "shop/shop_host.h"
 
@@ -83,7 +84,7 @@ int runCompose(const QStringList &args)
     if (const QString blobs = nameClosesUp(inputs); !blobs.isEmpty())
         complain(blobs);
     SealCanvas canvas;
-    const CompositionOutcome outcome = composeNameSeal(canvas, inputs);
+    const CompositionOutcome outcome = composeNameSeal(canvas, inputs, platform().homeDirectory());
     if (!outcome.notice().isEmpty())
         complain(outcome.notice() + QLatin1String(" (") + outcome.problem + QLatin1Char(')'));
     if (const FileOutcome written = writeImageFile(canvas.BMP1, *out, "PNG"); !written) {

@@ -30,7 +30,7 @@ int runEdit(const QStringList &args)
     auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
-    // Opened as "ファイルを開く" does: snapshots taken, scroll tool, no selection.
+    // Opened as "ファイルを開く" does: the history starts with it, scroll tool, no selection.
     SealDocument document;
     document.replaceDesign(std::move(*canvas));
     document.setTool(Tool::Scroll);

@@ -266,7 +266,7 @@ int runStream(const QStringList &args)
     session.setMode(options->waitMs ? StreamMode::FixedWait : StreamMode::Acknowledged);
     session.setLineWaitMs(static_cast<int>(options->waitMs.value_or(0)));
     session.setStopOnMachineError(true);
-    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    session.setLockedHint(QString::fromUtf8(machine_texts::kLockedHintCli));
     if (options->silenceSeconds)
         session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.protocol().setLineNumberOffset(skipped);
@@ -301,7 +301,7 @@ int runCheck(const QStringList &args)
         return 2;
     MachineSession session(link);
     session.setMode(StreamMode::Acknowledged);
-    session.setLockedHint(QString::fromUtf8(texts::kLockedHintCli));
+    session.setLockedHint(QString::fromUtf8(machine_texts::kLockedHintCli));
     if (options->silenceSeconds)
         session.setSilenceTimeoutMs(static_cast<int>(*options->silenceSeconds * 1000));
     session.setSendList(lines);
