@@ -14,6 +14,7 @@
 #include "shop/shop_order.h"
 #include "shop/shop_texts.h"
 #include "canvas/size_change.h"
+#include "canvas/utf8.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -28,8 +29,6 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 // The user's home folder, where the session keeps its files.
 QString home() { return platform().homeDirectory(); }
 
@@ -40,7 +39,7 @@ QString sizeInMm(int sizeIndex, bool withShape)
     const QString mm = formatReal(size.mm) + QStringLiteral("mm");
     if (!withShape)
         return mm;
-    return tr8(size.square ? app_texts::kSquareShape : app_texts::kRoundShape) + mm;
+    return utf8(size.square ? app_texts::kSquareShape : app_texts::kRoundShape) + mm;
 }
 
 } // namespace
@@ -81,9 +80,10 @@ void AppSession::compose(const NameSealInputs &inputs)
     // The window waits behind a small one that says what for; the program stays responsive,
     // and "キャンセル" goes on with the built-in lettering at once.
     fetch_ = new HttpFetch(this);
-    waiting_ = new QProgressDialog(tr8(shop_texts::kFetchingLettering), tr8(shop_texts::kCancel), 0, 0, waitingParent_);
+    waiting_ =
+        new QProgressDialog(utf8(shop_texts::kFetchingLettering), utf8(shop_texts::kCancel), 0, 0, waitingParent_);
     waiting_->setObjectName(QStringLiteral("LetteringBusy"));
-    waiting_->setWindowTitle(tr8(launcher_texts::kNameEntryTitle));
+    waiting_->setWindowTitle(utf8(launcher_texts::kNameEntryTitle));
     waiting_->setWindowModality(Qt::WindowModal);
     waiting_->setMinimumDuration(0);
     waiting_->setAutoClose(false);
@@ -118,10 +118,10 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
     document_.setFilePath(QString()); // a new design, in no file yet
     const CompositionOutcome &outcome = composed.outcome;
 
-    QString done = tr8(shop_texts::kCompositionDone);
+    QString done = utf8(shop_texts::kCompositionDone);
     if (replacesWork_)
-        done += QLatin1Char('\n') + tr8(shop_texts::kCompositionUndoable);
-    const QString notice = fetched.cancelled ? tr8(shop_texts::kFetchCancelledBuiltIn) : outcome.notice();
+        done += QLatin1Char('\n') + utf8(shop_texts::kCompositionUndoable);
+    const QString notice = fetched.cancelled ? utf8(shop_texts::kFetchCancelledBuiltIn) : outcome.notice();
     platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
     emit compositionFinished();
 }
@@ -134,7 +134,7 @@ void AppSession::chooseSize(int sizeIndex)
     document_.changeSize(sizeIndex);
     const bool shapeChanges = sealSize(before).square != sealSize(sizeIndex).square;
     platform().showMessage(
-        tr8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
+        utf8(app_texts::kSizeChangedMm).arg(sizeInMm(before, shapeChanges), sizeInMm(sizeIndex, shapeChanges)));
 }
 
 void AppSession::importStrokes(const QImage &strokes)
@@ -219,8 +219,8 @@ void AppSession::loadFirstDesign()
     if (!recoveryIsNewer(home()))
         return;
     const QString written =
-        QFileInfo(recoveryPath(home())).lastModified().toString(tr8(app_texts::kRecoveryDateFormat));
-    if (!platform().askYesNo(tr8(app_texts::kOfferRecovery).arg(written))) {
+        QFileInfo(recoveryPath(home())).lastModified().toString(utf8(app_texts::kRecoveryDateFormat));
+    if (!platform().askYesNo(utf8(app_texts::kOfferRecovery).arg(written))) {
         QFile::remove(recoveryPath(home()));
         return;
     }
@@ -242,7 +242,7 @@ void AppSession::order()
             platform().showMessage(size.notSoldText());
             return;
         }
-        if (!platform().askYesNo(size.notSoldText() + tr8(shop_texts::kOrderAtSize).arg(sizeName(*size.offer))))
+        if (!platform().askYesNo(size.notSoldText() + utf8(shop_texts::kOrderAtSize).arg(sizeName(*size.offer))))
             return;
         document_.changeSize(*size.offer);
     }

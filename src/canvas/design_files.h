@@ -29,10 +29,11 @@ struct FileReadResult
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
 // changes nothing but the scratch bitmap; the result's message says why.
-FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = {});
+FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = SelectionDisplay::None);
 
 // Puts a picture into the scratch bitmap and runs FILE_READ.
-FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display = {});
+FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture,
+                                 SelectionDisplay display = SelectionDisplay::None);
 
 // Replaces the file with bytes atomically (a crash or a full disk never leaves half a file);
 // a failure's message names the file and the reason.
@@ -75,7 +76,8 @@ QString designFileFilter();
 
 // Open ("開く") of a chosen file (empty: the dialog was cancelled): reads the design; the
 // strokes are re-read and the canvas re-rendered in every case.
-FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display = {});
+FileReadResult openDesignFile(SealCanvas &canvas, const QString &path,
+                              SelectionDisplay display = SelectionDisplay::None);
 
 // Save ("保存") to a chosen file: ".png" is added to a name without an ending; only PNG and
 // BMP are written.

@@ -70,15 +70,14 @@ QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem
 // The built-in engine's picture of the name for this size; null with a reason on failure.
 QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 
-// Runs the whole composition on the canvas: the new design replaces the old one, both undo
-// snapshots hold it, the scratch bitmap is cleared at the new size.
-// The fetched picture is kept in the home folder `home`.
+// Runs the whole composition on the canvas: the new design replaces the old one, the scratch
+// bitmap is cleared at the new size. The fetched picture is kept in the home folder `home`.
 CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const QString &home,
-                                   SelectionDisplay display = {});
+                                   SelectionDisplay display = SelectionDisplay::None);
 
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
 CompositionOutcome composeBuiltInNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
-                                          SelectionDisplay display = {});
+                                          SelectionDisplay display = SelectionDisplay::None);
 
 // The lettering of a composition and how it came about, before it is placed on a seal
 // (placeLettering; a null picture leaves the frame only).

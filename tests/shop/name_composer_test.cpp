@@ -12,6 +12,7 @@
 #include "shop/shop_texts.h"
 #include "support/temp_home.h"
 #include "shop/test_http_server.h"
+#include "canvas/utf8.h"
 
 #include <QFile>
 #include <QUrl>
@@ -102,9 +103,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
     expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
-    // A new design: both undo snapshots hold it, the scratch bitmap is cleared at its size.
-    EXPECT_EQ(canvas.BMP1BAK, canvas.BMP1);
-    EXPECT_EQ(canvas.BMP1PREBAK, canvas.BMP1);
+    // A new design: the scratch bitmap is cleared at its size.
     EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
     EXPECT_EQ(canvas.BMP3.pixel(100, 100), qRgb(0, 0, 0));
 
@@ -253,8 +252,7 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
 {
     const NameSealInputs name = inputs("山田", "", 0, 0);
     const QString gif = letteringPicturePath(testHome());
-    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
-    const QString builtIn = text(shop_texts::kUnreachableBuiltIn);
+    const QString builtIn = utf8(shop_texts::kUnreachableBuiltIn);
     testing::SilentServer silent;
     testing::ShopServerProcess realShop; // answers while the composing child runs
     ASSERT_TRUE(realShop.running());
@@ -268,11 +266,11 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
         QString expected;
         off_t fileLimit = 0; // a file-size limit for the composing child, 0 for none
     } cases[] = {
-        {"redirection", 302, "", text(shop_texts::kStatusBuiltIn).arg(302)},
-        {"server error", 500, "busy", text(shop_texts::kStatusBuiltIn).arg(500)},
-        {"not found", 404, "", text(shop_texts::kStatusBuiltIn).arg(404)},
-        {"oversized", 200, QByteArray(kMaxFetchBytes + 1, 'G'), text(shop_texts::kTooLargeBuiltIn)},
-        {"no answer in time", 0, "", text(shop_texts::kTimedOutBuiltIn)},
+        {"redirection", 302, "", utf8(shop_texts::kStatusBuiltIn).arg(302)},
+        {"server error", 500, "busy", utf8(shop_texts::kStatusBuiltIn).arg(500)},
+        {"not found", 404, "", utf8(shop_texts::kStatusBuiltIn).arg(404)},
+        {"oversized", 200, QByteArray(kMaxFetchBytes + 1, 'G'), utf8(shop_texts::kTooLargeBuiltIn)},
+        {"no answer in time", 0, "", utf8(shop_texts::kTimedOutBuiltIn)},
         {"nobody listening", -1, "", builtIn}, // the status stands for the shop: 0 silent, -1 none, -2 real
         {"full disk for the picture", -2, "", QString(), 64},
     };
@@ -290,7 +288,7 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
             const testing::LimitedRun run = testing::runWithFileSizeLimit(c.fileLimit, [&] {
                 SealCanvas canvas;
                 const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
-                const QString wanted = text(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
+                const QString wanted = utf8(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
                 return outcome.lettering == CompositionOutcome::Lettering::BuiltIn && outcome.notice() == wanted;
             });
             EXPECT_TRUE(run.exited && run.result) << c.what;

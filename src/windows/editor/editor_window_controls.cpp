@@ -12,6 +12,7 @@
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,8 +41,6 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QColor kWorkArea(0, 0, 255);
 const Tool kToolOrder[] = {Tool::Scroll, Tool::Pen,        Tool::Fill,        Tool::Line,
                            Tool::Select, Tool::RectSelect, Tool::RoundCorner, Tool::RightAngle};
@@ -55,7 +54,7 @@ QFrame *panel(QWidget *parent, const char *name, const QColor &colour)
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    auto *b = named(new QPushButton(tr8(caption), parent), name);
+    auto *b = named(new QPushButton(utf8(caption), parent), name);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -66,7 +65,7 @@ void TForm1::buildTopBar()
 {
     Panel1 = panel(this, "Panel1", kPanelGrey);
     Panel1->setFixedHeight(47);
-    CheckBox1 = named(new QCheckBox(tr8(editor_texts::kCtrl), Panel1), "CheckBox1");
+    CheckBox1 = named(new QCheckBox(utf8(editor_texts::kCtrl), Panel1), "CheckBox1");
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     Button12 = button(Panel1, "Button12", editor_texts::kZoomIn);
     Button11 = button(Panel1, "Button11", editor_texts::kZoomOut);
@@ -78,7 +77,7 @@ void TForm1::buildTopBar()
     Label11 = named(new QLabel(Panel1), "Label11");
     Label11->setMinimumWidth(110);
     SpeedButton1 = named(new QToolButton(Panel1), "SpeedButton1");
-    SpeedButton1->setText(tr8(editor_texts::kMenu));
+    SpeedButton1->setText(utf8(editor_texts::kMenu));
     SpeedButton1->setFixedSize(47, 37);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
 
@@ -158,12 +157,12 @@ void TForm1::buildToolBar()
     RadioButton14 = radio("RadioButton14", editor_texts::kRightAngle);
     for (QRadioButton *hidden : {RadioButton10, RadioButton13, RadioButton14})
         hidden->hide();
-    RadioButton1->setToolTip(tr8(editor_texts::kScrollTip));
-    RadioButton2->setToolTip(tr8(editor_texts::kPenTip));
-    RadioButton3->setToolTip(tr8(editor_texts::kFillTip));
-    RadioButton7->setToolTip(tr8(editor_texts::kLineTip));
-    RadioButton9->setToolTip(tr8(editor_texts::kSelectTip));
-    LabelLineWidth = named(new QLabel(tr8(editor_texts::kLineWidth), Panel3), "LabelLineWidth");
+    RadioButton1->setToolTip(utf8(editor_texts::kScrollTip));
+    RadioButton2->setToolTip(utf8(editor_texts::kPenTip));
+    RadioButton3->setToolTip(utf8(editor_texts::kFillTip));
+    RadioButton7->setToolTip(utf8(editor_texts::kLineTip));
+    RadioButton9->setToolTip(utf8(editor_texts::kSelectTip));
+    LabelLineWidth = named(new QLabel(utf8(editor_texts::kLineWidth), Panel3), "LabelLineWidth");
     ComboBox4 = named(new QComboBox(Panel3), "ComboBox4");
     for (int width = 1; width <= 10; ++width)
         ComboBox4->addItem(QString::number(width));
