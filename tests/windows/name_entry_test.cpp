@@ -176,7 +176,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
               QStringList{utf8(shop_texts::kCompositionDone) + '\n' + utf8(shop_texts::kCompositionUndoable)});
     EXPECT_EQ(server.output().filter(QStringLiteral("muki=migi&syotai=ko&size=300 200")).size(), 1);
     // ... for exactly the name entered: both lines, typeface, direction and size.
-    const QString asked = letteringUrl({msg("佐藤"), msg("一郎"), 2, 1, 4});
+    const QString asked = letteringUrl({utf8("佐藤"), utf8("一郎"), 2, 1, 4});
     EXPECT_EQ(server.output().filter(asked.mid(asked.indexOf(QLatin1Char('/'), 7)) + QStringLiteral(" 200 ")).size(),
               1);
     const QImage composed = editor.canvas().BMP1.copy();
