@@ -50,11 +50,11 @@ void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
     for (int i = 0; i < 32; ++i) {
         const bool stroke = i & 1, floating = i & 2, mask = i & 4, frame = i & 8, face = i & 16;
         int green = stroke ? 240 : 7;
-        if (display.transformPanelShown && floating)
+        if (display == SelectionDisplay::Lifted && floating)
             green = 128;
         const int blue = face ? 7 : 240;
         const int red = frame ? 240 : 3;
-        colours[i] = (display.toolBarShown && mask) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
+        colours[i] = (display == SelectionDisplay::Outlining && mask) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
     }
     // Paint over the target's own pixels unless another image shares them (a copy taken from
     // it) or they do not fit.

@@ -74,12 +74,12 @@ struct SealPlanes
     LabelGrid DATAARY;     // 0 unlabelled, 1 barrier, 2.. region number
 };
 
-// Which of the editor's two mutually exclusive panels is shown; it decides how a selection
-// is pictured by ARYTOIMG.
-struct SelectionDisplay
-{
-    bool transformPanelShown = false; // Panel4: floating selection drawn green 128
-    bool toolBarShown = false;        // Panel3: selection mask drawn grey 119
+// How ARYTOIMG pictures the selection planes: by the editor's selection state, or neither
+// where no editor shows the design (files, the command line).
+enum class SelectionDisplay {
+    None,      // neither the floating selection nor the mask stands out
+    Lifted,    // a selection is lifted (transform panel shown): the floating selection green 128
+    Outlining, // none is lifted (tool bar shown): the mask, an outline being drawn, grey 119
 };
 
 // Sets the channels of a canvas pixel; values are 8-bit.
@@ -93,7 +93,7 @@ public:
     int width() const { return BMP1.width(); }
     int height() const { return BMP1.height(); }
 
-    void ARYTOIMG(QImage &target, SelectionDisplay display = {}) const;
+    void ARYTOIMG(QImage &target, SelectionDisplay display = SelectionDisplay::None) const;
     void IMGTOARY(const QImage &picture, int SIKIITI = kThreshold);
     void IMGTOARY2(const QImage &picture, int SIKIITI = kThreshold);
     void IMGTOARY3(const QImage &picture, int SIKIITI = kThreshold);

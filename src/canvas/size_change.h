@@ -14,7 +14,7 @@ namespace koruvan {
 // unframed seal stays unframed: its new frame is removed again, as the white/red switch does.
 // Returns the report of a changed canvas side in pixels ("画像サイズを250から280に変更しました。"),
 // empty when the side stayed; the caller shows it.
-QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = {});
+QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = SelectionDisplay::None);
 
 // Whether the seal has its frame: framed (red lettering, "朱文" printed) or not ("白文").
 enum class FaceStyle { Framed, Unframed };
@@ -28,6 +28,6 @@ FaceStyle faceStyleOf(const SealCanvas &canvas);
 // White/red switch: removes the frame; a seal that was framed (as its planes show) stays
 // unframed, an unframed one gets the frame of the current size laid out again. Returns the
 // new style. Strokes are not touched.
-FaceStyle switchWhiteRed(SealCanvas &canvas, SelectionDisplay display = {});
+FaceStyle switchWhiteRed(SealCanvas &canvas, SelectionDisplay display = SelectionDisplay::None);
 
 } // namespace koruvan

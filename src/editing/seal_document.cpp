@@ -450,11 +450,12 @@ void SealDocument::replaceDesign(SealCanvas design)
     startHistory();
 }
 
-StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages)
+StartupLoad SealDocument::loadAtStartup(const QString &home, const std::function<void(SealCanvas &)> &composeSample,
+                                        QStringList *messages)
 {
     FileReadResult result;
     const StartupLoad load = startupLoad(
-        canvas_, [&] { composeSample(canvas_); }, &result, messages);
+        canvas_, home, [&] { composeSample(canvas_); }, &result, messages);
     startHistory();
     return load;
 }

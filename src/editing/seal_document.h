@@ -68,7 +68,7 @@ public:
 
     // --- selection state -------------------------------------------------------------------
     bool selectionLifted() const { return lifted_; }
-    SelectionDisplay display() const { return SelectionDisplay{lifted_, !lifted_}; }
+    SelectionDisplay display() const { return lifted_ ? SelectionDisplay::Lifted : SelectionDisplay::Outlining; }
 
     // --- session ---------------------------------------------------------------------------
     Tool tool() const { return tool_; }
@@ -94,9 +94,11 @@ public:
     // A design read elsewhere (the command line's input file) replaces this one and starts a
     // fresh history; no selection is lifted, the scroll tool is checked.
     void replaceDesign(SealCanvas design);
-    // The start-up load: the autosave, or, without one, the sample seal that composeSample
-    // letters into the canvas. Starts a fresh history; the messages are for the user.
-    StartupLoad loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages);
+    // The start-up load: the autosave in the home folder `home`, or, without one, the sample
+    // seal that composeSample letters into the canvas. Starts a fresh history; the messages
+    // are for the user.
+    StartupLoad loadAtStartup(const QString &home, const std::function<void(SealCanvas &)> &composeSample,
+                              QStringList *messages);
     // A composed name: the lettering picture (null: none, the frame only) placed as the new
     // design of the size list item; the scroll tool is checked.
     void placeLettering(const QImage &lettering, int sizeIndex);

@@ -93,14 +93,14 @@ TEST(SealPlanes, SelectionIsDrawnOnlyWhileItsPanelShows)
     canvas.planes.BMPARY3[2][2] = true;
     canvas.planes.BMPARY1[2][2] = true;
 
-    canvas.ARYTOIMG(canvas.BMP1, {.transformPanelShown = true});
+    canvas.ARYTOIMG(canvas.BMP1, SelectionDisplay::Lifted);
     EXPECT_EQ(canvas.BMP1.pixel(1, 1), qRgb(3, 128, 7));
     EXPECT_EQ(canvas.BMP1.pixel(2, 2), qRgb(3, 240, 240));
     canvas.IMGTOARY(canvas.BMP1);
     EXPECT_TRUE(canvas.planes.BMPARY1[1][1]) << "a floating selection reads back as strokes";
 
     canvas.planes.BMPARY1[1][1] = false;
-    canvas.ARYTOIMG(canvas.BMP1, {.toolBarShown = true});
+    canvas.ARYTOIMG(canvas.BMP1, SelectionDisplay::Outlining);
     EXPECT_EQ(canvas.BMP1.pixel(2, 2), qRgb(119, 119, 119));
     EXPECT_EQ(canvas.BMP1.pixel(1, 1), qRgb(3, 7, 7));
     canvas.IMGTOARY(canvas.BMP1);
@@ -127,11 +127,11 @@ TEST(SealPlanes, ClearsFillBlackOverTheCanvasSize)
 
 // Every combination of the five planes (a set cell holding 1 or another non-zero value) on its own
 // row, inside the rows' eight-pixel groups and in their tail (250 = 31 * 8 + 2), under
-// each panel.
+// each way of picturing the selection.
 TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
 {
-    for (const SelectionDisplay display : {SelectionDisplay{}, SelectionDisplay{true, false},
-                                           SelectionDisplay{false, true}, SelectionDisplay{true, true}}) {
+    for (const SelectionDisplay display :
+         {SelectionDisplay::None, SelectionDisplay::Lifted, SelectionDisplay::Outlining}) {
         SealCanvas canvas;
         SealPlane *planes[] = {&canvas.planes.BMPARY1, &canvas.planes.BMPARY4, &canvas.planes.BMPARY3,
                                &canvas.planes.BMPARYWAKU, &canvas.planes.BMPARYINZAI};
@@ -146,11 +146,13 @@ TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
         for (int combination = 0; combination < 32; ++combination) {
             const bool stroke = combination & 1, floating = combination & 2, mask = combination & 4,
                        frame = combination & 8, face = combination & 16;
-            const int green = display.transformPanelShown && floating ? 128 : stroke ? 240 : 7;
-            const QRgb expected =
-                display.toolBarShown && mask ? qRgb(119, 119, 119) : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
+            const int green = display == SelectionDisplay::Lifted && floating ? 128 : stroke ? 240 : 7;
+            const QRgb expected = display == SelectionDisplay::Outlining && mask
+                                      ? qRgb(119, 119, 119)
+                                      : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
             for (const int x : {3, 12, 249})
-                EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected) << combination << " at " << x;
+                EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected)
+                    << combination << " at " << x << " shown as " << static_cast<int>(display);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "support/recording_platform.h"
 #include "canvas/seal_layout.h"
 #include "canvas/size_change.h"
+#include "canvas/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@ using namespace koruvan;
 using koruvan::testing::recorder;
 
 namespace {
-
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A framed seal of a size list item with its canvas bitmap rendered.
 std::unique_ptr<SealCanvas> seal(int sizeIndex)
@@ -49,7 +48,7 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
     addStroke(*canvas, 5, 5, 20, 20);                  // inside the border: cropped away
     const QString report = changeSealSize(*canvas, 2); // 12 mm round, 280 pixels
 
-    EXPECT_EQ(report, msg("画像サイズを250から280に変更しました。"));
+    EXPECT_EQ(report, utf8("画像サイズを250から280に変更しました。"));
     ASSERT_EQ(canvas->width(), 280);
     EXPECT_EQ(canvas->BMP3.size(), QSize(280, 280));
     EXPECT_EQ(canvas->sizeIndex, 2);

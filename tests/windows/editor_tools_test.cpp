@@ -609,7 +609,7 @@ TEST_F(EditorTools, ALiftedSelectionIsDraggedAndTurnedOneUndoStepEach)
     // An angle that is no number says so and turns nothing.
     e().Panel4->RotateAngle->setText(QStringLiteral("abc"));
     click(e(), "RotateButton");
-    EXPECT_EQ(recorder().messages.last(), msg("回転の角度は数で入力してください。"));
+    EXPECT_EQ(recorder().messages.last(), utf8("回転の角度は数で入力してください。"));
     EXPECT_EQ(cellsOf(planes().BMPARY4, side), lifted);
 
     // Turned and put down with "OK": the design holds the turned strokes.

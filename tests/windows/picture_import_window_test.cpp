@@ -116,7 +116,7 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     windows->launcher().Button3Click();
 
     click(form, "Button3");
-    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), msg("明るさを適度に調整してください"));
+    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), utf8("明るさを適度に調整してください"));
     EXPECT_TRUE(form.Panel4->isVisibleTo(&form));
     EXPECT_EQ(form.workPicture().size(), QSize(280, 280));
     EXPECT_EQ(form.pictureView(), (PictureView{96, 0, 381, 381}));
@@ -133,7 +133,7 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     click(form, "Button1");
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), msg("円の中に彫る内容を収めてください"));
+    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), utf8("円の中に彫る内容を収めてください"));
     const SealCanvas &canvas = editor.canvas();
     EXPECT_TRUE(canvas.planes.BMPARY1.at(140, 195));
     EXPECT_FALSE(canvas.planes.BMPARY1.at(70, 70)); // the old diagonal is gone

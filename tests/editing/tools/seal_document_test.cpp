@@ -10,12 +10,10 @@ class Document : public ToolFixture
 
 TEST_F(Document, SelectionStateDecidesHowTheSelectionIsPictured)
 {
-    EXPECT_EQ(doc.display().toolBarShown, true);
-    EXPECT_EQ(doc.display().transformPanelShown, false);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Outlining);
     strokes(40, 40, 50, 50);
     doc.selectAll();
-    EXPECT_TRUE(doc.display().transformPanelShown);
-    EXPECT_FALSE(doc.display().toolBarShown);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Lifted);
     EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(45, 45)), 128); // floating: dark green
 }
 
@@ -84,7 +82,7 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
     doc.setCtrlBox(true);
     doc.deleteSelection();
     EXPECT_FALSE(doc.selectionLifted());
-    EXPECT_TRUE(doc.display().toolBarShown);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Outlining);
     EXPECT_EQ(doc.tool(), Tool::Pen);
     EXPECT_EQ(count(planes().BMPARY1), 121);
     EXPECT_EQ(count(planes().BMPARY3) + count(planes().BMPARY4), 0);
