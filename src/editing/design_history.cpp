@@ -2,6 +2,7 @@
 
 #include "canvas/seal_sizes.h"
 #include "editing/editing_texts.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
 #include <bit>
@@ -118,7 +119,7 @@ std::optional<DesignState> DesignHistory::undo(const DesignState &current)
     if (!(behind_.back() == current)) {
         ahead_.push_back(current);
         if (ahead_.back().step.isEmpty())
-            ahead_.back().step = QString::fromUtf8(editing_texts::kStepOther);
+            ahead_.back().step = utf8(editing_texts::kStepOther);
         return behind_.back();
     }
     if (behind_.size() < 2)

@@ -21,6 +21,7 @@
 #include "editing/selection_transforms.h"
 #include "canvas/seal_planes.h"
 #include "canvas/size_change.h"
+#include "canvas/utf8.h"
 
 #include <QObject>
 #include <QString>
@@ -223,10 +224,10 @@ private:
     // Records the design as it stands after an operation, as the step `step`; nothing when it
     // did not change. While a selection is lifted the operation becomes part of its step.
     void recordStep(const QString &step);
-    void recordStep(const char *step) { recordStep(QString::fromUtf8(step)); }
+    void recordStep(const char *step) { recordStep(utf8(step)); }
     // A transform of the lifted selection: its name joins the name of the selection's step.
     void noteLiftedStep(const QString &step);
-    void noteLiftedStep(const char *step) { noteLiftedStep(QString::fromUtf8(step)); }
+    void noteLiftedStep(const char *step) { noteLiftedStep(utf8(step)); }
     // The name of the step that putting the lifted selection down records ("移動・回転").
     QString liftedStepName() const;
     // A whole-design change done and recorded as one step; the view of a new design is set up.
