@@ -1,10 +1,10 @@
 #pragma once
 // The design being edited, without any widget: the seal canvas (planes, bitmaps, size), whether
-// a selection is lifted, the undo history, and the editing session around
-// it (the current pointer tool and its pending points, the "Ctrl" box, the pen width, the face
-// style). The application owns one document and hands it to the windows and the command line.
-// The windows read it and change it only through its operations; the planes and bitmaps are
-// written by the document itself and by its pointer tools.
+// a selection is lifted, the undo history, and the editing session around it (the current
+// pointer tool and its pending points, the "Ctrl" box, the pen width, the face style). The
+// application owns one document and hands it to the windows and the command line. The windows
+// read it and change it only through its operations; the planes and bitmaps are written by the
+// document itself and by its pointer tools.
 //
 // How a selection is pictured follows from the document: while a selection is lifted the
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
