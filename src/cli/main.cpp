@@ -39,6 +39,7 @@ void usage()
                "  import PICTURE --size S [--threshold N] -o OUT.png\n"
                "                                   make a design from a picture\n"
                "  edit DESIGN -o OUT.png [OP]...   edit a design as the editor does\n"
+               "  --version                        the program's version\n"
                "Run a command with --help for its options.\n",
                stderr);
 }
@@ -47,6 +48,10 @@ void usage()
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("koruvan-cli " KORUVAN_VERSION);
+        return 0;
+    }
     // Images and fonts need a GUI application object, but never a display.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
