@@ -1,7 +1,7 @@
 #pragma once
 // The canvas module's own texts: file names, captions and messages, byte for byte.
 
-namespace koruvan::texts {
+namespace koruvan::canvas_texts {
 
 inline constexpr char kAutosaveName[] = "koruvan.png";
 inline constexpr char kRecoveryName[] = "koruvan-recovery.png";
@@ -32,4 +32,4 @@ inline constexpr char kNotADesignFormat[] = "PNG でも BMP でもありませ�
 inline constexpr char kDamagedFile[] = "ファイルが壊れています";
 inline constexpr char kNameNotUtf8[] = "ファイル名が UTF-8 ではありません";
 
-} // namespace koruvan::texts
+} // namespace koruvan::canvas_texts

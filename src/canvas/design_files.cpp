@@ -3,8 +3,8 @@
 #include "canvas/canvas_texts.h"
 #include "canvas/design_file_check.h"
 #include "canvas/file_safety.h"
-#include "platform/platform.h"
 #include "canvas/seal_sizes.h"
+#include "canvas/utf8.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -15,8 +15,6 @@
 namespace koruvan {
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void drawOnScratch(SealCanvas &canvas, const QImage &picture)
 {
@@ -37,7 +35,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, FaceStyle::Framed, text(texts::kForeignFile)};
+        return {false, FaceStyle::Framed, utf8(canvas_texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -46,7 +44,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
         painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::WholeDesign, display);
     return {true, faceStyleOf(canvas), QString()};
 }
 
@@ -61,7 +59,7 @@ FileOutcome writeFileAtomically(const QString &path, const QByteArray &bytes)
     const QString reason = replaceFileContents(path, bytes);
     if (reason.isEmpty())
         return {true, QString()};
-    return {false, text(texts::kCannotWrite).arg(path, reason)};
+    return {false, utf8(canvas_texts::kCannotWrite).arg(path, reason)};
 }
 
 DesignPicture readDesignFile(const QString &path)
@@ -69,24 +67,24 @@ DesignPicture readDesignFile(const QString &path)
     DesignPicture result;
     const QString reason = unreadableReason(path);
     if (!reason.isEmpty()) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, reason);
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, reason);
         return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
     // No design comes near this; a larger file is refused before it is read.
     constexpr qint64 kLargestDesignFile = 16 * 1024 * 1024;
     if (file.size() > kLargestDesignFile) {
         result.foreign = true;
-        result.failure = text(texts::kForeignFile);
+        result.failure = utf8(canvas_texts::kForeignFile);
         return result;
     }
     const QByteArray bytes = file.read(kLargestDesignFile);
     if (file.error() != QFileDevice::NoError) {
-        result.failure = text(texts::kCannotReadBecause).arg(path, file.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, file.errorString());
         return result;
     }
 
@@ -96,20 +94,20 @@ DesignPicture readDesignFile(const QString &path)
     if (check.size.isValid() &&
         (check.size.width() != check.size.height() || !sizeIndexForDesignSide(check.size.width()))) {
         result.foreign = true;
-        result.failure = text(texts::kForeignFile);
+        result.failure = utf8(canvas_texts::kForeignFile);
         return result;
     }
     switch (check.verdict) {
     case DesignFileCheck::Verdict::Whole:
         break;
     case DesignFileCheck::Verdict::OtherFormat:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kNotADesignFormat));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kNotADesignFormat));
         return result;
     case DesignFileCheck::Verdict::CutShort:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kCutShort));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kCutShort));
         return result;
     case DesignFileCheck::Verdict::Damaged:
-        result.failure = text(texts::kCannotReadBecause).arg(path, text(texts::kDamagedFile));
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, utf8(canvas_texts::kDamagedFile));
         return result;
     }
     QBuffer buffer;
@@ -119,7 +117,7 @@ DesignPicture readDesignFile(const QString &path)
     reader.setDecideFormatFromContent(false);
     result.picture = reader.read();
     if (result.picture.isNull())
-        result.failure = text(texts::kCannotReadBecause).arg(path, reader.errorString());
+        result.failure = utf8(canvas_texts::kCannotReadBecause).arg(path, reader.errorString());
     return result;
 }
 
@@ -129,20 +127,20 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, format))
-        return {false, text(texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
+        return {false, utf8(canvas_texts::kCannotWrite).arg(path, QStringLiteral("encoder failed"))};
     return writeFileAtomically(path, bytes);
 }
 
-QString autosavePath() { return platform().homeDirectory() + QLatin1String(texts::kAutosaveName); }
-QString recoveryPath() { return platform().homeDirectory() + QLatin1String(texts::kRecoveryName); }
-QString impressionPath() { return platform().homeDirectory() + QLatin1String(texts::kImpressionName); }
+QString autosavePath(const QString &home) { return home + QLatin1String(canvas_texts::kAutosaveName); }
+QString recoveryPath(const QString &home) { return home + QLatin1String(canvas_texts::kRecoveryName); }
+QString impressionPath(const QString &home) { return home + QLatin1String(canvas_texts::kImpressionName); }
 
-StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault, FileReadResult *result,
-                        QStringList *messages)
+StartupLoad startupLoad(SealCanvas &canvas, const QString &home, const std::function<void()> &composeDefault,
+                        FileReadResult *result, QStringList *messages)
 {
     QStringList ignored;
     QStringList &say = messages ? *messages : ignored;
-    const QString path = autosavePath();
+    const QString path = autosavePath(home);
     if (!QFileInfo::exists(path)) {
         composeDefault();
         return StartupLoad::Composed;
@@ -154,11 +152,11 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     }
     if (file.picture.isNull()) {
         // Keep the unreadable file for recovery; the next autosave would overwrite it.
-        QString aside = platform().homeDirectory() + QLatin1String(texts::kUnreadableAutosaveName);
+        QString aside = home + QLatin1String(canvas_texts::kUnreadableAutosaveName);
         for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
+            aside = home + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
-        say << text(texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
+        say << utf8(canvas_texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
         // Then as a first start: a featureless canvas would only lead to an empty NC program.
         composeDefault();
         return StartupLoad::Unreadable;
@@ -171,7 +169,7 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     return read.accepted ? StartupLoad::Restored : StartupLoad::Foreign;
 }
 
-QString designFileFilter() { return text(texts::kPictureFilter); }
+QString designFileFilter() { return utf8(canvas_texts::kPictureFilter); }
 
 FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display)
 {
@@ -186,7 +184,7 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, Selection
                 result = readDesignPicture(canvas, file.picture, display);
         }
     }
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::Keep);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
     return result;
 }
 
@@ -200,28 +198,34 @@ FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
         extension = QStringLiteral("png");
     }
     if (extension != QLatin1String("png") && extension != QLatin1String("bmp"))
-        return {false, text(texts::kUnknownExtension).arg(path)};
+        return {false, utf8(canvas_texts::kUnknownExtension).arg(path)};
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
 }
 
-FileOutcome writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
-
-FileOutcome writeRecovery(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, recoveryPath(), "PNG"); }
-
-bool recoveryIsNewer()
+FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home)
 {
-    const QFileInfo recovery(recoveryPath()), autosave(autosavePath());
+    return writeImageFile(canvas.BMP1, autosavePath(home), "PNG");
+}
+
+FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home)
+{
+    return writeImageFile(canvas.BMP1, recoveryPath(home), "PNG");
+}
+
+bool recoveryIsNewer(const QString &home)
+{
+    const QFileInfo recovery(recoveryPath(home)), autosave(autosavePath(home));
     if (!recovery.exists())
         return false;
     return !autosave.exists() || recovery.lastModified() > autosave.lastModified();
 }
 
-FileOutcome writeImpressionPicture(const SealCanvas &canvas)
+FileOutcome writeImpressionPicture(const SealCanvas &canvas, const QString &home)
 {
-    const QString path = impressionPath();
+    const QString path = impressionPath(home);
     FileOutcome written = writeImageFile(canvas.BMP5, path, "PNG");
     if (written)
-        written.message = path + text(texts::kSavedAs);
+        written.message = path + utf8(canvas_texts::kSavedAs);
     return written;
 }
 

@@ -29,10 +29,11 @@ struct FileReadResult
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
 // changes nothing but the scratch bitmap; the result's message says why.
-FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = {});
+FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display = SelectionDisplay::None);
 
 // Puts a picture into the scratch bitmap and runs FILE_READ.
-FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display = {});
+FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture,
+                                 SelectionDisplay display = SelectionDisplay::None);
 
 // Replaces the file with bytes atomically (a crash or a full disk never leaves half a file);
 // a failure's message names the file and the reason.
@@ -54,18 +55,20 @@ DesignPicture readDesignFile(const QString &path);
 // Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
 FileOutcome writeImageFile(const QImage &image, const QString &path, const char *format);
 
-QString autosavePath();
+// The files kept in the user's home folder; `home` is that folder with a trailing separator,
+// given by the caller (the windows and the command line ask the platform for it).
+QString autosavePath(const QString &home);
 // The design as it stood a few seconds after the last edit, kept in case the program ends
 // without writing the autosave.
-QString recoveryPath();
-QString impressionPath();
+QString recoveryPath(const QString &home);
+QString impressionPath(const QString &home);
 
 enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
 
 // Start-up load: the autosave if there is one, otherwise composeDefault() builds a design.
 // An autosave that cannot be decoded is moved aside and the design composed as at a first
 // start. What the user should be told goes to messages.
-StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
+StartupLoad startupLoad(SealCanvas &canvas, const QString &home, const std::function<void()> &composeDefault,
                         FileReadResult *result = nullptr, QStringList *messages = nullptr);
 
 // The open and save dialogs' filter: "デザイン (*.png *.bmp)".
@@ -73,18 +76,19 @@ QString designFileFilter();
 
 // Open ("開く") of a chosen file (empty: the dialog was cancelled): reads the design; the
 // strokes are re-read and the canvas re-rendered in every case.
-FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, SelectionDisplay display = {});
+FileReadResult openDesignFile(SealCanvas &canvas, const QString &path,
+                              SelectionDisplay display = SelectionDisplay::None);
 
 // Save ("保存") to a chosen file: ".png" is added to a name without an ending; only PNG and
 // BMP are written.
 FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
 
-FileOutcome writeAutosave(const SealCanvas &canvas);
-FileOutcome writeRecovery(const SealCanvas &canvas);
+FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home);
+FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home);
 // True when a recovery file is there and newer than the autosave (or there is no autosave).
-bool recoveryIsNewer();
+bool recoveryIsNewer(const QString &home);
 
-// Writes the preview bitmap to "koruvan-out.png"; the message says where.
-FileOutcome writeImpressionPicture(const SealCanvas &canvas);
+// Writes the preview bitmap to "koruvan-out.png" in the home folder; the message says where.
+FileOutcome writeImpressionPicture(const SealCanvas &canvas, const QString &home);
 
 } // namespace koruvan

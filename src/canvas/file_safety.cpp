@@ -1,6 +1,7 @@
 #include "canvas/file_safety.h"
 
 #include "canvas/canvas_texts.h"
+#include "canvas/utf8.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,8 +18,6 @@
 namespace koruvan {
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The mode a new file gets from open(..., 0666): mkstemp makes 0600 files, which would make
 // every replaced file private.
@@ -100,9 +99,9 @@ QString systemReason(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return text(texts::kDiskFull).arg(words);
+        return utf8(canvas_texts::kDiskFull).arg(words);
     case EFBIG:
-        return text(texts::kFileTooLarge).arg(words);
+        return utf8(canvas_texts::kFileTooLarge).arg(words);
     default:
         return words;
     }
@@ -115,13 +114,13 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
         info = QFileInfo(info.canonicalFilePath());
     if (info.exists() || info.isSymLink()) {
         if (info.isDir())
-            return text(texts::kIsAFolder);
+            return utf8(canvas_texts::kIsAFolder);
         if (info.exists() && !info.isFile())
-            return text(texts::kIsASpecialFile);
+            return utf8(canvas_texts::kIsASpecialFile);
     }
     const QString name = info.fileName();
     if (name.contains(QChar::ReplacementCharacter))
-        return text(texts::kNameNotUtf8);
+        return utf8(canvas_texts::kNameNotUtf8);
     const QString directory = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
 
@@ -154,15 +153,15 @@ QString replaceFileContents(const QString &path, const QByteArray &bytes)
 QString unreadableReason(const QString &path)
 {
     if (path.contains(QChar::ReplacementCharacter))
-        return text(texts::kNameNotUtf8);
+        return utf8(canvas_texts::kNameNotUtf8);
     struct stat status = {};
     // stat follows links and never opens the file, so a FIFO cannot block here.
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return systemReason(errno);
     if (S_ISDIR(status.st_mode))
-        return text(texts::kIsAFolder);
+        return utf8(canvas_texts::kIsAFolder);
     if (!S_ISREG(status.st_mode))
-        return text(texts::kIsASpecialFile);
+        return utf8(canvas_texts::kIsASpecialFile);
     return {};
 }
 

@@ -15,7 +15,7 @@ QImage renderImpression(const SealCanvas &canvas, SelectionDisplay display, std:
     const SealPlanes &p = canvas.planes;
     inkPlane.assign(static_cast<size_t>(w) * h, 0);
     const bool framed = canvas.WAKU_HANBETSU();
-    const bool floatingShown = display.transformPanelShown;
+    const bool floatingShown = display == SelectionDisplay::Lifted;
 
     for (int y = 0; y < h; ++y) {
         const uint8_t *stroke = p.BMPARY1.row(y);

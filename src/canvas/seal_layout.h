@@ -14,15 +14,17 @@ void layOutSeal(SealCanvas &canvas, int sizeIndex);
 
 // The design the program starts with when there is no saved one and no lettering:
 // the default 10 mm round seal, face and frame laid out, no strokes.
-void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = {});
+void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = SelectionDisplay::None);
 
 // Draws a lettering picture (already checked) as the new design of the size: canvas cleared to
-// black, picture one to one, frame, planes, snapshots.
-void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display = {});
+// black, picture one to one, frame, planes.
+void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex,
+                    SelectionDisplay display = SelectionDisplay::None);
 
 // The confirmation ("OK"): the thresholded picture becomes the canvas bitmap, its green
 // pixels the strokes; frame and face stay. A picture of another side than the canvas is
 // laid into it from the top-left.
-void takeImportedStrokes(SealCanvas &canvas, const QImage &thresholded, SelectionDisplay display = {});
+void takeImportedStrokes(SealCanvas &canvas, const QImage &thresholded,
+                         SelectionDisplay display = SelectionDisplay::None);
 
 } // namespace koruvan

@@ -1,6 +1,6 @@
 #pragma once
 // The design being edited: six boolean seal planes and a region label grid of 601 x 601
-// cells indexed [X][Y], the five bitmaps that accompany them, and the conversions between
+// cells indexed [X][Y], the three bitmaps that accompany them, and the conversions between
 // planes and the colour-coded canvas bitmap.
 //
 // Canvas colour code (8-bit channels; a channel is "set" when value * 257 > 32768):
@@ -74,12 +74,12 @@ struct SealPlanes
     LabelGrid DATAARY;     // 0 unlabelled, 1 barrier, 2.. region number
 };
 
-// Which of the editor's two mutually exclusive panels is shown; it decides how a selection
-// is pictured by ARYTOIMG.
-struct SelectionDisplay
-{
-    bool transformPanelShown = false; // Panel4: floating selection drawn green 128
-    bool toolBarShown = false;        // Panel3: selection mask drawn grey 119
+// How ARYTOIMG pictures the selection planes: by the editor's selection state, or neither
+// where no editor shows the design (files, the command line).
+enum class SelectionDisplay {
+    None,      // neither the floating selection nor the mask stands out
+    Lifted,    // a selection is lifted (transform panel shown): the floating selection green 128
+    Outlining, // none is lifted (tool bar shown): the mask, an outline being drawn, grey 119
 };
 
 // Sets the channels of a canvas pixel; values are 8-bit.
@@ -93,28 +93,22 @@ public:
     int width() const { return BMP1.width(); }
     int height() const { return BMP1.height(); }
 
-    void ARYTOIMG(QImage &target, SelectionDisplay display = {}) const;
+    void ARYTOIMG(QImage &target, SelectionDisplay display = SelectionDisplay::None) const;
     void IMGTOARY(const QImage &picture, int SIKIITI = kThreshold);
     void IMGTOARY2(const QImage &picture, int SIKIITI = kThreshold);
     void IMGTOARY3(const QImage &picture, int SIKIITI = kThreshold);
     void BMP1CLEAR();
     void BMP3CLEAR();
 
-    // Gives the canvas bitmap a new size (contents undefined until redrawn); the scratch,
-    // snapshot and preview bitmaps follow where the program resizes them.
+    // Gives the canvas bitmap a new size (contents undefined until redrawn); the scratch and
+    // preview bitmaps follow where the program resizes them.
     void resizeCanvas(int side);
 
-    // Undo protocol: one level.
-    void snapshotAfterEdit();            // undo := last edit; last edit := canvas
-    void snapshotNewDesign();            // both snapshots := canvas
-    void undo(SelectionDisplay display); // strokes from the undo snapshot, re-rendered
-
     // The sequence every change of the design ends with: re-read the planes from the canvas
-    // bitmap (the strokes only, or stroke, frame and face), re-render the canvas bitmap from
-    // the planes, then take the snapshots.
+    // bitmap (the strokes only, or stroke, frame and face), then re-render the canvas bitmap
+    // from the planes.
     enum class ReadBack { Nothing, Strokes, WholeDesign };
-    enum class Snapshots { Keep, AfterEdit, NewDesign };
-    void rereadRenderSnapshot(ReadBack readBack, SelectionDisplay display, Snapshots snapshots);
+    void rereadAndRender(ReadBack readBack, SelectionDisplay display);
 
     // Seal faces and frames.
     void KAKUWAKU(double SIZE1, double SIZE2, double WAKUATU);
@@ -127,11 +121,9 @@ public:
     SealPlanes planes;
     int sizeIndex = 0; // item of the size list (the editor's ComboBox2)
 
-    QImage BMP1;       // canvas bitmap
-    QImage BMP3;       // scratch bitmap
-    QImage BMP1BAK;    // undo snapshot
-    QImage BMP1PREBAK; // last-edit snapshot
-    QImage BMP5;       // preview bitmap
+    QImage BMP1; // canvas bitmap
+    QImage BMP3; // scratch bitmap
+    QImage BMP5; // preview bitmap
 };
 
 QImage makeCanvasImage(int width, int height); // opaque RGB32, black

@@ -61,9 +61,9 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
             QPainter painter(&canvas.BMP3);
             painter.drawImage(QRect(border, border, side - 2 * border - 1, side - 2 * border - 1), temporary);
         }
-        report = QString::fromUtf8(texts::kSizeChangedBefore) + QString::number(oldWidth) +
-                 QString::fromUtf8(texts::kSizeChangedFrom) + QString::number(side) +
-                 QString::fromUtf8(texts::kSizeChangedAfter);
+        report = QString::fromUtf8(canvas_texts::kSizeChangedBefore) + QString::number(oldWidth) +
+                 QString::fromUtf8(canvas_texts::kSizeChangedFrom) + QString::number(side) +
+                 QString::fromUtf8(canvas_texts::kSizeChangedAfter);
         canvas.BMP1 = canvas.BMP3.copy();
     }
 
@@ -72,13 +72,13 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
     if (unframed)
         removeFrame(canvas);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
     return report;
 }
 
 QString faceStyleCaption(FaceStyle style)
 {
-    return QString::fromUtf8(style == FaceStyle::Framed ? texts::kWhiteText : texts::kRedText);
+    return QString::fromUtf8(style == FaceStyle::Framed ? canvas_texts::kWhiteText : canvas_texts::kRedText);
 }
 
 FaceStyle faceStyleOf(const SealCanvas &canvas)

@@ -1,7 +1,7 @@
 #pragma once
 // Corner shaping: the strokes inside a box are rebuilt from where strokes cross the box's four
 // edges, as a sharp right angle (TYOKKAKU) or an elliptic round (KADOMARU). Pure operations on
-// the stroke plane: the caller takes the snapshots before, re-renders and repaints after.
+// the stroke plane: the caller re-renders, records the step and repaints after.
 //
 // Library target: koruvan_editor_planes (src/editor/editor_planes.cmake).
 //

@@ -16,7 +16,7 @@ constexpr char kGreeting[] = "Grbl ";
 
 bool isHomingLine(const QString &line)
 {
-    return line.trimmed().compare(QLatin1String(texts::kHomingCommand), Qt::CaseInsensitive) == 0;
+    return line.trimmed().compare(QLatin1String(machine_texts::kHomingCommand), Qt::CaseInsensitive) == 0;
 }
 
 int answerCode(const QByteArray &answer) { return answer.mid(6).toInt(); }
@@ -108,7 +108,7 @@ StreamOutcome GrblProtocol::requestWithoutReset(const QString &command, qint64 n
 void GrblProtocol::cancelJog()
 {
     if (open_)
-        output_ += texts::kJogCancel;
+        output_ += machine_texts::kJogCancel;
 }
 
 StreamOutcome GrblProtocol::request(const QString &command, qint64 now)
@@ -131,7 +131,7 @@ StreamOutcome GrblProtocol::request(const QString &command, qint64 now)
 void GrblProtocol::runDry()
 {
     // Nothing can answer: the lines only go through the check, so the readouts still move.
-    log(QString::fromUtf8(texts::kNothingSentLog));
+    log(QString::fromUtf8(machine_texts::kNothingSentLog));
     for (int index = 0; index < job_.lines.size(); ++index) {
         events_.push_back({ProtocolEvent::Kind::LineStarted, index});
         if (check_ && !check_(index, job_.lines.at(index))) {
@@ -207,7 +207,7 @@ void GrblProtocol::pumpFixed(qint64 now)
     if (paused_)
         return;
     output_ += line.toUtf8();
-    output_ += texts::kLineEnd;
+    output_ += machine_texts::kLineEnd;
     lastSentIndex_ = index;
     lastSentLine_ = line;
     job_.nextChecked = false;
@@ -218,7 +218,7 @@ void GrblProtocol::pumpFixed(qint64 now)
 bool GrblProtocol::sendTracked(int index, const QString &line, qint64 now)
 {
     QByteArray bytes = line.toUtf8();
-    bytes += texts::kLineEnd;
+    bytes += machine_texts::kLineEnd;
     if (inFlight_.empty())
         lastHeard_ = now; // silence counts from the first unanswered line
     output_ += bytes;
@@ -265,7 +265,7 @@ void GrblProtocol::dropOverlongAnswer()
 {
     // No answer of the machine is this long: dropped and counted, never kept.
     ++droppedAnswers_;
-    log(QString::fromUtf8(texts::kOverlongAnswerLog).arg(kMaxAnswerBytes).arg(droppedAnswers_));
+    log(QString::fromUtf8(machine_texts::kOverlongAnswerLog).arg(kMaxAnswerBytes).arg(droppedAnswers_));
 }
 
 void GrblProtocol::takeAnswer(const QByteArray &answer, qint64 now)
@@ -333,14 +333,16 @@ QString GrblProtocol::lineNumberText(int index) const
         return QStringLiteral("-");
     // A resumed program's own set-up lines have no number in the program: named as such.
     if (index < setupLines_)
-        return QString::fromUtf8(texts::kResumeSetupLine).arg(index + 1);
+        return QString::fromUtf8(machine_texts::kResumeSetupLine).arg(index + 1);
     return QString::number(index + 1 + lineNumberOffset_);
 }
 
 QString GrblProtocol::errorMessage(int index, const QString &line, int code) const
 {
-    QString message =
-        QString::fromUtf8(texts::kMachineError).arg(lineNumberText(index), line).arg(code).arg(reasons_.error(code));
+    QString message = QString::fromUtf8(machine_texts::kMachineError)
+                          .arg(lineNumberText(index), line)
+                          .arg(code)
+                          .arg(reasons_.error(code));
     if (code == kLocked && !lockedHint_.isEmpty())
         message += QLatin1Char('\n') + lockedHint_;
     return message;
@@ -371,7 +373,7 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
             return;
         }
         fail(StreamOutcome::MachineError,
-             QString::fromUtf8(texts::kMachineAlarm)
+             QString::fromUtf8(machine_texts::kMachineAlarm)
                  .arg(lineNumberText(index), line)
                  .arg(code)
                  .arg(reasons_.alarm(code)),
@@ -399,7 +401,7 @@ void GrblProtocol::takeLine(const QByteArray &answer, qint64 now)
         events_.push_back(std::move(entry));
         if (code == kHomingDisabled && isHomingLine(answered.line)) {
             // A machine without homing: positions count from where it stands.
-            log(QString::fromUtf8(texts::kNoHomingLog));
+            log(QString::fromUtf8(machine_texts::kNoHomingLog));
             event(ProtocolEvent::Kind::HomingUnavailable);
         } else if (answered.index < 0 && requestActive_ && !requestResets_ && !job_.active) {
             endRequest(StreamOutcome::MachineError, QStringLiteral("error:%1 %2").arg(code).arg(reasons_.error(code)));
@@ -443,16 +445,17 @@ void GrblProtocol::finishFixedLine(qint64 now)
         entry.code = code;
         events_.push_back(std::move(entry));
         if (error && code == kHomingDisabled && isHomingLine(line)) {
-            log(QString::fromUtf8(texts::kNoHomingLog));
+            log(QString::fromUtf8(machine_texts::kNoHomingLog));
             event(ProtocolEvent::Kind::HomingUnavailable);
             continue;
         }
         if (!stopOnMachineErrorInFixedMode_ || job_.stopping)
             continue;
-        failure = QString::fromUtf8(alarm ? texts::kMachineAlarmNthAnswer : texts::kMachineErrorNthAnswer)
-                      .arg(fixedAnswers_)
-                      .arg(code)
-                      .arg(alarm ? reasons_.alarm(code) : reasons_.error(code));
+        failure =
+            QString::fromUtf8(alarm ? machine_texts::kMachineAlarmNthAnswer : machine_texts::kMachineErrorNthAnswer)
+                .arg(fixedAnswers_)
+                .arg(code)
+                .arg(alarm ? reasons_.alarm(code) : reasons_.error(code));
         if (error && code == kLocked && !lockedHint_.isEmpty())
             failure += QLatin1Char('\n') + lockedHint_;
         break;
@@ -479,7 +482,7 @@ void GrblProtocol::tick(qint64 now)
     if (const auto silentAt = silenceDeadline(); silentAt && now >= *silentAt) {
         const InFlight &oldest = inFlight_.front();
         fail(StreamOutcome::MachineSilent,
-             QString::fromUtf8(texts::kMachineSilent)
+             QString::fromUtf8(machine_texts::kMachineSilent)
                  .arg(silenceTimeoutMs_ / 1000)
                  .arg(lineNumberText(oldest.index), oldest.line),
              now);
@@ -514,7 +517,7 @@ void GrblProtocol::stopWith(StreamOutcome outcome, const QString &message, qint6
     job_.lines.clear();
     pendingRequest_.reset();
     if (open_) {
-        output_ += texts::kResetByte;
+        output_ += machine_texts::kResetByte;
         resetSent_ = true;
     }
     // The reset empties the machine's buffers: nothing sent is outstanding any more.
@@ -573,7 +576,7 @@ void GrblProtocol::pause()
         return;
     paused_ = true;
     if (open_)
-        output_ += texts::kFeedHold;
+        output_ += machine_texts::kFeedHold;
     ProtocolEvent entry{ProtocolEvent::Kind::PausedChanged};
     entry.paused = true;
     events_.push_back(std::move(entry));
@@ -585,7 +588,7 @@ void GrblProtocol::resume(qint64 now)
         return;
     paused_ = false;
     if (open_)
-        output_ += texts::kCycleResume;
+        output_ += machine_texts::kCycleResume;
     lastHeard_ = now;
     events_.push_back({ProtocolEvent::Kind::PausedChanged});
     pump(now);
@@ -601,7 +604,7 @@ void GrblProtocol::pollStatus()
 {
     if (!open_)
         return;
-    output_ += texts::kStatusRequest;
+    output_ += machine_texts::kStatusRequest;
     ++statusUnanswered_;
 }
 

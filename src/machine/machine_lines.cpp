@@ -70,7 +70,7 @@ ParsedLine parseMachineLine(const QString &line, const MachinePosition &before)
 
 QStringList setupSequence(const QString &xOffset, const QString &yOffset, const QString &z)
 {
-    return {QString::fromLatin1(texts::kHomingCommand),
+    return {QString::fromLatin1(machine_texts::kHomingCommand),
             QStringLiteral("G92 X-") + xOffset + QStringLiteral(" Y-") + yOffset + QStringLiteral("Z") + z,
             QStringLiteral("G0 X0 Y0"), QStringLiteral("G0 Z0")};
 }
@@ -122,7 +122,7 @@ QString serialDevicePath(const QString &name)
 QStringList portChoices(const QStringList &foundDevices)
 {
     QStringList choices;
-    for (const char *fixed : texts::kPortChoices)
+    for (const char *fixed : machine_texts::kPortChoices)
         choices << QString::fromLatin1(fixed);
     for (const QString &device : foundDevices) {
         if (!choices.contains(device))
@@ -264,9 +264,9 @@ QString grblAlarmText(int code)
 namespace {
 
 template <std::size_t N>
-QString codedText(const texts::CodedText (&table)[N], int code, const char *unknown)
+QString codedText(const machine_texts::CodedText (&table)[N], int code, const char *unknown)
 {
-    for (const texts::CodedText &entry : table) {
+    for (const machine_texts::CodedText &entry : table) {
         if (entry.code == code)
             return QString::fromUtf8(entry.text);
     }
@@ -275,16 +275,22 @@ QString codedText(const texts::CodedText (&table)[N], int code, const char *unkn
 
 } // namespace
 
-QString grblErrorTextJa(int code) { return codedText(texts::kGrblErrorsJa, code, texts::kGrblErrorUnknownJa); }
+QString grblErrorTextJa(int code)
+{
+    return codedText(machine_texts::kGrblErrorsJa, code, machine_texts::kGrblErrorUnknownJa);
+}
 
-QString grblAlarmTextJa(int code) { return codedText(texts::kGrblAlarmsJa, code, texts::kGrblAlarmUnknownJa); }
+QString grblAlarmTextJa(int code)
+{
+    return codedText(machine_texts::kGrblAlarmsJa, code, machine_texts::kGrblAlarmUnknownJa);
+}
 
 QString statusLineText(const MachineStatus &status)
 {
     const QString state = machineStateText(status);
     if (status.positionKind.isEmpty())
-        return QString::fromUtf8(texts::kStatusStateOnly).arg(state);
-    return QString::fromUtf8(texts::kStatusLine)
+        return QString::fromUtf8(machine_texts::kStatusStateOnly).arg(state);
+    return QString::fromUtf8(machine_texts::kStatusLine)
         .arg(state, status.positionKind, QString::number(status.x, 'f', 3), QString::number(status.y, 'f', 3),
              QString::number(status.z, 'f', 3));
 }

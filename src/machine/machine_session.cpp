@@ -115,7 +115,7 @@ int MachineSession::takeWaiting()
 void MachineSession::readAndLog(bool sayWhenNothing)
 {
     if (takeWaiting() == 0 && sayWhenNothing)
-        emit logged(QString::fromUtf8(texts::kNothingReceivedLog));
+        emit logged(QString::fromUtf8(machine_texts::kNothingReceivedLog));
 }
 
 StreamOutcome MachineSession::connectMachine(int greetingWaitMs)
@@ -303,7 +303,7 @@ void MachineSession::flush()
                 emit errorAnswered(event.index, event.code);
             if (sequence_.active && sequence_.steps.checkMode && sequence_.stage == Stage::Job && event.index >= 0 &&
                 event.index < sendList_.size())
-                sequence_.checkMessage = QString::fromUtf8(texts::kCheckRefused)
+                sequence_.checkMessage = QString::fromUtf8(machine_texts::kCheckRefused)
                                              .arg(event.index + 1)
                                              .arg(sendList_.at(event.index))
                                              .arg(event.code)
@@ -312,8 +312,9 @@ void MachineSession::flush()
                 (sequence_.stage == Stage::Idle || sequence_.stage == Stage::Job)) {
                 // An error answering none of the job's lines: read with the last "ok", it is
                 // told once the job's end has been taken.
-                sequence_.lateFailure =
-                    QString::fromUtf8(texts::kErrorAfterJob).arg(event.code).arg(protocol_.reasons().error(event.code));
+                sequence_.lateFailure = QString::fromUtf8(machine_texts::kErrorAfterJob)
+                                            .arg(event.code)
+                                            .arg(protocol_.reasons().error(event.code));
                 if (sequence_.stage == Stage::Idle)
                     onIdleFailure(sequence_.lateFailure);
             }
@@ -321,7 +322,7 @@ void MachineSession::flush()
         case Kind::Alarm:
             emit alarmRaised(event.code);
             if (sequence_.active && sequence_.stage == Stage::Idle)
-                onIdleFailure(QString::fromUtf8(texts::kAlarmAfterJob)
+                onIdleFailure(QString::fromUtf8(machine_texts::kAlarmAfterJob)
                                   .arg(event.code)
                                   .arg(protocol_.reasons().alarm(event.code)));
             break; // otherwise the log and the job's end say it
@@ -393,14 +394,14 @@ void MachineSession::startStage(Stage stage)
             endSequence(StreamOutcome::AlreadyRunning);
         break;
     case Stage::Settings:
-        requestOrEnd(texts::kSettingsRequest);
+        requestOrEnd(machine_texts::kSettingsRequest);
         break;
     case Stage::Unlock:
-        requestOrEnd(texts::kUnlockCommand);
+        requestOrEnd(machine_texts::kUnlockCommand);
         break;
     case Stage::CheckOn:
     case Stage::CheckOff:
-        requestOrEnd(texts::kCheckModeCommand);
+        requestOrEnd(machine_texts::kCheckModeCommand);
         break;
     case Stage::Job:
         stageConnection_ = connect(this, &MachineSession::jobEnded, this, &MachineSession::onSequenceJobEnded,
@@ -521,7 +522,7 @@ void MachineSession::idleTick()
         return sequenceStep(Stage::Idle); // no status reports: nothing to wait for
     if (idleClock_.isValid() && waited >= idleLimitMs_) {
         const QString message =
-            QString::fromUtf8(texts::kIdleTimeout).arg(lastStatusState_).arg((idleLimitMs_ + 999) / 1000);
+            QString::fromUtf8(machine_texts::kIdleTimeout).arg(lastStatusState_).arg((idleLimitMs_ + 999) / 1000);
         failureMessage_ = message;
         endSequence(StreamOutcome::IdleTimeout, message);
         clearSendList();

@@ -5,6 +5,7 @@
 #include "machine/machine_setup_texts.h"
 #include "machine/machine_transport.h"
 #include "canvas/numbers.h"
+#include "canvas/utf8.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -15,7 +16,6 @@ namespace koruvan {
 
 namespace {
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
 QString mm(double value) { return formatCoordinate(value); }
 
 } // namespace
@@ -53,11 +53,11 @@ MachineSetup::MachineSetup(MachineSession &session, QObject *parent)
 QString MachineSetup::refusal() const
 {
     if (session_.isRunning())
-        return utf8(texts::kSetupDuringJob);
+        return utf8(machine_texts::kSetupDuringJob);
     if (!session_.transport().isOpen())
-        return utf8(texts::kSetupPortClosed);
+        return utf8(machine_texts::kSetupPortClosed);
     if (isBusy() || session_.isBusy())
-        return utf8(texts::kSetupBusy);
+        return utf8(machine_texts::kSetupBusy);
     return {};
 }
 
@@ -85,7 +85,7 @@ void MachineSetup::next()
         Step step = std::move(steps_.front());
         steps_.pop_front();
         if (session_.isRunning()) {
-            fail(utf8(texts::kSetupDuringJob)); // a job started between two steps
+            fail(utf8(machine_texts::kSetupDuringJob)); // a job started between two steps
             return;
         }
         switch (step.kind) {
@@ -123,7 +123,7 @@ void MachineSetup::send(const QString &command)
 {
     if (!session_.transport().isOpen()) {
         // A closed port answers every request at once: nothing would have moved.
-        fail(utf8(texts::kSetupPortClosed));
+        fail(utf8(machine_texts::kSetupPortClosed));
         return;
     }
     sentCommand_ = command;
@@ -133,7 +133,7 @@ void MachineSetup::send(const QString &command)
     waiting_ = Step::Kind::Request;
     if (session_.requestWithoutReset(command) == StreamOutcome::AlreadyRunning) {
         requestOut_ = false;
-        fail(utf8(texts::kSetupBusy));
+        fail(utf8(machine_texts::kSetupBusy));
     }
 }
 
@@ -146,9 +146,10 @@ void MachineSetup::onRequestEnded(StreamOutcome outcome)
         if (outcome == StreamOutcome::MachineError)
             fail(failureText());
         else if (outcome == StreamOutcome::DeviceLost || outcome == StreamOutcome::MachineSilent)
-            fail(session_.lastFailureMessage().isEmpty() ? utf8(texts::kSetupNoStatus) : session_.lastFailureMessage());
+            fail(session_.lastFailureMessage().isEmpty() ? utf8(machine_texts::kSetupNoStatus)
+                                                         : session_.lastFailureMessage());
         else
-            fail(utf8(texts::kSetupStopped));
+            fail(utf8(machine_texts::kSetupStopped));
         return;
     }
     if (operation_ == SetupOperation::HeldJog) {
@@ -181,7 +182,7 @@ void MachineSetup::onStatus(const MachineStatus &status)
     if (*waiting_ == Step::Kind::AwaitStatus || status.isIdle()) {
         goOn();
     } else if (status.kind == MachineStateKind::Alarm) {
-        fail(utf8(texts::kSetupAlarmState));
+        fail(utf8(machine_texts::kSetupAlarmState));
     }
 }
 
@@ -197,7 +198,7 @@ void MachineSetup::poll()
     if (!waitingForStatus && operation_ != SetupOperation::HeldJog)
         return;
     if (waitingForStatus && waitClock_.elapsed() > kStatusWaitMs) {
-        fail(utf8(texts::kSetupNoStatus));
+        fail(utf8(machine_texts::kSetupNoStatus));
         return;
     }
     if (!session_.isBusy())
@@ -209,10 +210,10 @@ QString MachineSetup::failureText() const
 {
     if (alarmCode_) {
         if (operation_ == SetupOperation::Probe && *alarmCode_ == 5)
-            return utf8(texts::kProbeNoContact).arg(formatReal(probeDistanceMm_));
+            return utf8(machine_texts::kProbeNoContact).arg(formatReal(probeDistanceMm_));
         if (operation_ == SetupOperation::Probe && *alarmCode_ == 4)
-            return utf8(texts::kProbeAlreadyTouching);
-        return utf8(texts::kSetupAlarm)
+            return utf8(machine_texts::kProbeAlreadyTouching);
+        return utf8(machine_texts::kSetupAlarm)
             .arg(QStringLiteral("ALARM:%1 %2").arg(*alarmCode_).arg(session_.protocol().reasons().alarm(*alarmCode_)));
     }
     const QString reason =
@@ -221,9 +222,9 @@ QString MachineSetup::failureText() const
             : session_.lastFailureMessage();
     if (operation_ == SetupOperation::WriteSetting && sentCommand_.startsWith(QLatin1Char('$'))) {
         const QString setting = sentCommand_.mid(1);
-        return utf8(texts::kSettingRefused).arg(setting.section('=', 0, 0), setting.section('=', 1), reason);
+        return utf8(machine_texts::kSettingRefused).arg(setting.section('=', 0, 0), setting.section('=', 1), reason);
     }
-    return utf8(texts::kSetupCommandRefused).arg(sentCommand_, reason);
+    return utf8(machine_texts::kSetupCommandRefused).arg(sentCommand_, reason);
 }
 
 void MachineSetup::fail(const QString &message) { end(false, message); }
@@ -285,7 +286,7 @@ QString MachineSetup::jog(const AxisValues &delta, double feed)
 {
     const QString command = jogCommand(delta, feed);
     if (command.isEmpty())
-        return utf8(texts::kSetupNothingToJog);
+        return utf8(machine_texts::kSetupNothingToJog);
     return begin(SetupOperation::Jog, {awaitIdle(), request(command), awaitIdle()});
 }
 
@@ -349,7 +350,7 @@ void MachineSetup::insertNext(std::deque<Step> steps) { steps_.insert(steps_.beg
 QString MachineSetup::zero(bool xy, bool z)
 {
     if (!xy && !z)
-        return utf8(texts::kSetupNothingToJog);
+        return utf8(machine_texts::kSetupNothingToJog);
     const auto zeroHere = [this, xy, z] {
         // Clearing G92 must not move the axes that are not zeroed: their share of it goes into
         // G54 first.
@@ -370,7 +371,9 @@ QString MachineSetup::zero(bool xy, bool z)
             steps.push_back(request(QStringLiteral("G10 L20 P1 X0 Y0")));
         if (z)
             steps.push_back(request(QStringLiteral("G10 L20 P1 Z0")));
-        const char *done = xy && z ? texts::kZeroXYZDone : xy ? texts::kZeroXYDone : texts::kZeroZDone;
+        const char *done = xy && z ? machine_texts::kZeroXYZDone
+                           : xy    ? machine_texts::kZeroXYDone
+                                   : machine_texts::kZeroZDone;
         steps.insert(steps.end(), {parameters(), awaitStatus(), run([this, done] { succeed(utf8(done)); })});
         insertNext(std::move(steps));
     };
@@ -381,7 +384,7 @@ QString MachineSetup::probe(const ProbeSettings &settings)
 {
     const auto setZero = [this, settings] {
         if (!probe_ || !probe_->succeeded.value_or(false)) {
-            fail(utf8(texts::kProbeNoContact).arg(formatReal(settings.distanceMm)));
+            fail(utf8(machine_texts::kProbeNoContact).arg(formatReal(settings.distanceMm)));
             return;
         }
         // The zero from where the probe touched, not from where the machine came to rest; the
@@ -395,7 +398,7 @@ QString MachineSetup::probe(const ProbeSettings &settings)
             offsets += QStringLiteral(" Y") + mm(g54.y + g92.y);
         const double contactZ = probe_->values.z;
         offsets += QStringLiteral(" Z") + mm(contactZ - settings.plateMm);
-        const QString done = utf8(texts::kProbeDone).arg(formatReal(settings.plateMm), mm(contactZ));
+        const QString done = utf8(machine_texts::kProbeDone).arg(formatReal(settings.plateMm), mm(contactZ));
         insertNext({request(offsets), request(QStringLiteral("G92.1")),
                     request(QStringLiteral("G0 Z") + mm(settings.plateMm + settings.safeHeightMm)), awaitIdle(),
                     parameters(), run([this, done] { succeed(done); })});
@@ -403,7 +406,7 @@ QString MachineSetup::probe(const ProbeSettings &settings)
     const auto probeDown = [this, settings, setZero] {
         const std::optional<AxisValues> work = workPosition();
         if (!work) {
-            fail(utf8(texts::kSetupNoStatus));
+            fail(utf8(machine_texts::kSetupNoStatus));
             return;
         }
         probe_.reset();
@@ -421,13 +424,13 @@ QString MachineSetup::trace(std::function<QStringList(const AxisValues &start)> 
     const auto traceHere = [this, traceFrom] {
         const std::optional<AxisValues> work = workPosition();
         if (!work) {
-            fail(utf8(texts::kSetupNoStatus));
+            fail(utf8(machine_texts::kSetupNoStatus));
             return;
         }
         std::deque<Step> steps;
         for (const QString &line : traceFrom(*work))
             steps.push_back(request(line));
-        steps.insert(steps.end(), {awaitIdle(), run([this] { succeed(utf8(texts::kTraceDone)); })});
+        steps.insert(steps.end(), {awaitIdle(), run([this] { succeed(utf8(machine_texts::kTraceDone)); })});
         insertNext(std::move(steps));
     };
     return begin(SetupOperation::Trace, {awaitIdle(), parameters(), awaitStatus(), run(traceHere)});
@@ -438,7 +441,7 @@ void MachineSetup::takeSettingsTable()
     settingsTable_.clear();
     for (auto it = settings_.cbegin(); it != settings_.cend(); ++it) {
         const GrblSettingInfo *info = grblSettingInfo(it.key());
-        settingsTable_.push_back({it.key(), utf8(info ? info->name : texts::kSettingUnknown), it.value(),
+        settingsTable_.push_back({it.key(), utf8(info ? info->name : machine_texts::kSettingUnknown), it.value(),
                                   info ? utf8(info->unit) : QString()});
     }
     emit settingsRead();
@@ -458,7 +461,7 @@ QString MachineSetup::writeSetting(int id, const QString &value)
     // machine, which names what is wrong with them.
     static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z.+-]{1,20}$"));
     if (!plain.match(text).hasMatch())
-        return utf8(texts::kSettingValueUnusable).arg(text);
+        return utf8(machine_texts::kSettingValueUnusable).arg(text);
     const auto readBack = [this, id, text] {
         // The firmware may keep it otherwise (a whole number, say): what it shows is what counts.
         takeSettingsTable();
@@ -466,9 +469,9 @@ QString MachineSetup::writeSetting(int id, const QString &value)
         const auto wanted = parseReal(text);
         const auto read = parseReal(back);
         if (wanted && read && std::fabs(*wanted - *read) < 1e-6)
-            succeed(utf8(texts::kSettingWritten).arg(id).arg(back));
+            succeed(utf8(machine_texts::kSettingWritten).arg(id).arg(back));
         else
-            fail(utf8(texts::kSettingNotReadBack).arg(id).arg(back));
+            fail(utf8(machine_texts::kSettingNotReadBack).arg(id).arg(back));
     };
     return begin(SetupOperation::WriteSetting,
                  {request(QStringLiteral("$%1=%2").arg(id).arg(text)), run([this] { settings_.clear(); }),

@@ -2,7 +2,7 @@
 // Texts of setting the machine up on the blank (jogging, zeroing, touch-off, outline trace,
 // the machine's settings) and the machine's states, byte for byte.
 
-namespace koruvan::texts {
+namespace koruvan::machine_texts {
 
 // States of a status report.
 inline constexpr char kStateIdle[] = "待機";
@@ -77,4 +77,4 @@ inline constexpr char kSettingsTitle[] = "機械の設定";
 inline constexpr char kSettingsReload[] = "読み込み";
 inline constexpr const char *kSettingsColumns[] = {"番号", "名前", "値", "単位"};
 
-} // namespace koruvan::texts
+} // namespace koruvan::machine_texts

@@ -164,7 +164,7 @@ std::optional<ParameterReport> parseParameterLine(const QByteArray &line)
 
 QString machineStateText(const MachineStatus &status)
 {
-    using namespace texts;
+    using namespace machine_texts;
     const char *name = nullptr;
     switch (status.kind) {
     case MachineStateKind::Idle:

@@ -2,7 +2,7 @@
 // The machine window's own texts: captions, file names, machine commands and messages,
 // byte for byte.
 
-namespace koruvan::texts {
+namespace koruvan::machine_texts {
 
 inline constexpr char kMachineCaption[] = "彫刻";
 inline constexpr char kNcProgramName[] = "tyokokudata.nc";
@@ -181,4 +181,4 @@ inline constexpr CodedText kGrblAlarmsJa[] = {
 };
 inline constexpr char kGrblAlarmUnknownJa[] = "不明なアラームです。";
 
-} // namespace koruvan::texts
+} // namespace koruvan::machine_texts

@@ -52,7 +52,7 @@ bool SerialLink::open(const QString &name)
         if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
             if (hungUp(port->handle())) {
                 // After a hang-up the system's reason is often a stale one; say what happened.
-                fail(QString::fromUtf8(texts::kDeviceGone));
+                fail(QString::fromUtf8(machine_texts::kDeviceGone));
             } else {
                 // The port's read notification came after a handler had already taken the
                 // bytes, and its read found none (the reason it reports is a stale one). The
@@ -70,9 +70,9 @@ bool SerialLink::open(const QString &name)
     const QString path = port_->portName();
     const bool permission = port_->error() == QSerialPort::PermissionError && QFileInfo::exists(path) &&
                             ::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0;
-    lastError_ = QString::fromUtf8(texts::kCannotOpenDevice).arg(name, port_->errorString());
+    lastError_ = QString::fromUtf8(machine_texts::kCannotOpenDevice).arg(name, port_->errorString());
     if (permission)
-        lastError_ += QLatin1Char('\n') + QString::fromUtf8(texts::kDialoutHint);
+        lastError_ += QLatin1Char('\n') + QString::fromUtf8(machine_texts::kDialoutHint);
     port_->deleteLater();
     port_ = nullptr;
     return false;
@@ -94,7 +94,7 @@ void SerialLink::fail(const QString &reason)
 {
     if (!port_ || !port_->isOpen())
         return;
-    const QString message = QString::fromUtf8(texts::kDeviceLost).arg(device_, reason);
+    const QString message = QString::fromUtf8(machine_texts::kDeviceLost).arg(device_, reason);
     QSerialPort *port = port_;
     failed_ = true;
     // The port is inside its own notification here; it is closed once that returns, and

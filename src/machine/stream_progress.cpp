@@ -47,8 +47,8 @@ double StreamProgress::remainingSeconds()
 QString StreamProgress::text()
 {
     if (!sending_)
-        return QString::fromUtf8(texts::kNothingSentProgress);
-    return QString::fromUtf8(texts::kProgress)
+        return QString::fromUtf8(machine_texts::kNothingSentProgress);
+    return QString::fromUtf8(machine_texts::kProgress)
         .arg(done_)
         .arg(total())
         .arg(formatDuration(elapsedSeconds()), formatDuration(remainingSeconds()));

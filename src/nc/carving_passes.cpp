@@ -59,8 +59,8 @@ class CarvingPass
 {
 public:
     CarvingPass(const SealPlane &carving, const CarvingSettings &settings, const PassData &pass, QStringList &nccode)
-        : t_(settings.transform), settings_(settings), pass_(pass), out_(nccode), width_(t_.width()),
-          height_(t_.height())
+        : transform_(settings.transform), settings_(settings), pass_(pass), out_(nccode), width_(transform_.width()),
+          height_(transform_.height())
     {
         buildPassPlane(carving);
     }
@@ -71,13 +71,13 @@ public:
             return;
         const double rowStep = height_ / 5.0, columnStep = width_ / 5.0;
         for (const auto &tile : kTileOrder) {
-            const int p = tile[0], q = tile[1];
-            const int row0 = static_cast<int>(roundHalfEven(rowStep * q)) + 1;
-            const int row1 = std::min(static_cast<int>(roundHalfEven(rowStep * (q + 1))), height_ - 2);
-            const int col0 = static_cast<int>(roundHalfEven(columnStep * p)) + 1;
-            const int col1 = std::min(static_cast<int>(roundHalfEven(columnStep * (p + 1))), width_ - 2);
-            for (int row = row0; row <= row1; ++row)
-                for (int col = col0; col <= col1; ++col)
+            const int tileColumn = tile[0], tileRow = tile[1];
+            const int firstRow = static_cast<int>(roundHalfEven(rowStep * tileRow)) + 1;
+            const int lastRow = std::min(static_cast<int>(roundHalfEven(rowStep * (tileRow + 1))), height_ - 2);
+            const int firstColumn = static_cast<int>(roundHalfEven(columnStep * tileColumn)) + 1;
+            const int lastColumn = std::min(static_cast<int>(roundHalfEven(columnStep * (tileColumn + 1))), width_ - 2);
+            for (int row = firstRow; row <= lastRow; ++row)
+                for (int col = firstColumn; col <= lastColumn; ++col)
                     if (remaining_[index(row, col)] && !trace(row, col))
                         return;
         }
@@ -92,8 +92,8 @@ private:
         return target_[i] && !remaining_[i];
     }
 
-    // RGBC2 and RGBC3, addressed (row, column); everything outside rows 1 .. H-2 and
-    // columns 1 .. W-2 stays false, which bounds every search.
+    // The target and remaining planes, addressed (row, column); everything outside rows
+    // 1 .. H-2 and columns 1 .. W-2 stays false, which bounds every search.
     void buildPassPlane(const SealPlane &carving)
     {
         const size_t cells = static_cast<size_t>(std::max(width_, 0)) * std::max(height_, 0);
@@ -188,23 +188,23 @@ private:
     {
         r = newRow;
         c = newColumn;
-        I1_ = move;
-        I3_ = isColumnMove(move) ? t_.columnMm(newColumn) : t_.rowMm(newRow);
+        lastMove_ = move;
+        lastMoveMm_ = isColumnMove(move) ? transform_.columnMm(newColumn) : transform_.rowMm(newRow);
         return true;
     }
 
     // The pending run ends; its end becomes the next vertex of the cut.
     void writeVertex()
     {
-        if (isColumnMove(TXT2_))
-            TX4_ = TXT3_;
-        else if (TXT2_ != Move::None)
-            TY4_ = TXT3_;
-        const CoordinateTexts next = coordinateTexts(t_.rotate(TX4_, TY4_));
+        if (isColumnMove(runMove_))
+            vertexXMm_ = runEndMm_;
+        else if (runMove_ != Move::None)
+            vertexYMm_ = runEndMm_;
+        const CoordinateTexts next = coordinateTexts(transform_.rotate(vertexXMm_, vertexYMm_));
         out_ << cutLine(next.x, next.y);
-        vertices_ << cutLine(TX4D_, TY4D_);
-        TX4D_ = next.x;
-        TY4D_ = next.y;
+        vertices_ << cutLine(vertexXText_, vertexYText_);
+        vertexXText_ = next.x;
+        vertexYText_ = next.y;
     }
 
     static QString cutLine(const QString &x, const QString &y)
@@ -215,37 +215,39 @@ private:
     // One trace from a start pixel; false when the pass cannot go on.
     bool trace(int row, int col)
     {
-        TX4_ = t_.columnMm(col);
-        TY4_ = t_.rowMm(row);
-        const CoordinateTexts start = coordinateTexts(t_.rotate(TX4_, TY4_));
-        TX4D_ = start.x;
-        TY4D_ = start.y;
+        vertexXMm_ = transform_.columnMm(col);
+        vertexYMm_ = transform_.rowMm(row);
+        const CoordinateTexts start = coordinateTexts(transform_.rotate(vertexXMm_, vertexYMm_));
+        vertexXText_ = start.x;
+        vertexYText_ = start.y;
         out_ << QString::fromLatin1(pass_.marker);
-        out_ << QLatin1String(nc_texts::kRapidX) + TX4D_ + QLatin1String(nc_texts::kY) + TY4D_;
+        out_ << QLatin1String(nc_texts::kRapidX) + vertexXText_ + QLatin1String(nc_texts::kY) + vertexYText_;
         vertices_.clear();
         // A pass without a feed cannot build its plunge line: it ends here, keeping what it wrote.
         if (!pass_.feed)
             return false;
         out_ << QLatin1String(nc_texts::kPlungeZ) + pass_.depth + QLatin1String(nc_texts::kSpaceFeed) + *pass_.feed;
-        TXT2_ = Move::None;
+        runMove_ = Move::None;
 
         int r = row, c = col;
         while (search(r, c)) {
             remaining_[index(r, c)] = 0;
             moved_ = true;
-            if (I1_ == TXT2_) {
-                TXT3_ = I3_;
+            if (lastMove_ == runMove_) {
+                runEndMm_ = lastMoveMm_;
             } else {
                 writeVertex();
-                TXT3_ = I3_;
-                TXT2_ = I1_;
+                runEndMm_ = lastMoveMm_;
+                runMove_ = lastMove_;
             }
         }
 
+        // The pending run ends the trace; once the pass has moved at all, a trace that made no
+        // move still writes its start point as a vertex.
         if (moved_) {
-            TXT3_ = I3_;
+            runEndMm_ = lastMoveMm_;
             writeVertex();
-            TXT2_ = Move::None;
+            runMove_ = Move::None;
         }
         if (settings_.backAndForth && !vertices_.isEmpty()) {
             out_ << QString::fromLatin1(pass_.returnMarker);
@@ -257,23 +259,27 @@ private:
         return true;
     }
 
-    const MachineTransform &t_;
+    const MachineTransform &transform_;
     const CarvingSettings &settings_;
     const PassData &pass_;
     QStringList &out_;
     const int width_;
     const int height_;
-    std::vector<uint8_t> target_;    // RGBC3
-    std::vector<uint8_t> remaining_; // RGBC2
+    std::vector<uint8_t> target_;    // the pass plane as built
+    std::vector<uint8_t> remaining_; // the pass plane less every pixel a move has landed on
 
     bool moved_ = false; // of the whole pass, never reset
-    Move I1_ = Move::None;
-    double I3_ = 0.0;
-    Move TXT2_ = Move::None;
-    double TXT3_ = 0.0;
-    double TX4_ = 0.0, TY4_ = 0.0;
-    QString TX4D_, TY4D_;
-    QStringList vertices_; // nccode3
+    // The last move: its direction and the position, along that move's axis, of the pixel it
+    // landed on (millimetres before rotation).
+    Move lastMove_ = Move::None;
+    double lastMoveMm_ = 0.0;
+    // The run of equal moves not yet written out (None: no run) and the position it has reached.
+    Move runMove_ = Move::None;
+    double runEndMm_ = 0.0;
+    // The last vertex written: its position before rotation and its coordinate texts after.
+    double vertexXMm_ = 0.0, vertexYMm_ = 0.0;
+    QString vertexXText_, vertexYText_;
+    QStringList vertices_; // the current trace's cut lines, each one vertex behind, for the way back
 };
 
 } // namespace

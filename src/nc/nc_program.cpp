@@ -6,8 +6,8 @@
 #include "nc/machine_transform.h"
 #include "nc/nc_texts.h"
 #include "canvas/numbers.h"
-#include "platform/platform.h"
 #include "canvas/seal_sizes.h"
+#include "canvas/utf8.h"
 
 #include <QFileInfo>
 
@@ -16,8 +16,6 @@
 namespace koruvan {
 
 namespace {
-
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // What a seal engraver can do with each value; anything else is refused before a line is
 // written. Only the angle may be negative; the diameter and the angle are read as numbers
@@ -104,23 +102,23 @@ std::optional<NcProgram> refusedValue(const EngravingTexts &texts)
         if (!value) {
             if (rule.value == EngravingValue::MainFeed || rule.value == EngravingValue::OutlineFeed)
                 continue;
-            refused.failure = text(nc_texts::kNoItem).arg(text(rule.box));
+            refused.failure = utf8(nc_texts::kNoItem).arg(utf8(rule.box));
             return refused;
         }
         const QString number = rule.readAsNumber ? value->trimmed() : *value;
         // In range but with a long tail of digits, a value would make a line too long for
         // the machine; no setting needs more than a dozen characters.
         if (number.size() > kLongestValue) {
-            refused.failure = text(nc_texts::kTooLong).arg(text(rule.box), *value).arg(kLongestValue);
+            refused.failure = utf8(nc_texts::kTooLong).arg(utf8(rule.box), *value).arg(kLongestValue);
             return refused;
         }
         if (!isPlainDecimal(number, rule.min < 0)) {
-            refused.failure = text(nc_texts::kNotANumber).arg(text(rule.box), *value);
+            refused.failure = utf8(nc_texts::kNotANumber).arg(utf8(rule.box), *value);
             return refused;
         }
         const double parsed = number.toDouble();
         if (!(parsed <= rule.max && (rule.minExcluded ? parsed > rule.min : parsed >= rule.min))) {
-            refused.failure = text(nc_texts::kOutOfRange).arg(text(rule.box), *value, text(rule.range));
+            refused.failure = utf8(nc_texts::kOutOfRange).arg(utf8(rule.box), *value, utf8(rule.range));
             return refused;
         }
     }
@@ -143,27 +141,27 @@ std::optional<NcProgram> refusedBit(const EngravingTexts &texts, CarvingBit &bit
         return refusal(EngravingValue::Bit, reading.failure);
     bit = *reading.bit;
     if (!texts.passDepth.isEmpty()) {
-        const QString box = text(nc_texts::kPassDepthBox);
+        const QString box = utf8(nc_texts::kPassDepthBox);
         if (!bit.known())
-            return refusal(EngravingValue::PassDepth, text(nc_texts::kPassDepthNeedsBit).arg(box, texts.passDepth));
+            return refusal(EngravingValue::PassDepth, utf8(nc_texts::kPassDepthNeedsBit).arg(box, texts.passDepth));
         if (texts.passDepth.size() > kLongestValue)
             return refusal(EngravingValue::PassDepth,
-                           text(nc_texts::kTooLong).arg(box, texts.passDepth).arg(kLongestValue));
+                           utf8(nc_texts::kTooLong).arg(box, texts.passDepth).arg(kLongestValue));
         if (!isPlainDecimal(texts.passDepth, false))
-            return refusal(EngravingValue::PassDepth, text(nc_texts::kNotANumber).arg(box, texts.passDepth));
+            return refusal(EngravingValue::PassDepth, utf8(nc_texts::kNotANumber).arg(box, texts.passDepth));
         const double depth = texts.passDepth.toDouble();
         // Thinner layers would only multiply the program's length.
         if (!(depth >= 0.01 && depth <= 5))
             return refusal(EngravingValue::PassDepth,
-                           text(nc_texts::kOutOfRange).arg(box, texts.passDepth, text(nc_texts::kPassDepthRange)));
+                           utf8(nc_texts::kOutOfRange).arg(box, texts.passDepth, utf8(nc_texts::kPassDepthRange)));
         bit.passDepthMm = depth;
     }
     // The bit's passes carve every part of the plane: a feed to leave out has no meaning.
     if (bit.known()) {
         if (!texts.mainFeed)
-            return refusal(EngravingValue::MainFeed, text(nc_texts::kNoItem).arg(text(nc_texts::kMainFeedBox)));
+            return refusal(EngravingValue::MainFeed, utf8(nc_texts::kNoItem).arg(utf8(nc_texts::kMainFeedBox)));
         if (!texts.outlineFeed)
-            return refusal(EngravingValue::OutlineFeed, text(nc_texts::kNoItem).arg(text(nc_texts::kOutlineFeedBox)));
+            return refusal(EngravingValue::OutlineFeed, utf8(nc_texts::kNoItem).arg(utf8(nc_texts::kOutlineFeedBox)));
     }
     return std::nullopt;
 }
@@ -231,7 +229,7 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
     for (qsizetype i = 0; i < nccode.size(); ++i)
         if (nccode[i].size() > kLongestMachineLine) {
             NcProgram refused;
-            refused.failure = text(nc_texts::kLineTooLong).arg(i + 1).arg(nccode[i].size()).arg(kLongestMachineLine);
+            refused.failure = utf8(nc_texts::kLineTooLong).arg(i + 1).arg(nccode[i].size()).arg(kLongestMachineLine);
             return refused;
         }
     return program;
@@ -245,8 +243,8 @@ QStringList setupProgramLines()
     return lines;
 }
 
-QString ncProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kProgramName); }
-QString setupProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kSetupName); }
+QString ncProgramPath(const QString &home) { return home + QLatin1String(nc_texts::kProgramName); }
+QString setupProgramPath(const QString &home) { return home + QLatin1String(nc_texts::kSetupName); }
 
 FileOutcome writeTextLines(const QStringList &lines, const QString &path)
 {
@@ -258,9 +256,9 @@ FileOutcome writeTextLines(const QStringList &lines, const QString &path)
     return writeFileAtomically(path, bytes);
 }
 
-bool saveNcProgramFiles(const QStringList &program, QStringList &messages)
+bool saveNcProgramFiles(const QStringList &program, const QString &home, QStringList &messages)
 {
-    const QString programPath = ncProgramPath();
+    const QString programPath = ncProgramPath(home);
     if (const FileOutcome written = writeTextLines(program, programPath); !written) {
         messages << written.message;
         return false;
@@ -268,7 +266,7 @@ bool saveNcProgramFiles(const QStringList &program, QStringList &messages)
     messages << QLatin1String(nc_texts::kProgramSaved) + programPath;
 
     // An existing set-up program is the user's: never checked or rewritten.
-    const QString setupPath = setupProgramPath();
+    const QString setupPath = setupProgramPath(home);
     if (QFileInfo::exists(setupPath))
         return true;
     if (const FileOutcome written = writeTextLines(setupProgramLines(), setupPath); !written) {

@@ -1,25 +1,25 @@
 #include "shop/name_entry_rules.h"
 
 #include "shop/shop_texts.h"
+#include "canvas/utf8.h"
 
 namespace koruvan {
 
 NameEntryLines nameEntryLines(int sizeIndex)
 {
     using namespace shop_texts;
-    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
     // Each rule overrides the ones before it.
-    NameEntryLines lines{text(kSurnameOrGivenName), text(kGivenName), false};
+    NameEntryLines lines{utf8(kSurnameOrGivenName), utf8(kGivenName), false};
     if (sizeIndex > 2)
-        lines = {text(kSurname), text(kGivenName), true};
+        lines = {utf8(kSurname), utf8(kGivenName), true};
     if (sizeIndex > 6) {
-        lines.firstLabel = text(kSurname);
+        lines.firstLabel = utf8(kSurname);
         lines.secondLine = false;
     }
     if (sizeIndex > 9)
-        lines = {text(kSurname), text(kGivenName), true};
+        lines = {utf8(kSurname), utf8(kGivenName), true};
     if (sizeIndex > 12) {
-        lines.firstLabel = text(kCompanyName);
+        lines.firstLabel = utf8(kCompanyName);
         lines.secondLine = false;
     }
     return lines;

@@ -4,10 +4,12 @@
 #include "support/recording_platform.h"
 #include "canvas/seal_layout.h"
 #include "support/temp_home.h"
+#include "canvas/utf8.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,6 @@ using koruvan::testing::testHome;
 
 namespace {
 
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
-
 // A framed design with a few strokes, laid out for a size list item.
 std::unique_ptr<SealCanvas> design(int sizeIndex)
 {
@@ -32,7 +32,6 @@ std::unique_ptr<SealCanvas> design(int sizeIndex)
         canvas->planes.BMPARY1[i][i] = canvas->planes.BMPARY1[i + 1][i] = true;
     canvas->planes.BMPARY1[2][2] = true; // a stroke off the face survives too
     canvas->ARYTOIMG(canvas->BMP1);
-    canvas->snapshotNewDesign();
     return canvas;
 }
 
@@ -77,7 +76,7 @@ TEST(DesignFiles, RecognisesDesignsBySize)
             EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
         }
     }
-    EXPECT_EQ(recorder().messages, QStringList(3, msg(texts::kForeignFile)));
+    EXPECT_EQ(recorder().messages, QStringList(3, utf8(canvas_texts::kForeignFile)));
 }
 
 TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
@@ -95,16 +94,9 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         EXPECT_EQ(result.faceStyle, FaceStyle::Framed);
         EXPECT_EQ(opened.sizeIndex, sizeIndex == 7 ? 7 : sizeIndex);
         expectSameDesign(*original, opened);
-
-        // An edit, then undo: back to the opened design, not to the empty canvas before it.
-        opened.planes.BMPARY1[120][120] = !opened.planes.BMPARY1[120][120];
-        opened.ARYTOIMG(opened.BMP1);
-        opened.snapshotAfterEdit();
-        opened.undo({});
-        expectSameDesign(*original, opened);
     }
     EXPECT_TRUE(recorder().messages.isEmpty()) << recorder().messages.join("|").toStdString();
-    EXPECT_EQ(recorder().dialogFilters.first(), msg(texts::kPictureFilter));
+    EXPECT_EQ(recorder().dialogFilters.first(), utf8(canvas_texts::kPictureFilter));
 }
 
 TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
@@ -113,12 +105,12 @@ TEST(DesignFiles, OpenedSelectionColoursComeBackAsStrokesAndFace)
     original->planes.BMPARY4[60][70] = true;
     original->planes.BMPARY3[61][70] = true;
     original->planes.BMPARY1[61][70] = true;
-    original->ARYTOIMG(original->BMP1, {.transformPanelShown = true});
+    original->ARYTOIMG(original->BMP1, SelectionDisplay::Lifted);
     SealCanvas opened;
     ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
     EXPECT_TRUE(opened.planes.BMPARY1[60][70]);
 
-    original->ARYTOIMG(original->BMP1, {.toolBarShown = true});
+    original->ARYTOIMG(original->BMP1, SelectionDisplay::Outlining);
     ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
     EXPECT_FALSE(opened.planes.BMPARY1[61][70]);
     EXPECT_TRUE(opened.planes.BMPARYINZAI[61][70]);
@@ -191,14 +183,14 @@ TEST(DesignFiles, FailedWritesSayWhereAndKeepTheOldFile)
     EXPECT_TRUE(recorder().messages.first().contains("missing-folder/x.png"));
 
     // A write that fails part-way leaves the earlier autosave whole.
-    ASSERT_TRUE(shown(writeAutosave(*canvas)).ok);
+    ASSERT_TRUE(shown(writeAutosave(*canvas, testHome())).ok);
     const QByteArray before = [] {
-        QFile f(autosavePath());
+        QFile f(autosavePath(testHome()));
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    EXPECT_FALSE(shown(writeImageFile(QImage(), autosavePath(), "PNG")).ok);
-    QFile after(autosavePath());
+    EXPECT_FALSE(shown(writeImageFile(QImage(), autosavePath(testHome()), "PNG")).ok);
+    QFile after(autosavePath(testHome()));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
 }
@@ -207,7 +199,7 @@ TEST(DesignFiles, StartupRestoresTheAutosaveOfEverySize)
 {
     for (int sizeIndex : {0, 7, 1, 13}) {
         const auto original = design(sizeIndex);
-        ASSERT_TRUE(shown(writeAutosave(*original)).ok);
+        ASSERT_TRUE(shown(writeAutosave(*original, testHome())).ok);
         SealCanvas started;
         bool composed = false;
         FileReadResult result;
@@ -233,18 +225,18 @@ TEST(DesignFiles, StartupWithoutAutosaveComposes)
 TEST(DesignFiles, UnreadableAutosaveIsMovedAsideAndTheDesignComposedAsAtAFirstStart)
 {
     {
-        QFile broken(autosavePath());
+        QFile broken(autosavePath(testHome()));
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("\x89PNG\r\n\x1a\n truncated");
     }
     SealCanvas started;
     EXPECT_EQ(startup(started, [&] { composeEmptySeal(started, 0); }), StartupLoad::Unreadable);
-    EXPECT_FALSE(QFileInfo::exists(autosavePath()));
-    QFile aside(testHome() + texts::kUnreadableAutosaveName);
+    EXPECT_FALSE(QFileInfo::exists(autosavePath(testHome())));
+    QFile aside(testHome() + canvas_texts::kUnreadableAutosaveName);
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_TRUE(aside.readAll().endsWith("truncated"));
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().contains(texts::kUnreadableAutosaveName));
+    EXPECT_TRUE(recorder().messages.first().contains(canvas_texts::kUnreadableAutosaveName));
     // Not the featureless canvas of before: a framed seal face.
     EXPECT_EQ(started.width(), 240);
     EXPECT_TRUE(started.WAKU_HANBETSU());
@@ -255,8 +247,40 @@ TEST(DesignFiles, ImpressionPictureIsWrittenAndAnnounced)
 {
     SealCanvas canvas;
     canvas.BMP5.fill(qRgb(255, 0, 0));
-    ASSERT_TRUE(shown(writeImpressionPicture(canvas)).ok);
-    EXPECT_EQ(QImage(impressionPath()).pixel(3, 3), qRgb(255, 0, 0));
-    EXPECT_EQ(recorder().messages, QStringList(impressionPath() + msg(texts::kSavedAs)));
-    EXPECT_EQ(impressionPath(), testHome() + "koruvan-out.png");
+    ASSERT_TRUE(shown(writeImpressionPicture(canvas, testHome())).ok);
+    EXPECT_EQ(QImage(impressionPath(testHome())).pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(recorder().messages, QStringList(impressionPath(testHome()) + utf8(canvas_texts::kSavedAs)));
+    EXPECT_EQ(impressionPath(testHome()), testHome() + "koruvan-out.png");
+}
+
+// The home folder is the caller's to give: nothing is written to (or read from) the HOME of the
+// process when another folder is given.
+TEST(DesignFiles, EveryFileStaysInTheHomeFolderItIsGiven)
+{
+    QTemporaryDir elsewhere;
+    const QString home = elsewhere.path() + QLatin1Char('/');
+    const auto canvas = design(1);
+    ASSERT_TRUE(shown(writeAutosave(*canvas, home)).ok);
+    ASSERT_TRUE(shown(writeRecovery(*canvas, home)).ok);
+    ASSERT_TRUE(shown(writeImpressionPicture(*canvas, home)).ok);
+    for (const char *name : {"koruvan.png", canvas_texts::kRecoveryName, "koruvan-out.png"}) {
+        EXPECT_TRUE(QFileInfo::exists(home + name)) << name;
+        EXPECT_FALSE(QFileInfo::exists(testHome() + name)) << name;
+    }
+    EXPECT_EQ(recorder().messages, QStringList(home + "koruvan-out.png" + utf8(canvas_texts::kSavedAs)));
+    EXPECT_FALSE(recoveryIsNewer(testHome()));
+
+    // The start-up load reads that folder's autosave, and puts an unreadable one aside there.
+    SealCanvas started;
+    EXPECT_EQ(startupLoad(started, home, [] {}), StartupLoad::Restored);
+    expectSameDesign(*canvas, started);
+    EXPECT_EQ(startupLoad(started, testHome(), [] {}), StartupLoad::Composed);
+    {
+        QFile broken(autosavePath(home));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG\r\n\x1a\n truncated");
+    }
+    EXPECT_EQ(startupLoad(started, home, [] {}), StartupLoad::Unreadable);
+    EXPECT_TRUE(QFileInfo::exists(home + canvas_texts::kUnreadableAutosaveName));
+    EXPECT_FALSE(QFileInfo::exists(testHome() + canvas_texts::kUnreadableAutosaveName));
 }

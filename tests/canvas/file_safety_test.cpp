@@ -8,6 +8,7 @@
 #include "canvas/seal_layout.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
+#include "canvas/utf8.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,8 +32,6 @@ using koruvan::testing::testHome;
 using koruvan::testing::writeFile;
 
 namespace {
-
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 std::unique_ptr<SealCanvas> design(int sizeIndex, int strokes)
 {
@@ -107,7 +106,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
         std::function<bool(SealCanvas &)> write;
     };
     const Case cases[] = {
-        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c)).ok; }},
+        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c, testHome())).ok; }},
         {"saved design", "mine.png", "PNG",
          [](SealCanvas &c) {
              recorder().saveFileNames << testHome() + "mine.png";
@@ -132,7 +131,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
         EXPECT_FALSE(run.result) << c.name;
         ASSERT_EQ(run.messages.size(), 1) << c.name;
         EXPECT_TRUE(run.messages[0].contains(path)) << c.name;
-        EXPECT_TRUE(run.messages[0].contains(msg(texts::kFileTooLarge).section('(', 0, 0)))
+        EXPECT_TRUE(run.messages[0].contains(utf8(canvas_texts::kFileTooLarge).section('(', 0, 0)))
             << c.name << ": " << run.messages[0].toStdString();
         EXPECT_EQ(readAll(path), before) << c.name;
         EXPECT_EQ(temporariesIn(testHome()), QStringList()) << c.name;
@@ -146,7 +145,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
 
 TEST(FullDisk, NoSpaceIsCalledADiskFullNotAnUnknownError)
 {
-    EXPECT_TRUE(systemReason(ENOSPC).startsWith(msg(texts::kDiskFull).section('(', 0, 0)));
+    EXPECT_TRUE(systemReason(ENOSPC).startsWith(utf8(canvas_texts::kDiskFull).section('(', 0, 0)));
     EXPECT_TRUE(systemReason(ENOSPC).contains(QString::fromLocal8Bit(strerror(ENOSPC))));
 }
 
@@ -183,7 +182,7 @@ TEST(AtomicWrites, LeftoverTemporariesOfACrashGoAtTheNextSuccessfulWrite)
 TEST(AtomicWrites, NamesUpToTheSystemLimitAreWrittenAndTheirLeftoversStillGo)
 {
     const QString home = testHome();
-    const auto repeated = [](const char *utf8, int times) { return QString::fromUtf8(utf8).repeated(times); };
+    const auto repeated = [](const char *text, int times) { return utf8(text).repeated(times); };
     // Pairs of names that begin alike: each cleans up its own leftovers and not the other's.
     const struct
     {
@@ -245,7 +244,7 @@ TEST(AtomicWrites, KeepPermissionsAndLinksAndRefuseFolders)
     EXPECT_FALSE(shown(writeFileAtomically(home + "folder.png", "x")).ok);
     ASSERT_EQ(recorder().messages.size(), 1);
     EXPECT_TRUE(recorder().messages[0].contains(home + "folder.png"));
-    EXPECT_TRUE(recorder().messages[0].contains(msg(texts::kIsAFolder)));
+    EXPECT_TRUE(recorder().messages[0].contains(utf8(canvas_texts::kIsAFolder)));
     EXPECT_TRUE(QFileInfo(home + "folder.png").isDir());
 }
 
@@ -264,9 +263,9 @@ TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
         const char *reason;
     };
     const Case cases[] = {
-        {home + "folder.png", texts::kIsAFolder},
-        {home + "pipe.png", texts::kIsASpecialFile},
-        {undecodable, texts::kNameNotUtf8},
+        {home + "folder.png", canvas_texts::kIsAFolder},
+        {home + "pipe.png", canvas_texts::kIsASpecialFile},
+        {undecodable, canvas_texts::kNameNotUtf8},
     };
     for (const Case &c : cases) {
         recorder().messages.clear();
@@ -274,7 +273,7 @@ TEST(OddFiles, OpenSaysWhatTheFileIsAndNeverBlocks)
         recorder().openFileNames << c.path;
         EXPECT_FALSE(openDesign(canvas).accepted);
         ASSERT_EQ(recorder().messages.size(), 1) << c.reason;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason))) << recorder().messages[0].toStdString();
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason))) << recorder().messages[0].toStdString();
         EXPECT_TRUE(recorder().messages[0].contains(c.path));
         EXPECT_EQ(canvas.width(), 250);
     }
@@ -303,7 +302,8 @@ TEST(OddFiles, PictureOfAWrongSizeIsRefusedFromItsHeader)
     SealCanvas canvas;
     recorder().openFileNames << path;
     EXPECT_FALSE(openDesign(canvas).accepted);
-    EXPECT_EQ(recorder().messages, QStringList(msg(texts::kForeignFile))) << recorder().messages.join("").toStdString();
+    EXPECT_EQ(recorder().messages, QStringList(utf8(canvas_texts::kForeignFile)))
+        << recorder().messages.join("").toStdString();
     EXPECT_EQ(canvas.width(), 250);
 }
 
@@ -344,26 +344,26 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
     };
     std::vector<Case> cases;
     for (int tenth = 0; tenth < 10; ++tenth) {
-        cases.push_back(
-            {"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10), texts::kCutShort});
-        cases.push_back(
-            {"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10), texts::kCutShort});
+        cases.push_back({"png cut at " + std::to_string(tenth * 10) + "%", png.left(png.size() * tenth / 10),
+                         canvas_texts::kCutShort});
+        cases.push_back({"bmp cut at " + std::to_string(tenth * 10) + "%", bmp.left(bmp.size() * tenth / 10),
+                         canvas_texts::kCutShort});
         cases.push_back({"top-down bmp cut at " + std::to_string(tenth * 10) + "%",
-                         topDown.left(topDown.size() * tenth / 10), texts::kCutShort});
+                         topDown.left(topDown.size() * tenth / 10), canvas_texts::kCutShort});
     }
-    cases.push_back({"png one byte short", png.chopped(1), texts::kCutShort});
-    cases.push_back({"bmp one byte short", bmp.chopped(1), texts::kCutShort});
+    cases.push_back({"png one byte short", png.chopped(1), canvas_texts::kCutShort});
+    cases.push_back({"bmp one byte short", bmp.chopped(1), canvas_texts::kCutShort});
     QByteArray flipped = png;
     flipped[png.size() / 2] = char(flipped[png.size() / 2] ^ 0x40);
-    cases.push_back({"png with a changed byte", flipped, texts::kDamagedFile});
+    cases.push_back({"png with a changed byte", flipped, canvas_texts::kDamagedFile});
     for (const char *format : {"JPG", "PPM", "XPM", "XBM"})
-        cases.push_back({format, encoded(format), texts::kNotADesignFormat});
+        cases.push_back({format, encoded(format), canvas_texts::kNotADesignFormat});
     cases.push_back({"GIF",
                      QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c000000000100010000"
                                          "02024401003b"),
-                     texts::kNotADesignFormat});
-    cases.push_back(
-        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>", texts::kNotADesignFormat});
+                     canvas_texts::kNotADesignFormat});
+    cases.push_back({"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"340\" height=\"340\"/>",
+                     canvas_texts::kNotADesignFormat});
 
     for (const Case &c : cases) {
         const QString path = testHome() + "damaged.png";
@@ -376,7 +376,7 @@ TEST(OddFiles, DamagedDesignsAndOtherFormatsAreRefusedWithTheReason)
         recorder().openFileNames << path;
         EXPECT_FALSE(openDesign(canvas).accepted) << c.name;
         ASSERT_EQ(recorder().messages.size(), 1) << c.name;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason)))
             << c.name << ": " << recorder().messages[0].toStdString();
         EXPECT_EQ(canvas.width(), 250) << c.name;
         EXPECT_FALSE(canvas.planes.BMPARY1[100][100]) << c.name;
@@ -419,27 +419,30 @@ TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
         {"whole RLE8", runLengthBitmap(original->BMP1, 8), nullptr},
         {"whole RLE4", runLengthBitmap(original->BMP1, 4), nullptr},
         {"RLE8 cut at half, sizes made to match",
-         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }), texts::kCutShort},
+         runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.left(d.size() / 2 & ~1); }),
+         canvas_texts::kCutShort},
         {"RLE8 without its end code", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return d.chopped(2); }),
-         texts::kCutShort},
+         canvas_texts::kCutShort},
         {"RLE8 literal cut inside",
-         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }), texts::kCutShort},
+         runLengthBitmap(original->BMP1, 8, [](QByteArray) { return QByteArray("\0\x05\1\1", 4); }),
+         canvas_texts::kCutShort},
         {"RLE8 a run past the row's end",
          runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray("\xff\0\xff\0", 4) + d; }),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 a row after the last", runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\x01\0\0\1", 4))),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 a jump out of the picture",
-         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))), texts::kDamagedFile},
+         runLengthBitmap(original->BMP1, 8, endingWith(QByteArray("\0\x02\xff\xff\0\1", 6))),
+         canvas_texts::kDamagedFile},
         {"RLE8 garbage", runLengthBitmap(original->BMP1, 8, [](QByteArray d) { return QByteArray(d.size(), '\xfe'); }),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
         {"RLE8 data marked as 4 bits",
          [&] {
              QByteArray b = runLengthBitmap(original->BMP1, 8);
              b[28] = 4;
              return b;
          }(),
-         texts::kDamagedFile},
+         canvas_texts::kDamagedFile},
     };
     for (const auto &c : cases) {
         const QString path = testHome() + "rle.bmp";
@@ -455,7 +458,7 @@ TEST(OddFiles, RunLengthBitmapsAreWalkedToTheirEnd)
         }
         EXPECT_FALSE(opened) << c.name;
         ASSERT_EQ(recorder().messages.size(), 1) << c.name;
-        EXPECT_TRUE(recorder().messages[0].contains(msg(c.reason)))
+        EXPECT_TRUE(recorder().messages[0].contains(utf8(c.reason)))
             << c.name << ": " << recorder().messages[0].toStdString();
     }
 }

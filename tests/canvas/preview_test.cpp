@@ -128,7 +128,7 @@ TEST(Preview, FloatingSelectionDuringTransform)
     struct Case
     {
         bool framed;
-        bool transformShown;
+        bool lifted;
         QRgb centre;
     };
     const Case cases[] = {
@@ -145,8 +145,8 @@ TEST(Preview, FloatingSelectionDuringTransform)
         else
             fillRect(canvas->planes.BMPARYINZAI, 20, 20, 210, 210);
         fillRect(canvas->planes.BMPARY4, 100, 100, 12, 12);
-        PREVIEW(*canvas, canvas->BMP5, SelectionDisplay{c.transformShown, !c.transformShown});
-        EXPECT_EQ(canvas->BMP5.pixel(105, 105), c.centre) << c.framed << c.transformShown;
+        PREVIEW(*canvas, canvas->BMP5, c.lifted ? SelectionDisplay::Lifted : SelectionDisplay::Outlining);
+        EXPECT_EQ(canvas->BMP5.pixel(105, 105), c.centre) << c.framed << c.lifted;
     }
 }
 

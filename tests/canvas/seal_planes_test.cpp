@@ -93,40 +93,18 @@ TEST(SealPlanes, SelectionIsDrawnOnlyWhileItsPanelShows)
     canvas.planes.BMPARY3[2][2] = true;
     canvas.planes.BMPARY1[2][2] = true;
 
-    canvas.ARYTOIMG(canvas.BMP1, {.transformPanelShown = true});
+    canvas.ARYTOIMG(canvas.BMP1, SelectionDisplay::Lifted);
     EXPECT_EQ(canvas.BMP1.pixel(1, 1), qRgb(3, 128, 7));
     EXPECT_EQ(canvas.BMP1.pixel(2, 2), qRgb(3, 240, 240));
     canvas.IMGTOARY(canvas.BMP1);
     EXPECT_TRUE(canvas.planes.BMPARY1[1][1]) << "a floating selection reads back as strokes";
 
     canvas.planes.BMPARY1[1][1] = false;
-    canvas.ARYTOIMG(canvas.BMP1, {.toolBarShown = true});
+    canvas.ARYTOIMG(canvas.BMP1, SelectionDisplay::Outlining);
     EXPECT_EQ(canvas.BMP1.pixel(2, 2), qRgb(119, 119, 119));
     EXPECT_EQ(canvas.BMP1.pixel(1, 1), qRgb(3, 7, 7));
     canvas.IMGTOARY(canvas.BMP1);
     EXPECT_FALSE(canvas.planes.BMPARY1[2][2]) << "grey mask pixels hold no stroke";
-}
-
-TEST(SealPlanes, UndoRestoresStrokesOfTheStateBeforeTheLastEdit)
-{
-    SealCanvas canvas;
-    canvas.planes.BMPARYINZAI[9][9] = true;
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotNewDesign();
-
-    canvas.planes.BMPARY1[3][3] = true; // edit 1
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotAfterEdit();
-    canvas.planes.BMPARY1[4][4] = true; // edit 2
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotAfterEdit();
-
-    canvas.planes.BMPARYINZAI[9][9] = false; // face is not part of what undo restores
-    canvas.undo({});
-    EXPECT_TRUE(canvas.planes.BMPARY1[3][3]);
-    EXPECT_FALSE(canvas.planes.BMPARY1[4][4]);
-    EXPECT_FALSE(canvas.planes.BMPARYINZAI[9][9]);
-    EXPECT_EQ(canvas.BMP1.pixel(4, 4), qRgb(3, 7, 240));
 }
 
 TEST(SealPlanes, PicturesLargerThanThePlanesAreClipped)
@@ -149,11 +127,11 @@ TEST(SealPlanes, ClearsFillBlackOverTheCanvasSize)
 
 // Every combination of the five planes (a set cell holding 1 or another non-zero value) on its own
 // row, inside the rows' eight-pixel groups and in their tail (250 = 31 * 8 + 2), under
-// each panel.
+// each way of picturing the selection.
 TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
 {
-    for (const SelectionDisplay display : {SelectionDisplay{}, SelectionDisplay{true, false},
-                                           SelectionDisplay{false, true}, SelectionDisplay{true, true}}) {
+    for (const SelectionDisplay display :
+         {SelectionDisplay::None, SelectionDisplay::Lifted, SelectionDisplay::Outlining}) {
         SealCanvas canvas;
         SealPlane *planes[] = {&canvas.planes.BMPARY1, &canvas.planes.BMPARY4, &canvas.planes.BMPARY3,
                                &canvas.planes.BMPARYWAKU, &canvas.planes.BMPARYINZAI};
@@ -168,11 +146,13 @@ TEST(SealPlanes, EveryCombinationOfPlanesRendersItsColour)
         for (int combination = 0; combination < 32; ++combination) {
             const bool stroke = combination & 1, floating = combination & 2, mask = combination & 4,
                        frame = combination & 8, face = combination & 16;
-            const int green = display.transformPanelShown && floating ? 128 : stroke ? 240 : 7;
-            const QRgb expected =
-                display.toolBarShown && mask ? qRgb(119, 119, 119) : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
+            const int green = display == SelectionDisplay::Lifted && floating ? 128 : stroke ? 240 : 7;
+            const QRgb expected = display == SelectionDisplay::Outlining && mask
+                                      ? qRgb(119, 119, 119)
+                                      : qRgb(frame ? 240 : 3, green, face ? 7 : 240);
             for (const int x : {3, 12, 249})
-                EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected) << combination << " at " << x;
+                EXPECT_EQ(canvas.BMP1.pixel(x, combination), expected)
+                    << combination << " at " << x << " shown as " << static_cast<int>(display);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "support/recording_platform.h"
 #include "canvas/seal_layout.h"
 #include "canvas/size_change.h"
+#include "canvas/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@ using namespace koruvan;
 using koruvan::testing::recorder;
 
 namespace {
-
-QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A framed seal of a size list item with its canvas bitmap rendered.
 std::unique_ptr<SealCanvas> seal(int sizeIndex)
@@ -49,7 +48,7 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
     addStroke(*canvas, 5, 5, 20, 20);                  // inside the border: cropped away
     const QString report = changeSealSize(*canvas, 2); // 12 mm round, 280 pixels
 
-    EXPECT_EQ(report, msg("画像サイズを250から280に変更しました。"));
+    EXPECT_EQ(report, utf8("画像サイズを250から280に変更しました。"));
     ASSERT_EQ(canvas->width(), 280);
     EXPECT_EQ(canvas->BMP3.size(), QSize(280, 280));
     EXPECT_EQ(canvas->sizeIndex, 2);
@@ -68,10 +67,8 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
         for (int x = 0; x < 30; ++x)
             ASSERT_FALSE(canvas->planes.BMPARY1[x][y]) << x << "," << y;
 
-    // A 12 mm ring, the pen's new reference for undo.
+    // A 12 mm ring.
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(2)));
-    EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
-    EXPECT_EQ(canvas->BMP1PREBAK, canvas->BMP1);
 }
 
 TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
@@ -95,7 +92,6 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.to))) << c.from << "->" << c.to;
         EXPECT_EQ(canvas->KAKUMARU_HANBETSU(), c.to >= 7);
         EXPECT_TRUE(canvas->planes.BMPARY1 == strokes);
-        EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
     }
 }
 
@@ -130,7 +126,6 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
 {
     auto canvas = seal(1);
     addStroke(*canvas, 120, 22, 5, 5); // a stroke on the ring
-    const QImage undo = canvas->BMP1BAK;
 
     EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Unframed);
     for (int y = 20; y < 30; ++y) {
@@ -142,7 +137,6 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
     EXPECT_FALSE(canvas->KAKUMARU_HANBETSU());
     EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);       // strokes never change
     EXPECT_EQ(qBlue(canvas->BMP1.pixel(124, 25)), 240); // re-rendered: off the face
-    EXPECT_EQ(canvas->BMP1BAK, undo);
 
     EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Framed);
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));

@@ -12,6 +12,7 @@
 #include "shop/shop_texts.h"
 #include "support/temp_home.h"
 #include "shop/test_http_server.h"
+#include "canvas/utf8.h"
 
 #include <QFile>
 #include <QUrl>
@@ -90,7 +91,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
 
     SealCanvas canvas;
     const NameSealInputs name = inputs("山田", "花子", 0, 4);
-    const CompositionOutcome outcome = composeNameSeal(canvas, name);
+    const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
     EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
     EXPECT_TRUE(outcome.notice().isEmpty());
     EXPECT_EQ(outcome.url, letteringUrl(name));
@@ -102,9 +103,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
     expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
-    // A new design: both undo snapshots hold it, the scratch bitmap is cleared at its size.
-    EXPECT_EQ(canvas.BMP1BAK, canvas.BMP1);
-    EXPECT_EQ(canvas.BMP1PREBAK, canvas.BMP1);
+    // A new design: the scratch bitmap is cleared at its size.
     EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
     EXPECT_EQ(canvas.BMP3.pixel(100, 100), qRgb(0, 0, 0));
 
@@ -122,8 +121,8 @@ TEST_F(NameComposer, LetteringStaysOnTheFaceClearOfTheFrameAtTheSmallestAndLarge
     for (int sizeIndex : {0, 7, 13, 14}) {
         for (int typeface : {0, 2, 3, 4, 5}) { // 印相 touches the frame on purpose
             SealCanvas canvas;
-            const CompositionOutcome outcome =
-                composeNameSeal(canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface));
+            const CompositionOutcome outcome = composeNameSeal(
+                canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface), testHome());
             ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
             SCOPED_TRACE(::testing::Message() << "size " << sizeIndex << " typeface " << typeface);
             expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
@@ -154,7 +153,8 @@ TEST_F(NameComposer, EachDirectionPutsTheCharactersInTheirCells)
     };
     for (const auto &c : cases) {
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, inputs(c.surname, c.given, c.direction, 4));
+        const CompositionOutcome outcome =
+            composeNameSeal(canvas, inputs(c.surname, c.given, c.direction, 4), testHome());
         ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
         EXPECT_GT(strokeCount(canvas, c.heavy), 2 * strokeCount(canvas, c.light))
             << "direction " << c.direction << " " << c.surname << "/" << c.given;
@@ -167,13 +167,14 @@ TEST_F(NameComposer, WithTheServerStoppedTheBuiltInLetteringIsUsedNeverAStalePic
     ASSERT_TRUE(server.running());
     setShopHostOverride(server.host());
     SealCanvas canvas;
-    ASSERT_EQ(composeNameSeal(canvas, inputs("佐藤", "", 0, 0)).lettering, CompositionOutcome::Lettering::FromShop);
+    ASSERT_EQ(composeNameSeal(canvas, inputs("佐藤", "", 0, 0), testHome()).lettering,
+              CompositionOutcome::Lettering::FromShop);
     const QString picture = testHome() + QLatin1String(kLetteringPictureName);
     ASSERT_TRUE(QFile::exists(picture));
     ASSERT_TRUE(server.stop());
 
     const NameSealInputs other = inputs("鈴木", "一郎", 1, 10, 3);
-    const CompositionOutcome outcome = composeNameSeal(canvas, other);
+    const CompositionOutcome outcome = composeNameSeal(canvas, other, testHome());
     EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn);
     EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUnreachableBuiltIn));
     EXPECT_FALSE(outcome.problem.isEmpty());
@@ -233,7 +234,7 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
         FixedAnswerShop shop(c.answer);
         setShopHostOverride(shop.host());
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
         EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
         EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUsablePictureMissing)) << c.what;
         EXPECT_EQ(canvas.width(), 240) << c.what;
@@ -243,16 +244,15 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
     FixedAnswerShop shop(gifOfSide(240));
     setShopHostOverride(shop.host());
     SealCanvas canvas;
-    EXPECT_EQ(composeNameSeal(canvas, name).lettering, CompositionOutcome::Lettering::FromShop);
+    EXPECT_EQ(composeNameSeal(canvas, name, testHome()).lettering, CompositionOutcome::Lettering::FromShop);
     EXPECT_TRUE(canvas.planes.BMPARY1[120][120]);
 }
 
 TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
 {
     const NameSealInputs name = inputs("山田", "", 0, 0);
-    const QString gif = letteringPicturePath();
-    const auto text = [](const char *utf8) { return QString::fromUtf8(utf8); };
-    const QString builtIn = text(shop_texts::kUnreachableBuiltIn);
+    const QString gif = letteringPicturePath(testHome());
+    const QString builtIn = utf8(shop_texts::kUnreachableBuiltIn);
     testing::SilentServer silent;
     testing::ShopServerProcess realShop; // answers while the composing child runs
     ASSERT_TRUE(realShop.running());
@@ -266,11 +266,11 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
         QString expected;
         off_t fileLimit = 0; // a file-size limit for the composing child, 0 for none
     } cases[] = {
-        {"redirection", 302, "", text(shop_texts::kStatusBuiltIn).arg(302)},
-        {"server error", 500, "busy", text(shop_texts::kStatusBuiltIn).arg(500)},
-        {"not found", 404, "", text(shop_texts::kStatusBuiltIn).arg(404)},
-        {"oversized", 200, QByteArray(kMaxFetchBytes + 1, 'G'), text(shop_texts::kTooLargeBuiltIn)},
-        {"no answer in time", 0, "", text(shop_texts::kTimedOutBuiltIn)},
+        {"redirection", 302, "", utf8(shop_texts::kStatusBuiltIn).arg(302)},
+        {"server error", 500, "busy", utf8(shop_texts::kStatusBuiltIn).arg(500)},
+        {"not found", 404, "", utf8(shop_texts::kStatusBuiltIn).arg(404)},
+        {"oversized", 200, QByteArray(kMaxFetchBytes + 1, 'G'), utf8(shop_texts::kTooLargeBuiltIn)},
+        {"no answer in time", 0, "", utf8(shop_texts::kTimedOutBuiltIn)},
         {"nobody listening", -1, "", builtIn}, // the status stands for the shop: 0 silent, -1 none, -2 real
         {"full disk for the picture", -2, "", QString(), 64},
     };
@@ -287,15 +287,15 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
             // The picture arrives whole, but the disk has no room for it.
             const testing::LimitedRun run = testing::runWithFileSizeLimit(c.fileLimit, [&] {
                 SealCanvas canvas;
-                const CompositionOutcome outcome = composeNameSeal(canvas, name);
-                const QString wanted = text(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
+                const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
+                const QString wanted = utf8(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
                 return outcome.lettering == CompositionOutcome::Lettering::BuiltIn && outcome.notice() == wanted;
             });
             EXPECT_TRUE(run.exited && run.result) << c.what;
             continue;
         }
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
         EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
         EXPECT_EQ(outcome.notice(), c.expected) << c.what;
         EXPECT_FALSE(QFile::exists(gif)) << c.what;

@@ -7,6 +7,7 @@
 #include "windows/launcher/launcher_window.h"
 #include "canvas/seal_layout.h"
 #include "support/temp_home.h"
+#include "canvas/utf8.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace koruvan::testing {
-
-inline QString msg(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The program as `main` starts it: windows created in start-up order, the launcher shown.
 inline std::unique_ptr<AppWindows> startProgram()

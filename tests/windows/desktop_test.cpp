@@ -29,8 +29,8 @@ TEST(Desktop, StandardDialogsSpeakJapaneseWhateverTheLocale)
 {
     auto windows = startProgram();
     QDialogButtonBox box(QDialogButtonBox::Open | QDialogButtonBox::Cancel);
-    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), msg("キャンセル"));
-    EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), msg("開く"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), utf8("キャンセル"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Open)->text(), utf8("開く"));
 }
 
 TEST(Desktop, WindowsCarryTheSealIcon)
@@ -135,5 +135,5 @@ TEST(Desktop, LauncherCaptionsWrapOrElideButNeverClip)
             EXPECT_GT(elided, 0);
         }
     }
-    EXPECT_EQ(launcher.Button3->text(), msg("画像データから作成する")) << "the caption itself stays whole";
+    EXPECT_EQ(launcher.Button3->text(), utf8("画像データから作成する")) << "the caption itself stays whole";
 }

@@ -323,7 +323,7 @@ TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
 {
     TForm1 &e = editor();
     windows->session().chooseSize(2);
-    EXPECT_EQ(recorder().messages, QStringList{msg("10mmから12mmに変更しました")});
+    EXPECT_EQ(recorder().messages, QStringList{utf8("10mmから12mmに変更しました")});
     EXPECT_EQ(e.canvas().width(), 280);
     EXPECT_EQ(e.PaintBox1->size(), QSize(280, 280));
     EXPECT_TRUE(e.RadioButton2->isChecked());
@@ -332,10 +332,10 @@ TEST_F(EditorFixture, SizeChangeAndWhiteRedSwitchFromTheEditor)
     click(e, "Button22");
     click(e, "Button38");
     EXPECT_TRUE(e.PanelAllMenu->isHidden());
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     EXPECT_FALSE(e.canvas().WAKU_HANBETSU());
     e.Button38Click();
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("白文"));
     EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
 }
 
@@ -357,7 +357,7 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     ASSERT_FALSE(e.canvas().WAKU_HANBETSU());
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(e.canvas().WAKU_HANBETSU());
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("白文"));
     EXPECT_EQ(e.canvas().BMP1, start);
 
     // An unframed 24 mm square design opened over it.
@@ -371,11 +371,11 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     const QImage opened = e.canvas().BMP1.copy();
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(e.canvas().BMP1, start);
-    EXPECT_EQ(e.ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(e.canvas().sizeIndex, 0);
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(e.canvas().BMP1, opened);
-    EXPECT_EQ(e.ComboBox2->currentIndex(), 14);
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    EXPECT_EQ(e.canvas().sizeIndex, 14);
+    EXPECT_EQ(e.PanelAllMenu->Button38->utf8(), utf8("朱文"));
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing further ahead
     EXPECT_EQ(e.canvas().BMP1, opened);
 }
@@ -392,21 +392,21 @@ TEST(FaceStyle, AnUnframedDesignStaysUnframedThroughTheSealMaterialWindow)
     click(e, "SpeedButton1");
     click(e, "Button22");
     click(e, "Button38");
-    ASSERT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    ASSERT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     click(e, "Button29"); // back to the launcher
 
     click(windows->launcher(), "Button1");
     TForm3 &form = windows->sealMaterial();
-    ASSERT_EQ(form.ComboBox1->currentText(), msg("10.5mm"));
+    ASSERT_EQ(form.ComboBox1->currentText(), utf8("10.5mm"));
     form.ComboBox1->setFocus();
     QTest::keyClick(form.ComboBox1, Qt::Key_Down);
-    ASSERT_EQ(form.ComboBox1->currentText(), msg("12mm"));
+    ASSERT_EQ(form.ComboBox1->currentText(), utf8("12mm"));
     click(form, "Button1");
 
     const SealCanvas &canvas = e.canvas();
     ASSERT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.WAKU_HANBETSU());
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     // Off the strokes, inside the face, the impression is ink.
     EXPECT_EQ(e.document().impression().pixel(140, 200), kPreviewInk);
 
@@ -416,12 +416,12 @@ TEST(FaceStyle, AnUnframedDesignStaysUnframedThroughTheSealMaterialWindow)
     QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 250);
     EXPECT_FALSE(canvas.WAKU_HANBETSU());
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("朱文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     click(e, "SpeedButton1");
     click(e, "Button22");
     click(e, "Button38");
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
-    EXPECT_EQ(e.PanelAllMenu->Button38->text(), msg("白文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("白文"));
 }
 
 namespace {
@@ -478,7 +478,7 @@ TEST_F(EditorFixture, NewDesignsAndResizesFitTheWholeDesignUnlessZoomedSince)
     click(e, "Button20");
     click(e, "Button10");
     TForm4 &entry = windows->nameEntry();
-    entry.Edit1->setText(msg("渡辺"));
+    entry.Edit1->setText(utf8("渡辺"));
     entry.SealSizeList->setCurrentIndex(kSizeCount - 1);
     recorder().messages.clear();
     click(entry, "Button1");

@@ -67,7 +67,7 @@ TEST(Launcher, ThumbnailClickWritesTheImpressionPicture)
     QTest::mouseClick(launcher.Image1, Qt::LeftButton, {}, QPoint(50, 50));
     const QString path = testHome() + "koruvan-out.png";
     ASSERT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(recorder().messages, QStringList{path + msg("として保存しました。")});
+    EXPECT_EQ(recorder().messages, QStringList{path + utf8("として保存しました。")});
     const QImage written = QImageReader(path).read();
     EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), windows->editor().canvas().BMP5);
 }
@@ -90,8 +90,8 @@ TEST(Launcher, OpensAndSavesThroughTheEditor)
     EXPECT_TRUE(launcher.isVisible());
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.canvas().width(), 520);
-    EXPECT_EQ(editor.PanelAllMenu->Button38->text(), msg("朱文"));
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
+    EXPECT_EQ(editor.PanelAllMenu->Button38->utf8(), utf8("朱文"));
+    EXPECT_EQ(editor.canvas().sizeIndex, 14);
     EXPECT_EQ(editor.canvas().BMP5.size(), QSize(520, 520)); // thumbnail refreshed
 
     // A foreign picture changes nothing but is reported.
@@ -101,7 +101,7 @@ TEST(Launcher, OpensAndSavesThroughTheEditor)
     recorder().openFileNames << testHome() + "foreign.png";
     click(launcher, "Button6");
     EXPECT_EQ(editor.canvas().width(), 520);
-    EXPECT_EQ(recorder().messages, QStringList{msg("当アプリのファイルではありません")});
+    EXPECT_EQ(recorder().messages, QStringList{utf8("当アプリのファイルではありません")});
 }
 
 TEST(Launcher, OrderButtonShowsTheEditorInOrderPreview)
@@ -114,6 +114,6 @@ TEST(Launcher, OrderButtonShowsTheEditorInOrderPreview)
     EXPECT_TRUE(editor.view().PREVIEWMODE);
     EXPECT_FALSE(editor.Button15->isHidden());
     EXPECT_EQ(recorder().messages,
-              QStringList{
-                  msg("彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。")});
+              QStringList{utf8(
+                  "彫刻の際、細い線は切れてしまうことがあります。よろしければ、彫刻申込ボタンを押してください。")});
 }

@@ -106,8 +106,8 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
         entry.Edit2->setText(QStringLiteral("x"));
         entry.show();
         EXPECT_EQ(entry.SealSizeList->currentIndex(), i);
-        EXPECT_EQ(entry.Label1->text(), msg(expected[i].first)) << i;
-        EXPECT_EQ(entry.Label2->text(), msg("名")) << i;
+        EXPECT_EQ(entry.Label1->text(), utf8(expected[i].first)) << i;
+        EXPECT_EQ(entry.Label2->text(), utf8("名")) << i;
         EXPECT_EQ(entry.Edit2->isVisible(), expected[i].second) << i;
         EXPECT_EQ(entry.Label2->isVisible(), expected[i].second) << i;
         EXPECT_EQ(entry.Edit2->text().isEmpty(), !expected[i].second) << i;
@@ -117,9 +117,9 @@ TEST_F(NameEntry, LinesFollowTheDesignsSizeAndTheChosenSize)
     DocumentFixture::canvas(editor.document()).sizeIndex = 0;
     entry.show();
     choose(entry.SealSizeList, 13);
-    EXPECT_EQ(entry.Label1->text(), msg("会社名"));
+    EXPECT_EQ(entry.Label1->text(), utf8("会社名"));
     choose(entry.SealSizeList, 4);
-    EXPECT_EQ(entry.Label1->text(), msg("姓"));
+    EXPECT_EQ(entry.Label1->text(), utf8("姓"));
     EXPECT_TRUE(entry.Edit2->isVisible());
     EXPECT_EQ(editor.canvas().sizeIndex, 0); // only "OK" passes it on
 }
@@ -128,25 +128,19 @@ TEST_F(NameEntry, ControlsAndTheirStartValues)
 {
     auto windows = startProgram();
     TForm4 &entry = windows->nameEntry();
-    EXPECT_EQ(entry.Label3->text(), msg("書体"));
-    EXPECT_EQ(entry.Label4->text(), msg("字の向き"));
-    EXPECT_EQ(entry.Button1->text(), msg("OK"));
-    EXPECT_EQ(entry.Button2->text(), msg("キャンセル"));
+    EXPECT_EQ(entry.Label3->text(), utf8("書体"));
+    EXPECT_EQ(entry.Label4->text(), utf8("字の向き"));
+    EXPECT_EQ(entry.Button1->text(), utf8("OK"));
+    EXPECT_EQ(entry.Button2->text(), utf8("キャンセル"));
     EXPECT_EQ(entry.ComboBox1->count(), 6);
-    EXPECT_EQ(entry.ComboBox1->itemText(5), msg("行書"));
+    EXPECT_EQ(entry.ComboBox1->itemText(5), utf8("行書"));
     EXPECT_EQ(entry.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(entry.ComboBox2->itemText(0), msg("上から下"));
+    EXPECT_EQ(entry.ComboBox2->itemText(0), utf8("上から下"));
     EXPECT_EQ(entry.ComboBox2->currentIndex(), 0);
     EXPECT_EQ(entry.SealSizeList->count(), kSizeCount);
     // Both shapes have 10.5, 12, 13.5, 15 and 18: the list says which is which.
-    EXPECT_EQ(entry.SealSizeList->itemText(1), msg("丸 10.5mm"));
-    EXPECT_EQ(entry.SealSizeList->itemText(8), msg("角 10.5mm"));
-    // The editor's hidden composition inputs start with the sample name.
-    TForm1 &editor = windows->editor();
-    EXPECT_EQ(editor.Edit2->text(), msg("山田"));
-    EXPECT_EQ(editor.Edit3->text(), msg("花子"));
-    EXPECT_EQ(editor.ComboBox13->itemText(0), msg("縦"));
-    EXPECT_FALSE(editor.Panel6->isVisible());
+    EXPECT_EQ(entry.SealSizeList->itemText(1), utf8("丸 10.5mm"));
+    EXPECT_EQ(entry.SealSizeList->itemText(8), utf8("角 10.5mm"));
 }
 
 TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
@@ -160,8 +154,8 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     click(windows->launcher(), "Button2");
     ASSERT_TRUE(entry.isVisible());
     choose(entry.SealSizeList, 4); // 15 mm round: two lines
-    entry.Edit1->setText(msg("佐藤"));
-    entry.Edit2->setText(msg("一郎"));
+    entry.Edit1->setText(utf8("佐藤"));
+    entry.Edit2->setText(utf8("一郎"));
     choose(entry.ComboBox1, 2);
     choose(entry.ComboBox2, 1);
     recorder().messages.clear();
@@ -170,11 +164,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
 
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(entry.isVisible());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 4);
-    EXPECT_EQ(editor.Edit2->text(), msg("佐藤"));
-    EXPECT_EQ(editor.Edit3->text(), msg("一郎"));
-    EXPECT_EQ(editor.ComboBox3->currentIndex(), 2);
-    EXPECT_EQ(editor.ComboBox13->currentIndex(), 1);
+    EXPECT_EQ(editor.canvas().sizeIndex, 4);
     EXPECT_EQ(editor.canvas().width(), 340);
     EXPECT_GT(strokes(editor.canvas()), 1000);
     EXPECT_TRUE(editor.RadioButton1->isChecked());
@@ -182,7 +172,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     EXPECT_TRUE(editor.Panel7->isVisible());
     // It replaced the sample seal, and says that "取消" brings that back.
     EXPECT_EQ(recorder().messages,
-              QStringList{msg(shop_texts::kCompositionDone) + '\n' + msg(shop_texts::kCompositionUndoable)});
+              QStringList{utf8(shop_texts::kCompositionDone) + '\n' + utf8(shop_texts::kCompositionUndoable)});
     EXPECT_EQ(server.output().filter(QStringLiteral("muki=migi&syotai=ko&size=300 200")).size(), 1);
     const QImage composed = editor.canvas().BMP1.copy();
 
@@ -190,13 +180,13 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     ASSERT_TRUE(server.stop());
     editor.hide();
     entry.show();
-    entry.Edit1->setText(msg("田中"));
+    entry.Edit1->setText(utf8("田中"));
     recorder().messages.clear();
     click(entry, "Button1");
     ASSERT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 10000));
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kUnreachableBuiltIn)));
-    EXPECT_TRUE(recorder().messages.first().contains(msg(shop_texts::kCompositionDone)));
+    EXPECT_TRUE(recorder().messages.first().startsWith(utf8(shop_texts::kUnreachableBuiltIn)));
+    EXPECT_TRUE(recorder().messages.first().contains(utf8(shop_texts::kCompositionDone)));
     EXPECT_GT(strokes(editor.canvas()), 1000);
     EXPECT_NE(editor.canvas().BMP1, composed);
 
@@ -223,7 +213,7 @@ TEST_F(NameEntry, ASilentShopKeepsTheProgramResponsiveAndCancelLettersAtOnce)
     TForm1 &editor = windows->editor();
     const QImage sample = editor.canvas().BMP1.copy();
     click(windows->launcher(), "Button2");
-    entry.Edit1->setText(msg("田中"));
+    entry.Edit1->setText(utf8("田中"));
     recorder().messages.clear();
     QElapsedTimer clock;
     clock.start();
@@ -237,19 +227,19 @@ TEST_F(NameEntry, ASilentShopKeepsTheProgramResponsiveAndCancelLettersAtOnce)
     auto *waiting = editor.findChild<QProgressDialog *>(QStringLiteral("LetteringBusy"));
     ASSERT_NE(waiting, nullptr);
     EXPECT_TRUE(waiting->isVisible());
-    EXPECT_EQ(waiting->labelText(), msg(shop_texts::kFetchingLettering));
+    EXPECT_EQ(waiting->labelText(), utf8(shop_texts::kFetchingLettering));
     EXPECT_EQ(editor.canvas().BMP1, sample);
 
     // "キャンセル": the built-in lettering, at once.
     QPushButton *cancel = nullptr;
     for (QPushButton *b : waiting->findChildren<QPushButton *>())
-        if (b->text() == msg(shop_texts::kCancel))
+        if (b->text() == utf8(shop_texts::kCancel))
             cancel = b;
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return !recorder().messages.isEmpty(); }, 1000));
     EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_TRUE(recorder().messages.first().startsWith(msg(shop_texts::kFetchCancelledBuiltIn)));
+    EXPECT_TRUE(recorder().messages.first().startsWith(utf8(shop_texts::kFetchCancelledBuiltIn)));
     EXPECT_NE(editor.canvas().BMP1, sample);
     EXPECT_GT(strokes(editor.canvas()), 1000);
     const QPointer<QProgressDialog> gone = waiting;
@@ -269,7 +259,7 @@ TEST_F(NameEntry, AnEmptyNameIsRefusedAndTypingStartsInTheSurname)
     entry.Edit2->setText(QStringLiteral("  "));
     recorder().messages.clear();
     click(entry, "Button1");
-    EXPECT_EQ(recorder().messages, QStringList{msg(shop_texts::kNameEmpty)});
+    EXPECT_EQ(recorder().messages, QStringList{utf8(shop_texts::kNameEmpty)});
     EXPECT_TRUE(entry.isVisible());
     EXPECT_EQ(editor.canvas().BMP1, before);
 }
@@ -281,14 +271,13 @@ TEST_F(NameEntry, CancelChangesNothing)
     TForm1 &editor = windows->editor();
     const QImage before = editor.canvas().BMP1.copy();
     click(windows->launcher(), "Button2");
-    entry.Edit1->setText(msg("別名"));
+    entry.Edit1->setText(utf8("別名"));
     choose(entry.SealSizeList, 9);
     click(entry, "Button2");
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(entry.isVisible());
     EXPECT_EQ(editor.canvas().BMP1, before);
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(editor.Edit2->text(), msg("山田"));
+    EXPECT_EQ(editor.canvas().sizeIndex, 0);
     EXPECT_TRUE(recorder().messages.isEmpty());
 }
 
@@ -308,8 +297,8 @@ TEST_F(NameEntry, DISABLED_Screenshot)
     TForm4 &entry = windows->nameEntry();
     click(windows->launcher(), "Button2");
     choose(entry.SealSizeList, 4); // 15 mm round
-    entry.Edit1->setText(msg("佐藤"));
-    entry.Edit2->setText(msg("一郎"));
+    entry.Edit1->setText(utf8("佐藤"));
+    entry.Edit2->setText(utf8("一郎"));
     choose(entry.ComboBox1, 2);
     QApplication::processEvents();
     ASSERT_TRUE(entry.grab().save(dir + QStringLiteral("/name-entry.png")));
@@ -338,21 +327,21 @@ TEST_F(NameEntry, BothNamesSurviveSizeChangesAndEnterPressesOk)
                      [&composed](const NameSealInputs &inputs) { composed << inputs; });
 
     choose(entry.SealSizeList, 3); // 13.5 mm round: two lines
-    typeJapanese(entry.Edit1, msg("渡辺"));
-    typeJapanese(entry.Edit2, msg("一郎"));
+    typeJapanese(entry.Edit1, utf8("渡辺"));
+    typeJapanese(entry.Edit2, utf8("一郎"));
     for (const int oneLine : {0, 8, 13}) {
         choose(entry.SealSizeList, oneLine);
         EXPECT_FALSE(entry.Edit2->isVisible()) << oneLine;
         choose(entry.SealSizeList, 4);
-        EXPECT_EQ(entry.Edit1->text(), msg("渡辺")) << oneLine;
-        EXPECT_EQ(entry.Edit2->text(), msg("一郎")) << oneLine;
+        EXPECT_EQ(entry.Edit1->text(), utf8("渡辺")) << oneLine;
+        EXPECT_EQ(entry.Edit2->text(), utf8("一郎")) << oneLine;
     }
     entry.Edit2->setFocus();
     QTest::keyClick(entry.Edit2, Qt::Key_Return);
     ASSERT_EQ(composed.size(), 1);
     NameSealInputs inputs = composed.takeFirst();
-    EXPECT_EQ(inputs.surname, msg("渡辺"));
-    EXPECT_EQ(inputs.givenName, msg("一郎"));
+    EXPECT_EQ(inputs.surname, utf8("渡辺"));
+    EXPECT_EQ(inputs.givenName, utf8("一郎"));
     EXPECT_EQ(inputs.sizeIndex, 4);
     EXPECT_FALSE(entry.isVisible());
 
@@ -364,7 +353,7 @@ TEST_F(NameEntry, BothNamesSurviveSizeChangesAndEnterPressesOk)
     QTest::keyClick(entry.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(composed.size(), 1);
     inputs = composed.takeFirst();
-    EXPECT_EQ(inputs.surname, msg("渡辺"));
+    EXPECT_EQ(inputs.surname, utf8("渡辺"));
     EXPECT_TRUE(inputs.givenName.isEmpty());
     EXPECT_EQ(inputs.sizeIndex, 2);
 }
@@ -384,11 +373,11 @@ TEST_F(NameEntry, ANameThatWouldPrintAsBlobsIsSaidBeforeComposing)
 
     choose(entry.SealSizeList, 2); // 丸12mm
     entry.Edit1->clear();
-    typeJapanese(entry.Edit1, msg("渡邊"));
+    typeJapanese(entry.Edit1, utf8("渡邊"));
     recorder().messages.clear();
     QTest::keyClick(entry.Edit1, Qt::Key_Return);
     ASSERT_EQ(recorder().messages.size(), 1);
-    EXPECT_TRUE(recorder().messages[0].startsWith(msg("邊 は 12mm では線がつぶれます（")))
+    EXPECT_TRUE(recorder().messages[0].startsWith(utf8("邊 は 12mm では線がつぶれます（")))
         << recorder().messages[0].toStdString();
     EXPECT_TRUE(composed.isEmpty());
     EXPECT_TRUE(entry.isVisible());
@@ -398,5 +387,5 @@ TEST_F(NameEntry, ANameThatWouldPrintAsBlobsIsSaidBeforeComposing)
     click(entry, "Button1");
     EXPECT_TRUE(recorder().messages.isEmpty());
     ASSERT_EQ(composed.size(), 1);
-    EXPECT_EQ(composed[0].surname, msg("渡邊"));
+    EXPECT_EQ(composed[0].surname, utf8("渡邊"));
 }

@@ -3,6 +3,7 @@
 #include "support/file_size_limit.h"
 #include "support/recording_platform.h"
 #include "support/temp_home.h"
+#include "canvas/utf8.h"
 
 #include "shop/name_composer.h"
 
@@ -30,8 +31,6 @@ using koruvan::testing::recorder;
 using koruvan::testing::testHome;
 
 namespace {
-
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QString readFile(const QString &path)
 {
@@ -100,16 +99,16 @@ TEST(NcPanel, ControlsItemsAndInitialValues)
     }
     EXPECT_EQ(panel.findChild<QLineEdit *>("Edit4")->text(), QStringLiteral("10"));
     EXPECT_EQ(panel.findChild<QComboBox *>("ComboBox1")->currentText(), QStringLiteral("tyokokudata.nc"));
-    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox2")->text(), u("往復彫刻"));
+    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox2")->text(), utf8("往復彫刻"));
     EXPECT_FALSE(panel.findChild<QCheckBox *>("CheckBox2")->isChecked());
-    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox3")->text(), u("左右反転"));
+    EXPECT_EQ(panel.findChild<QCheckBox *>("CheckBox3")->text(), utf8("左右反転"));
     EXPECT_FALSE(panel.findChild<QCheckBox *>("CheckBox3")->isChecked());
-    EXPECT_EQ(panel.findChild<QPushButton *>("Button30")->text(), u("コード保存"));
+    EXPECT_EQ(panel.findChild<QPushButton *>("Button30")->text(), utf8("コード保存"));
     QStringList captions;
     for (const QLabel *label : panel.findChildren<QLabel *>())
         captions << label->text();
     for (const char *caption : {"直径", "彫り深さ", "～", "彫刻速度", "（", "）", "スピンドル", "彫刻角度"})
-        EXPECT_TRUE(captions.contains(u(caption))) << caption;
+        EXPECT_TRUE(captions.contains(utf8(caption))) << caption;
 }
 
 TEST(NcPanel, EachBoxHasItsOwnCaption)
@@ -122,19 +121,19 @@ TEST(NcPanel, EachBoxHasItsOwnCaption)
     for (const QLabel *label : panel.findChildren<QLabel *>())
         if (label->buddy()) {
             captionOf[label->buddy()] = label->text();
-            if (label->text() != u("～"))
+            if (label->text() != utf8("～"))
                 captions << label->text();
         }
-    EXPECT_EQ(captionOf.value(panel.Edit4), u("直径"));
-    EXPECT_EQ(captionOf.value(panel.bitDiameterEdit), u("刃の直径"));
-    EXPECT_EQ(captionOf.value(panel.passDepthEdit), u("1回の切込み"));
-    EXPECT_EQ(captionOf.value(panel.ComboBox7), u("～"));
-    EXPECT_EQ(captionOf.value(panel.ComboBox9), u("～"));
+    EXPECT_EQ(captionOf.value(panel.Edit4), utf8("直径"));
+    EXPECT_EQ(captionOf.value(panel.bitDiameterEdit), utf8("刃の直径"));
+    EXPECT_EQ(captionOf.value(panel.passDepthEdit), utf8("1回の切込み"));
+    EXPECT_EQ(captionOf.value(panel.ComboBox7), utf8("～"));
+    EXPECT_EQ(captionOf.value(panel.ComboBox9), utf8("～"));
     EXPECT_EQ(captions.size(), QSet<QString>(captions.begin(), captions.end()).size())
         << captions.join(QLatin1Char(' ')).toStdString();
     // Empty means no depth per pass: the bit goes to the full depth at once.
     EXPECT_TRUE(panel.passDepthEdit->text().isEmpty());
-    EXPECT_EQ(panel.passDepthEdit->placeholderText(), u("なし（一度に彫る）"));
+    EXPECT_EQ(panel.passDepthEdit->placeholderText(), utf8("なし（一度に彫る）"));
 }
 
 TEST(NcPanel, Button31ShowsThePanelAtTheTopLeft)
@@ -145,7 +144,7 @@ TEST(NcPanel, Button31ShowsThePanelAtTheTopLeft)
     f.panel->Button31Click();
     EXPECT_TRUE(f.panel->isVisible());
     EXPECT_EQ(f.panel->pos(), QPoint(0, 0));
-    EXPECT_EQ(f.panel->Button30->text(), u("コード保存"));
+    EXPECT_EQ(f.panel->Button30->text(), utf8("コード保存"));
 }
 
 TEST(NcPanel, SaveWritesBothFilesAndAsksForTheMachineWindow)
@@ -324,7 +323,7 @@ TEST(NcPanel, FullDiskKeepsTheOldProgramAndStaysInTheEditor)
     EXPECT_TRUE(run.result) << "no machine window after a failed write";
     ASSERT_EQ(run.messages.size(), 1);
     EXPECT_TRUE(run.messages[0].contains(path));
-    EXPECT_TRUE(run.messages[0].contains(u("大きすぎます"))) << run.messages[0].toStdString();
+    EXPECT_TRUE(run.messages[0].contains(utf8("大きすぎます"))) << run.messages[0].toStdString();
     EXPECT_EQ(readFile(path).toUtf8(), old);
     EXPECT_FALSE(QFile::exists(testHome() + "inzaiset.nc"));
     EXPECT_EQ(QDir(testHome()).entryList(QDir::Files).size(), 1);
@@ -364,7 +363,7 @@ TEST(NcPanel, DiameterFollowsTheDesignAndADifferentOneIsAskedAbout)
     QTest::keyClicks(panel->Edit4, QStringLiteral("10"));
     recorder().answers = {false};
     QTest::mouseClick(panel->Button30, Qt::LeftButton);
-    EXPECT_EQ(recorder().questions, QStringList({u("デザインは15mmです。直径10mmで作りますか？")}));
+    EXPECT_EQ(recorder().questions, QStringList({utf8("デザインは15mmです。直径10mmで作りますか？")}));
     EXPECT_EQ(panel->Edit4->text(), QStringLiteral("15"));
     EXPECT_DOUBLE_EQ(farthestCoordinate(readFile(program)), at15);
 
@@ -427,8 +426,8 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
 {
     SealCanvas canvas;
     NameSealInputs inputs;
-    inputs.surname = u("山田");
-    inputs.givenName = u("花子");
+    inputs.surname = utf8("山田");
+    inputs.givenName = utf8("花子");
     inputs.sizeIndex = 4; // 15 mm
     composeBuiltInNameSeal(canvas, inputs);
     QWidget parent;
@@ -442,14 +441,14 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
     EXPECT_GT(classic.lost, 10.0); // the classic passes cut into the strokes
     EXPECT_FALSE(panel->carvePreview->pixmap().isNull());
 
-    clickItem(panel->bitKindBox, u("平刃"));
-    ASSERT_EQ(panel->bitKindBox->currentText(), u("平刃"));
+    clickItem(panel->bitKindBox, utf8("平刃"));
+    ASSERT_EQ(panel->bitKindBox->currentText(), utf8("平刃"));
     const Figures flat = figuresOf(panel->carveFigures);
     EXPECT_EQ(flat.lost, 0.0);
     EXPECT_LT(flat.left, 0.5);
     EXPECT_LT(flat.seconds, classic.seconds * 0.6);
 
-    clickItem(panel->bitKindBox, u("V刃"));
+    clickItem(panel->bitKindBox, utf8("V刃"));
     const Figures vee = figuresOf(panel->carveFigures);
     EXPECT_EQ(vee.lost, 0.0);
     EXPECT_NE(vee.seconds, flat.seconds);
@@ -472,12 +471,12 @@ TEST(NcPanel, ChosenBitChangesTheCarvePreviewAndTheProgram)
 
     // Kept in the settings and offered again.
     NcPanel next(canvas, &parent);
-    EXPECT_EQ(next.bitKindBox->currentText(), u("V刃"));
+    EXPECT_EQ(next.bitKindBox->currentText(), utf8("V刃"));
     EXPECT_EQ(next.passDepthEdit->text(), QStringLiteral("0.2"));
     ASSERT_EQ(next.usedBitsBox->count(), 2);
-    EXPECT_EQ(next.usedBitsBox->itemText(1), u("V刃 30° 0.1 mm"));
-    clickItem(next.bitKindBox, u("指定なし"));
-    clickItem(next.usedBitsBox, u("V刃 30° 0.1 mm"));
+    EXPECT_EQ(next.usedBitsBox->itemText(1), utf8("V刃 30° 0.1 mm"));
+    clickItem(next.bitKindBox, utf8("指定なし"));
+    clickItem(next.usedBitsBox, utf8("V刃 30° 0.1 mm"));
     EXPECT_EQ(next.engravingTexts().bit, QStringLiteral("v:30:0.1"));
 }
 
@@ -491,8 +490,8 @@ TEST(NcPanel, DISABLED_Screenshot)
     QApplication::setFont(font);
     SealCanvas canvas;
     NameSealInputs inputs;
-    inputs.surname = u("山田");
-    inputs.givenName = u("花子");
+    inputs.surname = utf8("山田");
+    inputs.givenName = utf8("花子");
     inputs.sizeIndex = 4; // 15 mm
     composeBuiltInNameSeal(canvas, inputs);
     QWidget parent;

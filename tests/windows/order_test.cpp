@@ -18,7 +18,7 @@ using namespace koruvan::testing;
 TEST(Order, LauncherLeadsToTheOrderButtonAndTheButtonWritesAndOpensThePage)
 {
     FakeShop shop;
-    shop.fragment = msg("<select name=\"sozai\"><option value=\"kuro\">黒水牛 4800円</option></select>");
+    shop.fragment = utf8("<select name=\"sozai\"><option value=\"kuro\">黒水牛 4800円</option></select>");
     writeAutosaveDesign(2);
     auto windows = startProgram();
     TForm1 &editor = windows->editor();
@@ -128,8 +128,8 @@ TEST(ShopRequest, BusyPointerIsUpOnlyWhileTheRequestRuns)
 TEST(Order, AMaterialChoiceWithMoreThanHarmlessMarkupWritesNoPageAndSaysWhatWasFound)
 {
     FakeShop shop;
-    shop.fragment = msg("<select name=\"sozai\"><option value=\"kuro\">黒水牛</option></select>"
-                        "<form action=\"http://evil.example/\" method=\"post\"><input name=\"card\"></form>");
+    shop.fragment = utf8("<select name=\"sozai\"><option value=\"kuro\">黒水牛</option></select>"
+                         "<form action=\"http://evil.example/\" method=\"post\"><input name=\"card\"></form>");
     writeAutosaveDesign(2);
     auto windows = startProgram();
     windows->editor().Button35Click();
@@ -167,7 +167,7 @@ TEST(Order, ASizeTheShopDoesNotSellIsSaidAndTheNearestBlankOffered)
     for (const auto &c : cases) {
         const std::string name = std::to_string(c.sizeIndex) + (c.yes ? " yes" : " no");
         FakeShop shop;
-        shop.priceList = msg(c.priceList);
+        shop.priceList = utf8(c.priceList);
         writeAutosaveDesign(c.sizeIndex);
         QFile::remove(testHome() + "koruvan.html");
         auto windows = startProgram();
@@ -179,7 +179,7 @@ TEST(Order, ASizeTheShopDoesNotSellIsSaidAndTheNearestBlankOffered)
         windows->launcher().Button7Click();
         click(editor, "Button15");
 
-        EXPECT_EQ(recorder().questions, c.question ? QStringList{msg(c.question)} : QStringList{}) << name;
+        EXPECT_EQ(recorder().questions, c.question ? QStringList{utf8(c.question)} : QStringList{}) << name;
         if (c.orderedWidth == 0) {
             EXPECT_EQ(editor.canvas().width(), before) << name;
             EXPECT_FALSE(QFile::exists(testHome() + "koruvan.html")) << name;

@@ -110,13 +110,13 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     TForm2 &form = windows->pictureImport();
     TForm1 &editor = windows->editor();
     const SealPlane frame = editor.canvas().planes.BMPARYWAKU;
-    const QImage undo = editor.canvas().BMP1BAK;
+    const int steps = editor.document().history().steps();
     const QImage before = editor.canvas().BMP1.copy();
     recorder().openFileNames << savePicture("square.png", QSize(500, 500), QRect(200, 200, 100, 100));
     windows->launcher().Button3Click();
 
     click(form, "Button3");
-    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), msg("明るさを適度に調整してください"));
+    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), utf8("明るさを適度に調整してください"));
     EXPECT_TRUE(form.Panel4->isVisibleTo(&form));
     EXPECT_EQ(form.workPicture().size(), QSize(280, 280));
     EXPECT_EQ(form.pictureView(), (PictureView{96, 0, 381, 381}));
@@ -133,12 +133,12 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     click(form, "Button1");
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), msg("円の中に彫る内容を収めてください"));
+    EXPECT_EQ(control<QLabel>(form, "Label1")->text(), utf8("円の中に彫る内容を収めてください"));
     const SealCanvas &canvas = editor.canvas();
     EXPECT_TRUE(canvas.planes.BMPARY1.at(140, 195));
     EXPECT_FALSE(canvas.planes.BMPARY1.at(70, 70)); // the old diagonal is gone
     EXPECT_EQ(canvas.planes.BMPARYWAKU, frame);
-    EXPECT_EQ(canvas.BMP1BAK, undo);
+    EXPECT_EQ(editor.document().history().steps(), steps + 1); // the import is one step
 
     // One Ctrl+Z in the editor brings the diagonal back.
     editor.activateWindow();

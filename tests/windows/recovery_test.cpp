@@ -127,11 +127,11 @@ TEST(Recovery, AKilledProgramsEditsAreOfferedAtTheNextStart)
         TForm1 &e = windows->editor();
         ASSERT_EQ(recorder().questions.size(), c.asked ? 1 : 0);
         if (c.asked) {
-            EXPECT_TRUE(recorder().questions.first().contains(msg("復元しますか")));
+            EXPECT_TRUE(recorder().questions.first().contains(utf8("復元しますか")));
         }
         EXPECT_EQ(strokeIsThere(e.canvas()), c.restored);
         EXPECT_EQ(QFileInfo::exists(recovery), c.recoveryKept);
-        EXPECT_EQ(e.windowTitle(), c.restored ? msg("*koruvan.png - Koruvan") : msg("koruvan.png - Koruvan"));
+        EXPECT_EQ(e.windowTitle(), c.restored ? utf8("*koruvan.png - Koruvan") : utf8("koruvan.png - Koruvan"));
         if (c.restored) {
             // One undo step back to the autosave.
             click(windows->launcher(), "Button11");
@@ -139,7 +139,7 @@ TEST(Recovery, AKilledProgramsEditsAreOfferedAtTheNextStart)
             ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
             QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_FALSE(strokeIsThere(e.canvas()));
-            EXPECT_EQ(e.windowTitle(), msg("koruvan.png - Koruvan"));
+            EXPECT_EQ(e.windowTitle(), utf8("koruvan.png - Koruvan"));
         }
     }
 }
@@ -150,12 +150,12 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     auto windows = startProgram();
     TForm1 &e = windows->editor();
     windows->session().setRecoveryDelay(50);
-    EXPECT_EQ(e.windowTitle(), msg("koruvan.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("koruvan.png - Koruvan"));
     click(windows->launcher(), "Button11");
     QApplication::processEvents();
 
     drawStroke(e, kStrokeFrom, kStrokeTo);
-    EXPECT_EQ(e.windowTitle(), msg("*koruvan.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("*koruvan.png - Koruvan"));
     // The recovery file follows the edit a moment later and holds it.
     ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(testHome() + "koruvan-recovery.png"); }, 5000));
     SealCanvas recovered;
@@ -168,10 +168,10 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     e.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
     QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(e.windowTitle(), msg("mine.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("mine.png - Koruvan"));
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan-recovery.png"));
     click(e, "Button9");
-    EXPECT_EQ(e.windowTitle(), msg("*mine.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("*mine.png - Koruvan"));
 
     // Another design opened: its name; a step back over the open names the file before it
     // again, a step forward the opened one.
@@ -179,11 +179,11 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     ASSERT_TRUE(QFile::rename(testHome() + "koruvan.png", testHome() + "other.png"));
     recorder().openFileNames << testHome() + "other.png";
     QTest::keyClick(&e, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(e.windowTitle(), msg("other.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("other.png - Koruvan"));
     QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(e.windowTitle(), msg("*mine.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("*mine.png - Koruvan"));
     QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(e.windowTitle(), msg("other.png - Koruvan"));
+    EXPECT_EQ(e.windowTitle(), utf8("other.png - Koruvan"));
 
     // The autosave of the close box keeps the design: nothing is left to recover.
     e.close();

@@ -30,7 +30,7 @@ TEST(SealMaterialWindow, ActivationSelectsTheDesignSize)
         windows->launcher().Button1Click();
         TForm3 &form = windows->sealMaterial();
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(selectedLabel(form), msg(c.label)) << c.sizeIndex;
+        EXPECT_EQ(selectedLabel(form), utf8(c.label)) << c.sizeIndex;
         EXPECT_EQ(form.ComboBox2->currentIndex(), form.ComboBox1->currentIndex());
         EXPECT_EQ(form.ComboBox3->currentIndex(), form.ComboBox1->currentIndex());
         EXPECT_FALSE(form.CheckBox1->isVisibleTo(&form));
@@ -40,7 +40,7 @@ TEST(SealMaterialWindow, ActivationSelectsTheDesignSize)
 TEST(SealMaterialWindow, PricesAreFetchedAndTheMaterialPageOpens)
 {
     FakeShop shop;
-    shop.priceList = msg("黒水牛 12mm 4800円:kuro:12,薩摩本柘 角12mm:tsuge&x=1:角12,a:b:12,tail");
+    shop.priceList = utf8("黒水牛 12mm 4800円:kuro:12,薩摩本柘 角12mm:tsuge&x=1:角12,a:b:12,tail");
     writeAutosaveDesign(2);
     auto windows = startProgram();
     windows->launcher().Button1Click();
@@ -48,9 +48,9 @@ TEST(SealMaterialWindow, PricesAreFetchedAndTheMaterialPageOpens)
     click(form, "Button2");
 
     ASSERT_EQ(form.ComboBox1->count(), 12);
-    EXPECT_EQ(form.ComboBox1->itemText(10), msg("黒水牛 12mm 4800円"));
-    EXPECT_EQ(form.ComboBox3->itemText(11), msg("角12"));
-    EXPECT_EQ(selectedLabel(form), msg("12mm")); // still the design's size
+    EXPECT_EQ(form.ComboBox1->itemText(10), utf8("黒水牛 12mm 4800円"));
+    EXPECT_EQ(form.ComboBox3->itemText(11), utf8("角12"));
+    EXPECT_EQ(selectedLabel(form), utf8("12mm")); // still the design's size
     EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
     EXPECT_FALSE(form.Button2->isVisibleTo(&form));
 
@@ -77,7 +77,7 @@ TEST(SealMaterialWindow, FailedFetchLeavesTheBuiltInEntries)
     click(form, "Button2");
     setShopHostOverride(QString());
     EXPECT_EQ(form.ComboBox1->count(), 10);
-    EXPECT_EQ(selectedLabel(form), msg("12mm"));
+    EXPECT_EQ(selectedLabel(form), utf8("12mm"));
     EXPECT_TRUE(form.CheckBox1->isVisibleTo(&form));
     EXPECT_FALSE(form.Button2->isVisibleTo(&form));
     EXPECT_TRUE(recorder().messages.isEmpty());
@@ -96,16 +96,16 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     const SealCanvas &canvas = windows->editor().canvas();
     EXPECT_EQ(canvas.width(), 460);
     EXPECT_TRUE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 13);
+    EXPECT_EQ(windows->editor().canvas().sizeIndex, 13);
     EXPECT_EQ(canvas.BMP5.size(), QSize(460, 460));
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(windows->editor().isVisible());
     EXPECT_TRUE(windows->launcher().isVisible());
-    EXPECT_EQ(recorder().messages, QStringList{msg("丸12mmから角21mmに変更しました")});
+    EXPECT_EQ(recorder().messages, QStringList{utf8("丸12mmから角21mmに変更しました")});
 
     // Shown again: the selection follows the design, now 21 mm square.
     windows->launcher().Button1Click();
-    EXPECT_EQ(selectedLabel(form), msg("角21mm"));
+    EXPECT_EQ(selectedLabel(form), utf8("角21mm"));
 
     // One Ctrl+Z (or one "取消") in the editor brings the 12 mm round design back.
     click(form, "Button1");
@@ -116,20 +116,20 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
+    EXPECT_EQ(editor.canvas().sizeIndex, 2);
     QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 460);
     click(editor, "Button9");
     EXPECT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
+    EXPECT_EQ(editor.canvas().sizeIndex, 2);
 }
 
 TEST(SealMaterialWindow, PricesAndCloseWithoutAChoiceKeepTheSize)
 {
     // The fetched list starts with a smaller size; nothing is picked.
     FakeShop shop;
-    shop.priceList = msg("黒水牛 10.5mm:kuro:10.5,黒水牛 15mm:kuro:15");
+    shop.priceList = utf8("黒水牛 10.5mm:kuro:10.5,黒水牛 15mm:kuro:15");
     writeAutosaveDesign(4); // 15 mm
     auto windows = startProgram();
     windows->launcher().Button1Click();
@@ -170,13 +170,13 @@ TEST(SealMaterialWindow, NamesTheDesignsOwnSizeAndSaysWhenItIsNotSold)
     };
     for (const auto &c : cases) {
         FakeShop shop;
-        shop.priceList = msg("黒水牛 角24mm 18000円:kuro:角24,黒水牛 12mm 4800円:kuro:12,");
+        shop.priceList = utf8("黒水牛 角24mm 18000円:kuro:角24,黒水牛 12mm 4800円:kuro:12,");
         writeAutosaveDesign(c.sizeIndex);
         auto windows = startProgram();
         windows->launcher().Button1Click();
         TForm3 &form = windows->sealMaterial();
-        const QString own = msg("デザイン: ") + msg(c.name);
-        const QString notSold = own + '\n' + msg(c.name) + msg(" の印材はありません。");
+        const QString own = utf8("デザイン: ") + utf8(c.name);
+        const QString notSold = own + '\n' + utf8(c.name) + utf8(" の印材はありません。");
         EXPECT_EQ(form.DesignSizeLabel->text(), c.sold ? own : notSold) << c.sizeIndex;
         EXPECT_EQ(form.ComboBox1->count(), 10);
         click(form, "Button2");
@@ -192,21 +192,21 @@ TEST(SealMaterialWindow, NamesTheDesignsOwnSizeAndSaysWhenItIsNotSold)
 TEST(SealMaterialWindow, APickedSizeSurvivesThePriceList)
 {
     FakeShop shop;
-    shop.priceList = msg("黒水牛 15mm:kuro:15,黒水牛 角18mm:kuro:角18,");
+    shop.priceList = utf8("黒水牛 15mm:kuro:15,黒水牛 角18mm:kuro:角18,");
     writeAutosaveDesign(4); // 15 mm
     auto windows = startProgram();
     click(windows->launcher(), "Button1");
     TForm3 &form = windows->sealMaterial();
-    ASSERT_EQ(selectedLabel(form), msg("15mm"));
+    ASSERT_EQ(selectedLabel(form), utf8("15mm"));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.ComboBox1->setFocus();
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(form.ComboBox1, Qt::Key_Down);
-    ASSERT_EQ(selectedLabel(form), msg("角18mm"));
+    ASSERT_EQ(selectedLabel(form), utf8("角18mm"));
     click(form, "Button2");
-    EXPECT_EQ(selectedLabel(form), msg("角18mm"));
-    EXPECT_EQ(form.ComboBox3->currentText(), msg("角18"));
+    EXPECT_EQ(selectedLabel(form), utf8("角18mm"));
+    EXPECT_EQ(form.ComboBox3->currentText(), utf8("角18"));
     click(form, "Button1");
     EXPECT_EQ(windows->editor().canvas().width(), 400);
     EXPECT_TRUE(windows->editor().canvas().KAKUMARU_HANBETSU());

@@ -43,7 +43,7 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
                              {&windows->machine(), "彫刻"}};
     for (const Window &w : hidden) {
         EXPECT_FALSE(w.window->isVisible()) << w.title;
-        EXPECT_EQ(w.window->windowTitle(), msg(w.title));
+        EXPECT_EQ(w.window->windowTitle(), utf8(w.title));
     }
 
     // No autosave: the 10 mm round sample name seal, framed, the scroll tool chosen.
@@ -55,8 +55,8 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_EQ(windows->editor().document().pointer().PREX, -1);
     EXPECT_FALSE(windows->editor().view().PREVIEWMODE);
     EXPECT_TRUE(windows->editor().RadioButton1->isChecked());
-    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(windows->editor().PanelAllMenu->Button38->text(), msg("白文"));
+    EXPECT_EQ(windows->editor().canvas().sizeIndex, 0);
+    EXPECT_EQ(windows->editor().PanelAllMenu->Button38->utf8(), utf8("白文"));
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan.png"));
 
@@ -81,8 +81,8 @@ TEST(StartUp, RestoresTheAutosave)
         TForm1 &editor = windows->editor();
         EXPECT_EQ(editor.canvas().width(), c.side);
         EXPECT_TRUE(editor.canvas().planes.BMPARY1[80][80]);
-        EXPECT_EQ(editor.PanelAllMenu->Button38->text(), msg(c.caption));
-        EXPECT_EQ(editor.ComboBox2->currentIndex(), c.sizeIndex);
+        EXPECT_EQ(editor.PanelAllMenu->Button38->utf8(), utf8(c.caption));
+        EXPECT_EQ(editor.canvas().sizeIndex, c.sizeIndex);
         EXPECT_TRUE(recorder().messages.isEmpty());
     }
 }
@@ -171,7 +171,7 @@ TEST(StartUp, QuitAndTheCloseBoxBothWriteTheAutosave)
         EXPECT_EQ(quit.count(), 1) << closeBox;
         ASSERT_TRUE(QFileInfo::exists(testHome() + "koruvan.png")) << closeBox;
         auto restored = std::make_unique<SealCanvas>();
-        startupLoad(*restored, [] {});
+        startupLoad(*restored, testHome(), [] {});
         EXPECT_TRUE(restored->BMP1 == windows->editor().canvas().BMP1) << closeBox;
     }
 }

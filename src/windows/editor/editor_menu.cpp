@@ -32,7 +32,7 @@ EditorMenu::EditorMenu(QWidget *workArea) : QFrame(workArea)
     PanelSentakuMenu = subPanel(
         "PanelSentakuMenu",
         {{&Button8, "Button8", kSelectAll}, {&Button34, "Button34", kRectSelect}, {&Button18, "Button18", kReselect}});
-    PanelHensyuMenu = subPanel("PanelHensyuMenu", {{&Button38, "Button38", texts::kWhiteText},
+    PanelHensyuMenu = subPanel("PanelHensyuMenu", {{&Button38, "Button38", canvas_texts::kWhiteText},
                                                    {&Button23, "Button23", kRightAngle},
                                                    {&Button24, "Button24", kRoundCorner}});
     PanelKakoMenu = subPanel("PanelKakoMenu", {{&Button19, "Button19", kDelete},

@@ -5,8 +5,6 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
-#include "shop/shop_order.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
@@ -16,6 +14,7 @@
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -47,17 +46,22 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
+
+// "取消: 塗り": the button's caption and the step it would take back or do again.
+QString stepTip(const char *caption, const QString &step)
+{
+    const QString plain = QString::fromUtf8(caption);
+    return step.isEmpty() ? plain : plain + QString::fromUtf8(editor_texts::kStepTipSeparator) + step;
+}
 
 } // namespace
 
 TForm1::TForm1(SealDocument &document, QWidget *parent) : QWidget(parent), document_(document)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(tr8(editor_texts::kTitle));
+    setWindowTitle(utf8(editor_texts::kTitle));
     resize(758, 557);
 
     buildTopBar();
@@ -97,8 +101,6 @@ int TForm1::toCanvas(int screen) const
 
 void TForm1::showDocument()
 {
-    // Every action of the editor ends here: the design as it now stands is a step of the history.
-    document_.recordStep();
     const QSignalBlocker blockTools(tools_);
     QRadioButton *checked = toolButton(document_.tool());
     if (checked) {
@@ -116,6 +118,8 @@ void TForm1::showDocument()
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
     PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle()));
+    Button9->setToolTip(stepTip(editor_texts::kUndo, document_.undoStep()));
+    RedoButton->setToolTip(stepTip(editor_texts::kRedo, document_.redoStep()));
     Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
@@ -133,8 +137,6 @@ void TForm1::repaintSurface()
     PaintBox1->repaintSurface();
     LabelZoom->setText(zoomReadout(PaintBox1->scale()));
 }
-
-void TForm1::syncSizeList() { ComboBox2->setCurrentIndex(canvas().sizeIndex); }
 
 void TForm1::uncheckTools()
 {
@@ -356,7 +358,6 @@ void TForm1::Button29Click()
 
 void TForm1::showReplacedDesign()
 {
-    syncSizeList();
     // A step back or forward to a design of another side is shown whole, like a new one.
     if (canvas().width() != fittedSide_)
         fitIntoView();
@@ -366,22 +367,14 @@ void TForm1::showReplacedDesign()
 
 QString editorTitle(const QString &filePath, bool modified)
 {
-    const QString title = tr8(editor_texts::kTitle);
+    const QString title = utf8(editor_texts::kTitle);
     if (filePath.isEmpty() && !modified)
         return title;
-    const QString name = filePath.isEmpty() ? tr8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
-    return (modified ? tr8(editor_texts::kUnsavedMark) : QString()) + name + tr8(editor_texts::kTitleSeparator) + title;
+    const QString name = filePath.isEmpty() ? utf8(editor_texts::kUntitled) : QFileInfo(filePath).fileName();
+    return (modified ? utf8(editor_texts::kUnsavedMark) : QString()) + name + utf8(editor_texts::kTitleSeparator) +
+           title;
 }
 
 void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
-
-void TForm1::showCompositionInputs(const NameSealInputs &inputs)
-{
-    ComboBox2->setCurrentIndex(inputs.sizeIndex);
-    Edit2->setText(inputs.surname);
-    Edit3->setText(inputs.givenName);
-    ComboBox3->setCurrentIndex(inputs.typeface);
-    ComboBox13->setCurrentIndex(inputs.direction);
-}
 
 } // namespace koruvan

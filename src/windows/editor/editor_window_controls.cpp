@@ -5,17 +5,14 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
-#include "shop/shop_order.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "canvas/preview.h"
-#include "canvas/seal_layout.h"
-#include "canvas/seal_sizes.h"
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -28,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -45,8 +41,6 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QColor kWorkArea(0, 0, 255);
 const Tool kToolOrder[] = {Tool::Scroll, Tool::Pen,        Tool::Fill,        Tool::Line,
                            Tool::Select, Tool::RectSelect, Tool::RoundCorner, Tool::RightAngle};
@@ -60,7 +54,7 @@ QFrame *panel(QWidget *parent, const char *name, const QColor &colour)
 
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    auto *b = named(new QPushButton(tr8(caption), parent), name);
+    auto *b = named(new QPushButton(utf8(caption), parent), name);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -71,7 +65,7 @@ void TForm1::buildTopBar()
 {
     Panel1 = panel(this, "Panel1", kPanelGrey);
     Panel1->setFixedHeight(47);
-    CheckBox1 = named(new QCheckBox(tr8(editor_texts::kCtrl), Panel1), "CheckBox1");
+    CheckBox1 = named(new QCheckBox(utf8(editor_texts::kCtrl), Panel1), "CheckBox1");
     CheckBox1->setFocusPolicy(Qt::NoFocus);
     Button12 = button(Panel1, "Button12", editor_texts::kZoomIn);
     Button11 = button(Panel1, "Button11", editor_texts::kZoomOut);
@@ -83,7 +77,7 @@ void TForm1::buildTopBar()
     Label11 = named(new QLabel(Panel1), "Label11");
     Label11->setMinimumWidth(110);
     SpeedButton1 = named(new QToolButton(Panel1), "SpeedButton1");
-    SpeedButton1->setText(tr8(editor_texts::kMenu));
+    SpeedButton1->setText(utf8(editor_texts::kMenu));
     SpeedButton1->setFixedSize(47, 37);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
 
@@ -120,14 +114,6 @@ void TForm1::buildWorkArea()
     connect(PaintBox1, &CanvasView::documentChanged, this, &TForm1::showDocument);
 
     buildMenu();
-
-    Panel6 = named(new QFrame(Panel2), "Panel6");
-    ComboBox2 = named(new QComboBox(Panel6), "ComboBox2");
-    for (int i = 0; i < kSizeCount; ++i)
-        ComboBox2->addItem(sizeListItem(i));
-    ComboBox2->setCurrentIndex(kDefaultSizeIndex);
-    buildCompositionInputs();
-    Panel6->hide();
 
     Panel5 = new NcPanel(canvas(), Panel2);
     Panel5->setObjectName(QStringLiteral("Panel5"));
@@ -171,12 +157,12 @@ void TForm1::buildToolBar()
     RadioButton14 = radio("RadioButton14", editor_texts::kRightAngle);
     for (QRadioButton *hidden : {RadioButton10, RadioButton13, RadioButton14})
         hidden->hide();
-    RadioButton1->setToolTip(tr8(editor_texts::kScrollTip));
-    RadioButton2->setToolTip(tr8(editor_texts::kPenTip));
-    RadioButton3->setToolTip(tr8(editor_texts::kFillTip));
-    RadioButton7->setToolTip(tr8(editor_texts::kLineTip));
-    RadioButton9->setToolTip(tr8(editor_texts::kSelectTip));
-    LabelLineWidth = named(new QLabel(tr8(editor_texts::kLineWidth), Panel3), "LabelLineWidth");
+    RadioButton1->setToolTip(utf8(editor_texts::kScrollTip));
+    RadioButton2->setToolTip(utf8(editor_texts::kPenTip));
+    RadioButton3->setToolTip(utf8(editor_texts::kFillTip));
+    RadioButton7->setToolTip(utf8(editor_texts::kLineTip));
+    RadioButton9->setToolTip(utf8(editor_texts::kSelectTip));
+    LabelLineWidth = named(new QLabel(utf8(editor_texts::kLineWidth), Panel3), "LabelLineWidth");
     ComboBox4 = named(new QComboBox(Panel3), "ComboBox4");
     for (int width = 1; width <= 10; ++width)
         ComboBox4->addItem(QString::number(width));
@@ -265,20 +251,6 @@ void TForm1::buildBottomBars()
 
     connect(Button29, &QPushButton::clicked, this, &TForm1::Button29Click);
     connect(Button15, &QPushButton::clicked, this, &TForm1::Button15Click);
-}
-
-void TForm1::buildCompositionInputs()
-{
-    const NameSealInputs sample = sampleNameSeal();
-    Edit2 = named(new QLineEdit(sample.surname, Panel6), "Edit2");
-    Edit3 = named(new QLineEdit(sample.givenName, Panel6), "Edit3");
-    ComboBox3 = named(new QComboBox(Panel6), "ComboBox3");
-    ComboBox3->addItems(typefaceItems());
-    ComboBox3->setCurrentIndex(sample.typeface);
-    ComboBox13 = named(new QComboBox(Panel6), "ComboBox13");
-    ComboBox13->addItems(directionItems());
-    ComboBox13->setCurrentIndex(sample.direction);
-    Button1 = named(new QPushButton(Panel6), "Button1");
 }
 
 } // namespace koruvan

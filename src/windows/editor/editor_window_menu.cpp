@@ -5,7 +5,6 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
@@ -15,6 +14,7 @@
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -41,12 +41,6 @@
 #include <QWindow>
 
 namespace koruvan {
-
-namespace {
-
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
 
 // The menu's commands.
 
@@ -163,7 +157,7 @@ void TForm1::Button35Click()
     if (!PaintBox1->view().PREVIEWMODE) {
         document_.impression();
         PaintBox1->setPreviewMode(true);
-        platform().showMessage(tr8(editor_texts::kThinLineWarning));
+        platform().showMessage(utf8(editor_texts::kThinLineWarning));
         Button15->show();
     } else {
         PaintBox1->setPreviewMode(false);

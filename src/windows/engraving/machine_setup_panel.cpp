@@ -6,6 +6,7 @@
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -31,16 +32,14 @@ namespace koruvan {
 
 namespace {
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
-
 // A key held this long jogs on until released; a shorter press is one step.
 constexpr int kHoldDelayMs = 300;
 
 QString position(const std::optional<AxisValues> &v)
 {
     if (!v)
-        return utf8(texts::kNoPosition);
-    return utf8(texts::kPositionText)
+        return utf8(machine_texts::kNoPosition);
+    return utf8(machine_texts::kPositionText)
         .arg(QString::number(v->x, 'f', 3), QString::number(v->y, 'f', 3), QString::number(v->z, 'f', 3));
 }
 
@@ -81,17 +80,17 @@ MachineSettingsWindow::MachineSettingsWindow(MachineSetup &setup, QWidget *paren
 {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("machineSettingsWindow"));
-    setWindowTitle(utf8(texts::kSettingsTitle));
+    setWindowTitle(utf8(machine_texts::kSettingsTitle));
     settingsTable = named(new QTableWidget(0, 4), "settingsTable");
     QStringList headers;
-    for (const char *column : texts::kSettingsColumns)
+    for (const char *column : machine_texts::kSettingsColumns)
         headers << utf8(column);
     settingsTable->setHorizontalHeaderLabels(headers);
     settingsTable->horizontalHeader()->setStretchLastSection(true);
     settingsTable->verticalHeader()->hide();
     settingsMessage = named(new QLabel, "settingsMessage");
     settingsMessage->setWordWrap(true);
-    reloadButton = named(new QPushButton(utf8(texts::kSettingsReload)), "reloadButton");
+    reloadButton = named(new QPushButton(utf8(machine_texts::kSettingsReload)), "reloadButton");
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(settingsTable, 1);
     layout->addWidget(settingsMessage);
@@ -199,9 +198,9 @@ void MachineSetupPanel::buildControls()
     const auto edit = [this](const char *name, double value) {
         return named(new QLineEdit(formatReal(value), this), name);
     };
-    setupStateLabel = named(new QLabel(utf8(texts::kStateNotConnected)), "setupStateLabel");
-    workPositionLabel = named(new QLabel(utf8(texts::kNoPosition)), "workPositionLabel");
-    machinePositionLabel = named(new QLabel(utf8(texts::kNoPosition)), "machinePositionLabel");
+    setupStateLabel = named(new QLabel(utf8(machine_texts::kStateNotConnected)), "setupStateLabel");
+    workPositionLabel = named(new QLabel(utf8(machine_texts::kNoPosition)), "workPositionLabel");
+    machinePositionLabel = named(new QLabel(utf8(machine_texts::kNoPosition)), "machinePositionLabel");
     static const char *const jogNames[6][2] = {{"jogXPlus", "+X"},  {"jogXMinus", "-X"}, {"jogYPlus", "+Y"},
                                                {"jogYMinus", "-Y"}, {"jogZPlus", "+Z"},  {"jogZMinus", "-Z"}};
     for (int i = 0; i < 6; ++i) {
@@ -209,18 +208,18 @@ void MachineSetupPanel::buildControls()
         connect(jogButtons[i], &QPushButton::clicked, this, [this, i] { jogStep(i / 2, i % 2 ? -1 : 1); });
     }
     jogStepBox = named(new QComboBox(this), "jogStepBox");
-    for (const char *step : texts::kJogSteps)
+    for (const char *step : machine_texts::kJogSteps)
         jogStepBox->addItem(QString::fromLatin1(step));
     jogStepBox->setCurrentIndex(2);
     jogStepBox->setFocusPolicy(Qt::NoFocus);
     const SetupPreferences saved = loadSetupPreferences();
     jogFeedEdit = edit("jogFeedEdit", saved.jogFeed);
-    zeroXYButton = button("zeroXYButton", texts::kZeroXY);
-    zeroZButton = button("zeroZButton", texts::kZeroZ);
-    probeButton = button("probeButton", texts::kProbe);
-    traceButton = button("traceButton", texts::kTraceOutline);
-    boundsButton = button("boundsButton", texts::kTraceBounds);
-    settingsButton = button("settingsButton", texts::kSettings);
+    zeroXYButton = button("zeroXYButton", machine_texts::kZeroXY);
+    zeroZButton = button("zeroZButton", machine_texts::kZeroZ);
+    probeButton = button("probeButton", machine_texts::kProbe);
+    traceButton = button("traceButton", machine_texts::kTraceOutline);
+    boundsButton = button("boundsButton", machine_texts::kTraceBounds);
+    settingsButton = button("settingsButton", machine_texts::kSettings);
     plateEdit = edit("plateEdit", saved.plateMm);
     probeDistanceEdit = edit("probeDistanceEdit", saved.probeDistanceMm);
     probeFeedEdit = edit("probeFeedEdit", saved.probeFeed);
@@ -230,17 +229,17 @@ void MachineSetupPanel::buildControls()
     settingsWindow = new MachineSettingsWindow(setup_, this);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(utf8(texts::kLabelState)), 0, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelState)), 0, 0);
     grid->addWidget(setupStateLabel, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(utf8(texts::kLabelWork)), 1, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelWork)), 1, 0);
     grid->addWidget(workPositionLabel, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(utf8(texts::kLabelMachine)), 2, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelMachine)), 2, 0);
     grid->addWidget(machinePositionLabel, 2, 1, 1, 3);
     for (int i = 0; i < 6; ++i)
         grid->addWidget(jogButtons[i], 3 + i % 2, i / 2);
-    grid->addWidget(new QLabel(utf8(texts::kLabelStep)), 5, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelStep)), 5, 0);
     grid->addWidget(jogStepBox, 5, 1);
-    grid->addWidget(new QLabel(utf8(texts::kLabelJogFeed)), 5, 2);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelJogFeed)), 5, 2);
     grid->addWidget(jogFeedEdit, 5, 3);
     grid->addWidget(zeroXYButton, 6, 0);
     grid->addWidget(zeroZButton, 6, 1);
@@ -248,13 +247,13 @@ void MachineSetupPanel::buildControls()
     grid->addWidget(settingsButton, 6, 3);
     grid->addWidget(traceButton, 7, 0, 1, 2);
     grid->addWidget(boundsButton, 7, 2, 1, 2);
-    grid->addWidget(new QLabel(utf8(texts::kLabelPlate)), 8, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelPlate)), 8, 0);
     grid->addWidget(plateEdit, 8, 1);
-    grid->addWidget(new QLabel(utf8(texts::kLabelSafeHeight)), 8, 2);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelSafeHeight)), 8, 2);
     grid->addWidget(safeHeightEdit, 8, 3);
-    grid->addWidget(new QLabel(utf8(texts::kLabelProbeDistance)), 9, 0);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelProbeDistance)), 9, 0);
     grid->addWidget(probeDistanceEdit, 9, 1);
-    grid->addWidget(new QLabel(utf8(texts::kLabelProbeFeed)), 9, 2);
+    grid->addWidget(new QLabel(utf8(machine_texts::kLabelProbeFeed)), 9, 2);
     grid->addWidget(probeFeedEdit, 9, 3);
     grid->addWidget(setupMessage, 10, 0, 1, 4);
     grid->setRowStretch(11, 1); // spare height goes below, not between the rows
@@ -284,7 +283,7 @@ void MachineSetupPanel::buildControls()
             return;
         const auto bounds = programBounds(program_ ? program_() : QStringList());
         if (!bounds) {
-            say(utf8(texts::kNoProgramCuts));
+            say(utf8(machine_texts::kNoProgramCuts));
             return;
         }
         start(setup_.trace([bounds, p](const AxisValues &from) {
@@ -303,7 +302,7 @@ std::optional<double> MachineSetupPanel::number(QLineEdit *box, const char *labe
 {
     const auto value = parseReal(box->text().trimmed());
     if (!value || *value < 0) {
-        say(utf8(texts::kNotANumberSetup).arg(box->text(), utf8(label)));
+        say(utf8(machine_texts::kNotANumberSetup).arg(box->text(), utf8(label)));
         return std::nullopt;
     }
     return value;
@@ -313,11 +312,11 @@ std::optional<SetupPreferences> MachineSetupPanel::preferences()
 {
     SetupPreferences p = loadSetupPreferences();
     const std::pair<QLineEdit *, std::pair<const char *, double *>> boxes[] = {
-        {jogFeedEdit, {texts::kLabelJogFeed, &p.jogFeed}},
-        {plateEdit, {texts::kLabelPlate, &p.plateMm}},
-        {probeDistanceEdit, {texts::kLabelProbeDistance, &p.probeDistanceMm}},
-        {probeFeedEdit, {texts::kLabelProbeFeed, &p.probeFeed}},
-        {safeHeightEdit, {texts::kLabelSafeHeight, &p.safeHeightMm}},
+        {jogFeedEdit, {machine_texts::kLabelJogFeed, &p.jogFeed}},
+        {plateEdit, {machine_texts::kLabelPlate, &p.plateMm}},
+        {probeDistanceEdit, {machine_texts::kLabelProbeDistance, &p.probeDistanceMm}},
+        {probeFeedEdit, {machine_texts::kLabelProbeFeed, &p.probeFeed}},
+        {safeHeightEdit, {machine_texts::kLabelSafeHeight, &p.safeHeightMm}},
     };
     for (const auto &[box, field] : boxes) {
         const auto value = number(box, field.first);
@@ -340,9 +339,9 @@ void MachineSetupPanel::showStatus(const MachineStatus &status)
 
 void MachineSetupPanel::showDisconnected()
 {
-    setupStateLabel->setText(utf8(texts::kStateNotConnected));
-    workPositionLabel->setText(utf8(texts::kNoPosition));
-    machinePositionLabel->setText(utf8(texts::kNoPosition));
+    setupStateLabel->setText(utf8(machine_texts::kStateNotConnected));
+    workPositionLabel->setText(utf8(machine_texts::kNoPosition));
+    machinePositionLabel->setText(utf8(machine_texts::kNoPosition));
 }
 
 void MachineSetupPanel::enableSetupButtons(bool on)
@@ -368,7 +367,7 @@ void MachineSetupPanel::finished(SetupOperation operation, bool ok, const QStrin
 void MachineSetupPanel::jogStep(int axis, int direction)
 {
     const auto step = parseReal(jogStepBox->currentText());
-    const auto feed = number(jogFeedEdit, texts::kLabelJogFeed);
+    const auto feed = number(jogFeedEdit, machine_texts::kLabelJogFeed);
     if (!step || !feed)
         return;
     AxisValues delta;
@@ -398,7 +397,7 @@ void MachineSetupPanel::keyDown(int key, bool autoRepeat)
 void MachineSetupPanel::startHolding()
 {
     const auto jog = jogKey(heldKey_);
-    const auto feed = number(jogFeedEdit, texts::kLabelJogFeed);
+    const auto feed = number(jogFeedEdit, machine_texts::kLabelJogFeed);
     if (!jog || !feed)
         return;
     if (const QString why = setup_.startHeldJog(jog->first, jog->second, *feed); !why.isEmpty())

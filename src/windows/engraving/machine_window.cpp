@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,14 +42,12 @@ constexpr int kTrackSide = 300;
 // The machine is asked for its status four times a second.
 constexpr int kStatusPollMs = 250;
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
-
 } // namespace
 
 TForm6::TForm6(QWidget *parent) : QWidget(parent), session_(link_)
 {
     setObjectName(QStringLiteral("Form6"));
-    setWindowTitle(utf8(texts::kMachineCaption));
+    setWindowTitle(utf8(machine_texts::kMachineCaption));
     track_ = QImage(kTrackSide, kTrackSide, QImage::Format_RGB32);
     track_.fill(Qt::white);
     buildControls();
@@ -69,23 +68,23 @@ TForm6::TForm6(QWidget *parent) : QWidget(parent), session_(link_)
         updateProgress(false);
     });
     connect(&session_, &MachineSession::pausedChanged, this, [this](bool paused) {
-        pauseButton->setText(utf8(paused ? texts::kResume : texts::kPause));
+        pauseButton->setText(utf8(paused ? machine_texts::kResume : machine_texts::kPause));
         if (paused)
-            progressLabel->setText(utf8(texts::kProgressPaused));
+            progressLabel->setText(utf8(machine_texts::kProgressPaused));
     });
     connect(&link_, &SerialLink::deviceLost, this, [this](const QString &message) {
         log(message);
         statusLine->clear();
         platform().showMessage(message);
     });
-    session_.setLockedHint(utf8(texts::kLockedHint));
+    session_.setLockedHint(utf8(machine_texts::kLockedHint));
     // The window's messages are Japanese; so are the reasons the machine gives in them.
     session_.protocol().setReasons(japaneseGrblReasons());
     connect(&session_, &MachineSession::homingUnavailable, this, [this] {
         if (toldNoHoming_)
             return;
         toldNoHoming_ = true;
-        platform().showMessage(utf8(texts::kNoHoming));
+        platform().showMessage(utf8(machine_texts::kNoHoming));
     });
     connect(&session_, &MachineSession::statusReported, this, &TForm6::showStatus);
     connect(&session_, &MachineSession::busyChanged, this, &TForm6::updateJobButtons);
@@ -143,7 +142,7 @@ void TForm6::log(const QString &entry) { Memo2->appendPlainText(entry); }
 
 void TForm6::conversionError(const QString &text, const QString &where)
 {
-    platform().showMessage(utf8(texts::kNotANumber).arg(text, where));
+    platform().showMessage(utf8(machine_texts::kNotANumber).arg(text, where));
 }
 
 void TForm6::FormActivate()
@@ -151,13 +150,13 @@ void TForm6::FormActivate()
     // Read once: later activations keep what the program view shows, edits included.
     if (programLoaded_)
         return;
-    const QString path = platform().homeDirectory() + QLatin1String(texts::kNcProgramName);
+    const QString path = platform().homeDirectory() + QLatin1String(machine_texts::kNcProgramName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Reported once: the message box itself re-activates the window.
         if (!missingProgramReported_) {
             missingProgramReported_ = true;
-            platform().showMessage(utf8(texts::kCannotReadProgram).arg(path));
+            platform().showMessage(utf8(machine_texts::kCannotReadProgram).arg(path));
         }
         return;
     }
@@ -223,7 +222,7 @@ void TForm6::Button3Click()
             log(link_.lastError());
             platform().showMessage(link_.lastError());
         } else {
-            programSettings()->setValue(QLatin1String(texts::kLastPortKey), ComboBox1->currentText());
+            programSettings()->setValue(QLatin1String(machine_texts::kLastPortKey), ComboBox1->currentText());
         }
     }
     link_.configure();
@@ -236,7 +235,7 @@ void TForm6::Button3Click()
     steps.afterGreeting = [this] {
         if (!calibrate())
             return false; // a bad percentage ends the connect sequence: no "$$", no homing
-        session_.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+        session_.setSendList({QString::fromLatin1(machine_texts::kHomingCommand)});
         // A port that did not open was reported: the homing job says nothing more.
         quietDryRun_ = !link_.isOpen();
         engraving_ = false;
@@ -294,7 +293,7 @@ bool TForm6::refuseWhileBusy()
 {
     if (!session_.isBusy() && !setupPanel->setup().isBusy())
         return false;
-    log(utf8(texts::kJobAlreadyRunningLog));
+    log(utf8(machine_texts::kJobAlreadyRunningLog));
     return true;
 }
 
@@ -334,7 +333,7 @@ bool TForm6::prepareJob()
     // Only the fixed wait needs the wait count.
     const auto waitCount = parseInteger(soshin_wait0->text());
     if (!acknowledged && !checking_ && soshin_wait0->text().trimmed().isEmpty()) {
-        platform().showMessage(utf8(texts::kNotCalibrated));
+        platform().showMessage(utf8(machine_texts::kNotCalibrated));
         return false;
     }
     if (!acknowledged && !checking_ && !waitCount) {
@@ -342,7 +341,7 @@ bool TForm6::prepareJob()
         return false;
     }
     if (!link_.isOpen() && !quietDryRun_)
-        platform().showMessage(utf8(texts::kDryRun));
+        platform().showMessage(utf8(machine_texts::kDryRun));
     clearJobState(); // a new job: the previous job's track and progress go
     state_.setAngle(kakudo->text());
     kakudo->setText(state_.angleText);
@@ -359,7 +358,7 @@ void TForm6::sequenceEnded(StreamOutcome outcome, const QString &message)
         if (outcome != StreamOutcome::Finished && outcome != StreamOutcome::Refused && !checking_)
             proposeResumeLine();
         if (outcome == StreamOutcome::Finished && checking_ && link_.isOpen())
-            platform().showMessage(utf8(texts::kCheckPassed).arg(session_.sendList().size()));
+            platform().showMessage(utf8(machine_texts::kCheckPassed).arg(session_.sendList().size()));
         checking_ = false;
         setupLines_ = 0;
         firstLine_ = 1;
@@ -397,7 +396,7 @@ void TForm6::Button13Click()
 {
     if (refuseWhileBusy())
         return;
-    session_.setSendList({QString::fromLatin1(texts::kHomingCommand)});
+    session_.setSendList({QString::fromLatin1(machine_texts::kHomingCommand)});
     engraving_ = false;
     streamSendList();
 }
@@ -423,7 +422,7 @@ void TForm6::pauseClick()
 void TForm6::unlockClick()
 {
     if (!link_.isOpen()) {
-        log(utf8(texts::kNothingSentLog));
+        log(utf8(machine_texts::kNothingSentLog));
         return;
     }
     const QMetaObject::Connection shown = connect(
@@ -433,9 +432,9 @@ void TForm6::unlockClick()
                 platform().showMessage(session_.lastFailureMessage());
         },
         Qt::SingleShotConnection);
-    if (session_.request(QString::fromLatin1(texts::kUnlockCommand)) == StreamOutcome::AlreadyRunning) {
+    if (session_.request(QString::fromLatin1(machine_texts::kUnlockCommand)) == StreamOutcome::AlreadyRunning) {
         disconnect(shown);
-        log(utf8(texts::kJobAlreadyRunningLog));
+        log(utf8(machine_texts::kJobAlreadyRunningLog));
     }
 }
 
@@ -443,7 +442,7 @@ bool TForm6::mayLeaveJob()
 {
     if (!session_.isBusy())
         return true;
-    if (!platform().askYesNo(utf8(texts::kCloseDuringJob)))
+    if (!platform().askYesNo(utf8(machine_texts::kCloseDuringJob)))
         return false;
     Button8Click();
     return true;

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,8 +38,6 @@ namespace {
 
 constexpr int kTrackSide = 300;
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
-
 QLineEdit *edit(const char *name, const QString &text)
 {
     auto *box = named(new QLineEdit(text), name);
@@ -63,36 +62,37 @@ void TForm6::buildControls()
     ComboBox1 = named(new QComboBox, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItems(portChoices(systemSerialDevices()));
-    ComboBox1->setCurrentText(QString::fromLatin1(texts::kPortChoices[0]));
+    ComboBox1->setCurrentText(QString::fromLatin1(machine_texts::kPortChoices[0]));
     // The port that opened last time, as it was typed or chosen.
-    if (const QString last = programSettings()->value(QLatin1String(texts::kLastPortKey)).toString(); !last.isEmpty())
+    if (const QString last = programSettings()->value(QLatin1String(machine_texts::kLastPortKey)).toString();
+        !last.isEmpty())
         ComboBox1->setCurrentText(last);
-    Button3 = button("Button3", texts::kConnect);
-    Button9 = button("Button9", texts::kDisconnect);
-    Button5 = button("Button5", texts::kReceive);
-    Button7 = button("Button7", texts::kCalibrate);
+    Button3 = button("Button3", machine_texts::kConnect);
+    Button9 = button("Button9", machine_texts::kDisconnect);
+    Button5 = button("Button5", machine_texts::kReceive);
+    Button7 = button("Button7", machine_texts::kCalibrate);
     soshin_wait = edit("soshin_wait", QStringLiteral("100"));
     // Empty until a calibration fills it; the hint says so.
     soshin_wait0 = edit("soshin_wait0", QString());
-    soshin_wait0->setPlaceholderText(utf8(texts::kWaitCountHint));
+    soshin_wait0->setPlaceholderText(utf8(machine_texts::kWaitCountHint));
     // Acknowledged streaming is the default: a fixed wait shorter than the moves overruns
     // the machine's buffer and corrupts lines.
-    ackModeCheckBox = named(new QCheckBox(utf8(texts::kAcknowledged)), "ackModeCheckBox");
+    ackModeCheckBox = named(new QCheckBox(utf8(machine_texts::kAcknowledged)), "ackModeCheckBox");
     ackModeCheckBox->setChecked(true);
     Memo1 = named(new QPlainTextEdit, "Memo1");
     Memo2 = named(new QPlainTextEdit, "Memo2");
     Memo2->setReadOnly(true);
-    Button13 = button("Button13", texts::kHome);
-    Button4 = button("Button4", texts::kMountBlank);
+    Button13 = button("Button13", machine_texts::kHome);
+    Button4 = button("Button4", machine_texts::kMountBlank);
     Edit1 = edit("Edit1", QStringLiteral("20"));
     Edit2 = edit("Edit2", QStringLiteral("20"));
     Edit3 = edit("Edit3", QStringLiteral("1"));
-    Button6 = button("Button6", texts::kEngrave);
-    Button1 = button("Button1", texts::kEngrave);
-    Button8 = button("Button8", texts::kStop);
-    Button12 = button("Button12", texts::kDone);
-    pauseButton = button("pauseButton", texts::kPause);
-    unlockButton = button("unlockButton", texts::kUnlock);
+    Button6 = button("Button6", machine_texts::kEngrave);
+    Button1 = button("Button1", machine_texts::kEngrave);
+    Button8 = button("Button8", machine_texts::kStop);
+    Button12 = button("Button12", machine_texts::kDone);
+    pauseButton = button("pauseButton", machine_texts::kPause);
+    unlockButton = button("unlockButton", machine_texts::kUnlock);
     soshin_naiyo = named(new QListWidget, "soshin_naiyo");
     // The readouts show the job's state; only the angle is typed, between jobs.
     Soshin_gyobango = edit("Soshin_gyobango", QStringLiteral("0"));
@@ -122,21 +122,21 @@ void TForm6::buildControls()
 
     auto *connection = new QGroupBox;
     auto *connectionLayout = new QGridLayout(connection);
-    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelPort)), 0, 0);
+    connectionLayout->addWidget(new QLabel(utf8(machine_texts::kLabelPort)), 0, 0);
     connectionLayout->addWidget(ComboBox1, 0, 1, 1, 2);
     connectionLayout->addWidget(Button3, 1, 0);
     connectionLayout->addWidget(Button9, 1, 1);
     connectionLayout->addWidget(Button5, 1, 2);
-    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitPercent)), 2, 0);
+    connectionLayout->addWidget(new QLabel(utf8(machine_texts::kLabelWaitPercent)), 2, 0);
     connectionLayout->addWidget(soshin_wait, 2, 1);
     connectionLayout->addWidget(Button7, 2, 2);
-    connectionLayout->addWidget(new QLabel(utf8(texts::kLabelWaitCount)), 3, 0);
+    connectionLayout->addWidget(new QLabel(utf8(machine_texts::kLabelWaitCount)), 3, 0);
     connectionLayout->addWidget(soshin_wait0, 3, 1);
     connectionLayout->addWidget(ackModeCheckBox, 3, 2);
 
     auto *setup = new QGroupBox;
     auto *setupLayout = new QGridLayout(setup);
-    setupLayout->addWidget(new QLabel(utf8(texts::kLabelOffsets)), 0, 0);
+    setupLayout->addWidget(new QLabel(utf8(machine_texts::kLabelOffsets)), 0, 0);
     setupLayout->addWidget(Edit1, 0, 1);
     setupLayout->addWidget(Edit2, 0, 2);
     setupLayout->addWidget(Edit3, 0, 3);
@@ -168,18 +168,18 @@ void TForm6::buildControls()
         group->layout()->setSpacing(4);
         left->addWidget(group);
     }
-    left->addWidget(new QLabel(utf8(texts::kLabelProgram)));
+    left->addWidget(new QLabel(utf8(machine_texts::kLabelProgram)));
     left->addWidget(Memo1, 1);
 
     auto *middle = new QVBoxLayout;
-    middle->addWidget(new QLabel(utf8(texts::kLabelSendList)));
+    middle->addWidget(new QLabel(utf8(machine_texts::kLabelSendList)));
     middle->addWidget(soshin_naiyo, 1);
     auto *lineRow = new QHBoxLayout;
-    lineRow->addWidget(new QLabel(utf8(texts::kLabelLineCount)));
+    lineRow->addWidget(new QLabel(utf8(machine_texts::kLabelLineCount)));
     lineRow->addWidget(Soshin_gyobango);
     lineRow->addWidget(Button1);
     middle->addLayout(lineRow);
-    middle->addWidget(new QLabel(utf8(texts::kLabelLog)));
+    middle->addWidget(new QLabel(utf8(machine_texts::kLabelLog)));
     middle->addWidget(Memo2, 1);
 
     auto *readouts = new QFormLayout;
@@ -188,9 +188,9 @@ void TForm6::buildControls()
     readouts->addRow(QStringLiteral("Y"), Edit37);
     readouts->addRow(QStringLiteral("Z"), Edit38);
     readouts->addRow(QStringLiteral("F"), Edit39);
-    readouts->addRow(utf8(texts::kLabelFeedSum), Edit40);
-    readouts->addRow(utf8(texts::kLabelAngle), kakudo);
-    readouts->addRow(utf8(texts::kLabelSealSize), inzai_size);
+    readouts->addRow(utf8(machine_texts::kLabelFeedSum), Edit40);
+    readouts->addRow(utf8(machine_texts::kLabelAngle), kakudo);
+    readouts->addRow(utf8(machine_texts::kLabelSealSize), inzai_size);
     readouts->addRow(QString(), Edit33);
     // The track beside its readouts; below them the set-up panel, which scrolls when the
     // screen is too low for all of it.

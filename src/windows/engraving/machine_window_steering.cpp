@@ -8,6 +8,7 @@
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,8 +28,6 @@ namespace koruvan {
 
 namespace {
 
-QString utf8(const char *text) { return QString::fromUtf8(text); }
-
 QPushButton *button(const char *name, const char *caption)
 {
     return named(new QPushButton(QString::fromUtf8(caption)), name);
@@ -39,20 +38,20 @@ QPushButton *button(const char *name, const char *caption)
 QWidget *TForm6::buildSteeringControls()
 {
     feedOverrideLabel = named(new QLabel, "feedOverrideLabel");
-    feedDownButton = button("feedDownButton", texts::kStepDown);
-    feedUpButton = button("feedUpButton", texts::kStepUp);
-    feedResetButton = button("feedResetButton", texts::kFull);
+    feedDownButton = button("feedDownButton", machine_texts::kStepDown);
+    feedUpButton = button("feedUpButton", machine_texts::kStepUp);
+    feedResetButton = button("feedResetButton", machine_texts::kFull);
     rapidOverrideLabel = named(new QLabel, "rapidOverrideLabel");
     rapid25Button = named(new QPushButton(QStringLiteral("25%")), "rapid25Button");
     rapid50Button = named(new QPushButton(QStringLiteral("50%")), "rapid50Button");
-    rapid100Button = button("rapid100Button", texts::kFull);
+    rapid100Button = button("rapid100Button", machine_texts::kFull);
     spindleOverrideLabel = named(new QLabel, "spindleOverrideLabel");
-    spindleDownButton = button("spindleDownButton", texts::kStepDown);
-    spindleUpButton = button("spindleUpButton", texts::kStepUp);
-    spindleResetButton = button("spindleResetButton", texts::kFull);
+    spindleDownButton = button("spindleDownButton", machine_texts::kStepDown);
+    spindleUpButton = button("spindleUpButton", machine_texts::kStepUp);
+    spindleResetButton = button("spindleResetButton", machine_texts::kFull);
     resumeLine = named(new QLineEdit(QStringLiteral("1")), "resumeLine");
-    resumeButton = button("resumeButton", texts::kResumeFromLine);
-    checkButton = button("checkButton", texts::kCheckRun);
+    resumeButton = button("resumeButton", machine_texts::kResumeFromLine);
+    checkButton = button("checkButton", machine_texts::kCheckRun);
 
     auto *box = new QGroupBox;
     auto *grid = new QGridLayout(box);
@@ -97,9 +96,9 @@ QWidget *TForm6::buildSteeringControls()
 
 void TForm6::showOverrides(const OverrideValues &overrides)
 {
-    feedOverrideLabel->setText(utf8(texts::kFeedOverride).arg(overrides.feed));
-    rapidOverrideLabel->setText(utf8(texts::kRapidOverride).arg(overrides.rapid));
-    spindleOverrideLabel->setText(utf8(texts::kSpindleOverride).arg(overrides.spindle));
+    feedOverrideLabel->setText(utf8(machine_texts::kFeedOverride).arg(overrides.feed));
+    rapidOverrideLabel->setText(utf8(machine_texts::kRapidOverride).arg(overrides.rapid));
+    spindleOverrideLabel->setText(utf8(machine_texts::kSpindleOverride).arg(overrides.spindle));
     // The time left follows the feed the machine runs at.
     progress_.setFeedOverride(overrides.feed);
     // Only a running job's line: the end of a job (stopped, finished) stays as it was said when
@@ -125,12 +124,12 @@ void TForm6::resumeClick()
     const QStringList program = programLines(Memo1->toPlainText());
     const auto line = parseInteger(resumeLine->text());
     if (!line || *line < 1 || *line > program.size()) {
-        platform().showMessage(utf8(texts::kBadResumeLine).arg(resumeLine->text()).arg(program.size()));
+        platform().showMessage(utf8(machine_texts::kBadResumeLine).arg(resumeLine->text()).arg(program.size()));
         return;
     }
     const ResumedProgram resumed = resumeProgram(program, static_cast<int>(*line));
     if (!resumed.ok()) {
-        platform().showMessage(utf8(texts::kCannotResume).arg(resumed.failure));
+        platform().showMessage(utf8(machine_texts::kCannotResume).arg(resumed.failure));
         return;
     }
     session_.setSendList(resumed.lines);
@@ -199,16 +198,16 @@ void TForm6::finishProgress(StreamOutcome outcome)
     }
     if (outcome != StreamOutcome::Finished) {
         // Stopped: how far it went, and no time left.
-        progressLabel->setText(utf8(texts::kProgressStopped) + QLatin1String("  ") +
-                               utf8(texts::kProgressLinesDone)
+        progressLabel->setText(utf8(machine_texts::kProgressStopped) + QLatin1String("  ") +
+                               utf8(machine_texts::kProgressLinesDone)
                                    .arg(progress_.done())
                                    .arg(progress_.total())
                                    .arg(formatDuration(progress_.elapsedSeconds())));
         return;
     }
     if (engraving_) {
-        const QString done = utf8(texts::kEngravingFinished)
-                                 .arg(QTime::currentTime().toString(QString::fromLatin1(texts::kClockFormat)));
+        const QString done = utf8(machine_texts::kEngravingFinished)
+                                 .arg(QTime::currentTime().toString(QString::fromLatin1(machine_texts::kClockFormat)));
         jobEndLabel->setText(done);
         log(done);
     }

@@ -9,6 +9,7 @@
 #include "canvas/seal_sizes.h"
 #include "platform/settings.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,8 +30,6 @@ namespace koruvan {
 
 namespace {
 
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QStringList kFeedItems = {"50", "100", "150", "200", "250", "300", "400", "500"};
 
 // Items are picked, never typed: a box holds one of its items or, when a program sets its
@@ -46,7 +45,7 @@ QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items,
 
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
-    auto *result = new QLabel(text(caption), parent);
+    auto *result = new QLabel(utf8(caption), parent);
     result->setObjectName(QString::fromLatin1(name));
     return result;
 }
@@ -91,11 +90,11 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
     ComboBox10 = comboBox(this, "ComboBox10", kFeedItems, "400");
     ComboBox11 = comboBox(this, "ComboBox11", {"100", "200", "300", "500", "700", "850", "1000"}, "850");
     ComboBox12 = comboBox(this, "ComboBox12", {"-90", "-45", "0", "45", "90"}, "0");
-    CheckBox2 = new QCheckBox(text(nc_texts::kBackAndForthCaption), this);
+    CheckBox2 = new QCheckBox(utf8(nc_texts::kBackAndForthCaption), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(text(nc_texts::kFlipCaption), this);
+    CheckBox3 = new QCheckBox(utf8(nc_texts::kFlipCaption), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    Button30 = new QPushButton(text(nc_texts::kSaveCodeCaption), this);
+    Button30 = new QPushButton(utf8(nc_texts::kSaveCodeCaption), this);
     Button30->setObjectName(QStringLiteral("Button30"));
     // Kept for the layout; no operation reads it. It names the file the button writes.
     ComboBox1 = new QComboBox(this);
@@ -104,12 +103,12 @@ NcPanel::NcPanel(const SealCanvas &canvas, QWidget *parent) : QFrame(parent), ca
 
     bitKindBox = new QComboBox(this);
     bitKindBox->setObjectName(QStringLiteral("bitKindBox"));
-    bitKindBox->addItems({text(nc_texts::kNoBitItem), text(nc_texts::kFlatBitItem), text(nc_texts::kVBitItem)});
+    bitKindBox->addItems({utf8(nc_texts::kNoBitItem), utf8(nc_texts::kFlatBitItem), utf8(nc_texts::kVBitItem)});
     bitDiameterEdit = lineEdit(this, "bitDiameterEdit", "0.2");
     bitAngleEdit = lineEdit(this, "bitAngleEdit", "30");
     bitTipEdit = lineEdit(this, "bitTipEdit", "0.1");
     passDepthEdit = lineEdit(this, "passDepthEdit", "");
-    passDepthEdit->setPlaceholderText(text(nc_texts::kPassDepthNone));
+    passDepthEdit->setPlaceholderText(utf8(nc_texts::kPassDepthNone));
     usedBitsBox = new QComboBox(this);
     usedBitsBox->setObjectName(QStringLiteral("usedBitsBox"));
     carvePreview = new QLabel(this);
@@ -272,7 +271,7 @@ void NcPanel::Button31Click()
     // The whole work area: the preview takes what the parameters leave.
     if (parentWidget())
         resize(parentWidget()->size());
-    Button30->setText(text(nc_texts::kSaveCodeCaption));
+    Button30->setText(utf8(nc_texts::kSaveCodeCaption));
     show();
     raise();
     refreshCarvePreview();
@@ -399,7 +398,7 @@ void NcPanel::Button30Click()
 {
     // The machine window may be streaming the program this would replace.
     if (jobRunning_ && jobRunning_()) {
-        platform().showMessage(QString::fromUtf8(texts::kJobRunningNoSave));
+        platform().showMessage(QString::fromUtf8(machine_texts::kJobRunningNoSave));
         return;
     }
     hide();
@@ -423,7 +422,7 @@ void NcPanel::Button30Click()
         return;
     }
     QStringList messages;
-    const bool saved = saveNcProgramFiles(program.lines, messages);
+    const bool saved = saveNcProgramFiles(program.lines, platform().homeDirectory(), messages);
     // One message names every file written (and what failed), not one box after another.
     if (!messages.isEmpty())
         platform().showMessage(messages.join(QLatin1Char('\n')));

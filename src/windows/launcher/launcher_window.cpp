@@ -7,6 +7,7 @@
 #include "editing/seal_document.h"
 #include "shop/shop_order.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -21,8 +22,6 @@ namespace {
 constexpr int kOpenButtonHeight = 40;
 const QColor kLauncherBackground(240, 240, 240);
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 QFrame *frame(QWidget *parent, const char *name)
 {
     auto *f = named(new QFrame(parent), name);
@@ -33,7 +32,7 @@ QFrame *frame(QWidget *parent, const char *name)
 // Captions wrap, or are elided with a tool tip, when the window is narrow.
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    auto *b = named(new CaptionButton(tr8(caption), parent), name);
+    auto *b = named(new CaptionButton(utf8(caption), parent), name);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -70,7 +69,7 @@ void ThumbnailView::mouseReleaseEvent(QMouseEvent *event)
 TForm5::TForm5(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Form5"));
-    setWindowTitle(tr8(launcher_texts::kApplicationName));
+    setWindowTitle(utf8(launcher_texts::kApplicationName));
 
     Panel5 = frame(this, "Panel5");
     Panel1 = frame(Panel5, "Panel1");

@@ -9,6 +9,7 @@
 #include "canvas/seal_sizes.h"
 #include "shop/shop_texts.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -22,34 +23,28 @@
 
 namespace koruvan {
 
-namespace {
-
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
-
 TForm4::TForm4(QWidget *parent) : WorkingWindow("Form4", launcher_texts::kNameEntryTitle, parent)
 {
     resize(420, 260);
-    Label1 = named(new QLabel(tr8(shop_texts::kSurnameOrGivenName), this), "Label1");
+    Label1 = named(new QLabel(utf8(shop_texts::kSurnameOrGivenName), this), "Label1");
     Edit1 = named(new QLineEdit(this), "Edit1");
-    Label2 = named(new QLabel(tr8(shop_texts::kGivenName), this), "Label2");
+    Label2 = named(new QLabel(utf8(shop_texts::kGivenName), this), "Label2");
     Edit2 = named(new QLineEdit(this), "Edit2");
-    Label3 = named(new QLabel(tr8(shop_texts::kTypeface), this), "Label3");
+    Label3 = named(new QLabel(utf8(shop_texts::kTypeface), this), "Label3");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox1->addItems(typefaceItems());
     ComboBox1->setCurrentIndex(0);
-    Label4 = named(new QLabel(tr8(shop_texts::kDirection), this), "Label4");
+    Label4 = named(new QLabel(utf8(shop_texts::kDirection), this), "Label4");
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     ComboBox2->addItems(nameEntryDirectionItems());
     ComboBox2->setCurrentIndex(0);
-    SealSizeLabel = named(new QLabel(tr8(shop_texts::kSealSize), this), "SealSizeLabel");
+    SealSizeLabel = named(new QLabel(utf8(shop_texts::kSealSize), this), "SealSizeLabel");
     SealSizeList = named(new QComboBox(this), "SealSizeList");
     for (int i = 0; i < kSizeCount; ++i)
         SealSizeList->addItem(sizeListItem(i));
     SealSizeList->setCurrentIndex(kDefaultSizeIndex);
-    Button1 = named(new QPushButton(tr8(shop_texts::kOk), this), "Button1");
-    Button2 = named(new QPushButton(tr8(shop_texts::kCancel), this), "Button2");
+    Button1 = named(new QPushButton(utf8(shop_texts::kOk), this), "Button1");
+    Button2 = named(new QPushButton(utf8(shop_texts::kCancel), this), "Button2");
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 16);

@@ -4,6 +4,7 @@
 #include "editing/seal_document.h"
 #include "platform/platform.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,11 +21,9 @@ namespace {
 
 constexpr QSize kPictureArea(574, 381);
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
-    return named(new QPushButton(tr8(caption), parent), name);
+    return named(new QPushButton(utf8(caption), parent), name);
 }
 
 QFrame *panel(QWidget *parent, const char *name) { return named(new QFrame(parent), name); }
@@ -65,7 +64,7 @@ TForm2::TForm2(QWidget *parent) : WorkingWindow("Form2", launcher_texts::kPictur
 
     Button2 = button(this, "Button2", "Button2");
     Button2->hide();
-    Label1 = named(new QLabel(tr8(launcher_texts::kFitIntoCircle), this), "Label1");
+    Label1 = named(new QLabel(utf8(launcher_texts::kFitIntoCircle), this), "Label1");
     Image1 = named(new PictureArea(this, this), "Image1");
     Image1->setFixedSize(kPictureArea);
 
@@ -78,7 +77,7 @@ TForm2::TForm2(QWidget *parent) : WorkingWindow("Form2", launcher_texts::kPictur
     placementRow->addWidget(Button6);
 
     Panel4 = panel(this, "Panel4");
-    Label2 = named(new QLabel(tr8(launcher_texts::kBrightness), Panel4), "Label2");
+    Label2 = named(new QLabel(utf8(launcher_texts::kBrightness), Panel4), "Label2");
     ScrollBar1 = named(new QScrollBar(Qt::Horizontal, Panel4), "ScrollBar1");
     ScrollBar1->setRange(0, 65535);
     ScrollBar1->setSingleStep(256);
@@ -214,7 +213,7 @@ void TForm2::Image1Paint(QPainter &painter)
 
 void TForm2::Button3Click()
 {
-    Label1->setText(tr8(launcher_texts::kAdjustBrightness));
+    Label1->setText(utf8(launcher_texts::kAdjustBrightness));
     const int canvasSide = document_ ? document_->canvas().height() : 250;
     const Edges r1 = placementEdges(view_, BMP7.size(), canvasSide);
     BMP8 = placePicture(BMP6, r1, canvasSide);
@@ -239,7 +238,7 @@ void TForm2::ScrollBar1Change()
 
 void TForm2::Button1Click()
 {
-    Label1->setText(tr8(launcher_texts::kFitIntoCircle));
+    Label1->setText(utf8(launcher_texts::kFitIntoCircle));
     hide();
     emit strokesImported(BMP6);
 }

@@ -9,6 +9,7 @@
 #include "shop/shop_paths.h"
 #include "shop/shop_texts.h"
 #include "windows/common/widget_helpers.h"
+#include "canvas/utf8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,8 +22,6 @@ namespace koruvan {
 
 namespace {
 
-QString tr8(const char *utf8) { return QString::fromUtf8(utf8); }
-
 // The code of the design's own size ("10", "角9"), which no entry may have; the code of the
 // blank an order would otherwise round it to is never taken for it.
 QString designSizeCode(const SealCanvas &canvas) { return sizeLabel(designSizeIndex(canvas)); }
@@ -31,16 +30,16 @@ QString designSizeCode(const SealCanvas &canvas) { return sizeLabel(designSizeIn
 
 TForm3::TForm3(QWidget *parent) : WorkingWindow("Form3", launcher_texts::kSealMaterialTitle, parent)
 {
-    Label1 = named(new QLabel(tr8(launcher_texts::kMaterialAndPrice), this), "Label1");
+    Label1 = named(new QLabel(utf8(launcher_texts::kMaterialAndPrice), this), "Label1");
     DesignSizeLabel = named(new QLabel(this), "DesignSizeLabel");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
     ComboBox2 = named(new QComboBox(this), "ComboBox2");
     ComboBox3 = named(new QComboBox(this), "ComboBox3");
     ComboBox2->hide();
     ComboBox3->hide();
-    CheckBox1 = named(new QCheckBox(tr8(launcher_texts::kMaterialOnWeb), this), "CheckBox1");
-    Button2 = named(new QPushButton(tr8(launcher_texts::kShowPrices), this), "Button2");
-    Button1 = named(new QPushButton(tr8(launcher_texts::kClose), this), "Button1");
+    CheckBox1 = named(new QCheckBox(utf8(launcher_texts::kMaterialOnWeb), this), "CheckBox1");
+    Button2 = named(new QPushButton(utf8(launcher_texts::kShowPrices), this), "Button2");
+    Button1 = named(new QPushButton(utf8(launcher_texts::kClose), this), "Button1");
 
     auto *column = new QVBoxLayout(this);
     column->addWidget(DesignSizeLabel);
@@ -107,9 +106,9 @@ void TForm3::showDesignSize()
     if (!document_)
         return;
     const int design = designSizeIndex(document_->canvas());
-    QString text = tr8(launcher_texts::kDesignSize).arg(sizeName(design));
+    QString text = utf8(launcher_texts::kDesignSize).arg(sizeName(design));
     if (!soldSizeCodes(entries_).contains(sizeLabel(design)))
-        text += QLatin1Char('\n') + tr8(shop_texts::kSizeNotSold).arg(sizeName(design));
+        text += QLatin1Char('\n') + utf8(shop_texts::kSizeNotSold).arg(sizeName(design));
     DesignSizeLabel->setText(text);
 }
 

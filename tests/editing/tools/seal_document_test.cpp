@@ -10,12 +10,10 @@ class Document : public ToolFixture
 
 TEST_F(Document, SelectionStateDecidesHowTheSelectionIsPictured)
 {
-    EXPECT_EQ(doc.display().toolBarShown, true);
-    EXPECT_EQ(doc.display().transformPanelShown, false);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Outlining);
     strokes(40, 40, 50, 50);
     doc.selectAll();
-    EXPECT_TRUE(doc.display().transformPanelShown);
-    EXPECT_FALSE(doc.display().toolBarShown);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Lifted);
     EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(45, 45)), 128); // floating: dark green
 }
 
@@ -84,7 +82,7 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
     doc.setCtrlBox(true);
     doc.deleteSelection();
     EXPECT_FALSE(doc.selectionLifted());
-    EXPECT_TRUE(doc.display().toolBarShown);
+    EXPECT_EQ(doc.display(), SelectionDisplay::Outlining);
     EXPECT_EQ(doc.tool(), Tool::Pen);
     EXPECT_EQ(count(planes().BMPARY1), 121);
     EXPECT_EQ(count(planes().BMPARY3) + count(planes().BMPARY4), 0);
@@ -94,7 +92,6 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
 
 TEST_F(Document, UndoStepsBackOneActionAtATimeAndRedoForward)
 {
-    doc.recordStep(); // the design as it was opened
     const QImage empty = doc.canvas().BMP1.copy();
     doc.setTool(Tool::Line);
     click({50, 50});
@@ -138,7 +135,7 @@ TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)
     EXPECT_EQ(count(planes().BMPARY3), 0);
     EXPECT_EQ(count(planes().BMPARY4), 121); // the footprint for reselect
     EXPECT_EQ(count(planes().BMPARY1), 121);
-    EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
+    EXPECT_TRUE(recordedAsShown());
     EXPECT_EQ(doc.tool(), Tool::Select);
     EXPECT_EQ(v().PREX, 77);
     EXPECT_EQ(doc.transform().WANY, 5);
@@ -193,7 +190,7 @@ TEST_F(Document, UndoAfterConfirmReturnsToTheDesignBeforeTheSelection)
     doc.confirmSelection();
     EXPECT_TRUE(stroke(55, 45));
     EXPECT_FALSE(stroke(40, 45));
-    doc.undo(); // confirm leaves the undo snapshot alone
+    doc.undo(); // lifting to confirm is one step
     EXPECT_TRUE(stroke(40, 45));
     EXPECT_FALSE(stroke(55, 45));
 }
