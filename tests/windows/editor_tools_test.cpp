@@ -242,21 +242,21 @@ TEST_F(EditorTools, RepaintsRecordNothingAndUndoNamesTheFillInItsToolTip)
     clickAt(at(120, 120));
     ASSERT_TRUE(planes().BMPARY1.at(120, 100));
     EXPECT_EQ(history.steps(), steps + 1);
-    EXPECT_EQ(e().Button9->toolTip(), msg("取消: 塗り"));
-    EXPECT_EQ(e().RedoButton->toolTip(), msg("やり直し"));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 塗り"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し"));
 
     click(e(), "Button9");
     EXPECT_FALSE(planes().BMPARY1.at(120, 100));
-    EXPECT_EQ(e().Button9->toolTip(), msg("取消: 開く")); // the empty seal set up for the test
-    EXPECT_EQ(e().RedoButton->toolTip(), msg("やり直し: 塗り"));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 開く")); // the empty seal set up for the test
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し: 塗り"));
     click(e(), "Button9"); // back to the design the editor started with: nothing further back
-    EXPECT_EQ(e().Button9->toolTip(), msg("取消"));
-    EXPECT_EQ(e().RedoButton->toolTip(), msg("やり直し: 開く"));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し: 開く"));
     click(e(), "RedoButton");
     click(e(), "RedoButton");
     EXPECT_TRUE(planes().BMPARY1.at(120, 100));
-    EXPECT_EQ(e().Button9->toolTip(), msg("取消: 塗り"));
-    EXPECT_EQ(e().RedoButton->toolTip(), msg("やり直し"));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 塗り"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し"));
 }
 
 TEST_F(EditorTools, CornerToolFromTheEditMenu)

@@ -375,7 +375,7 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(e.canvas().BMP1, opened);
     EXPECT_EQ(e.canvas().sizeIndex, 14);
-    EXPECT_EQ(e.PanelAllMenu->Button38->utf8(), utf8("朱文"));
+    EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing further ahead
     EXPECT_EQ(e.canvas().BMP1, opened);
 }

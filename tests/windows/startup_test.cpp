@@ -56,7 +56,7 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_FALSE(windows->editor().view().PREVIEWMODE);
     EXPECT_TRUE(windows->editor().RadioButton1->isChecked());
     EXPECT_EQ(windows->editor().canvas().sizeIndex, 0);
-    EXPECT_EQ(windows->editor().PanelAllMenu->Button38->utf8(), utf8("白文"));
+    EXPECT_EQ(windows->editor().PanelAllMenu->Button38->text(), utf8("白文"));
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan.png"));
 
@@ -81,7 +81,7 @@ TEST(StartUp, RestoresTheAutosave)
         TForm1 &editor = windows->editor();
         EXPECT_EQ(editor.canvas().width(), c.side);
         EXPECT_TRUE(editor.canvas().planes.BMPARY1[80][80]);
-        EXPECT_EQ(editor.PanelAllMenu->Button38->utf8(), utf8(c.caption));
+        EXPECT_EQ(editor.PanelAllMenu->Button38->text(), utf8(c.caption));
         EXPECT_EQ(editor.canvas().sizeIndex, c.sizeIndex);
         EXPECT_TRUE(recorder().messages.isEmpty());
     }
