@@ -31,10 +31,15 @@ DESTDIR="$scratch/installed" "$cmake" --install "$build" --prefix /usr >/dev/nul
     fail "cmake --install failed"
 (cd "$scratch/installed" && find . -mindepth 1 \( -type d -printf '%p/\n' \) -o -printf '%p\n') |
     sort >"$scratch/installed.list"
-dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | sort >"$scratch/package.list"
+dpkg-deb -c "$deb" >"$scratch/contents"
+awk '{print $6}' "$scratch/contents" | grep -v '^\./$' | sort >"$scratch/package.list"
 grep -q '^\./usr/bin/koruvan-cli$' "$scratch/installed.list" || fail "the installation has no koruvan-cli"
 diff -u "$scratch/installed.list" "$scratch/package.list" >&2 ||
     fail "the package's files differ from the installation's (- installed, + package)"
+# Owned by root, and the programs executable by everyone.
+awk '$2 != "root/root" {print}' "$scratch/contents" | grep . >&2 && fail "files not owned by root"
+awk '$6 ~ /^\.\/usr\/bin\/./ && $1 != "-rwxr-xr-x" {print}' "$scratch/contents" | grep . >&2 &&
+    fail "programs without mode 755"
 
 # Depends: what dpkg-shlibdeps found in the programs, with versions, and what they read at
 # run time without linking it.
@@ -58,6 +63,8 @@ done
 
 # The unpacked command line runs on the system's Qt, from anywhere.
 dpkg-deb -x "$deb" "$scratch/root"
+diff -r --no-dereference "$scratch/installed" "$scratch/root" >&2 ||
+    fail "the unpacked package's files differ in content from the installation's"
 out=$(cd "$scratch" && env -u LD_LIBRARY_PATH "$scratch/root/usr/bin/koruvan-cli" --version) ||
     fail "koruvan-cli --version from the package failed"
 [ "$out" = "koruvan-cli $version" ] || fail "koruvan-cli --version printed '$out'"
