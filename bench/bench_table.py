@@ -26,6 +26,9 @@ BENCH = Path(__file__).resolve().parent
 GOALS = BENCH / "goals.tsv"
 # The Python benchmarks, each run with the build's shop server and a file for its figures.
 PYTHON_BENCHMARKS = ["shop_upload_burst.py", "shop_slow_clients.py"]
+# A program that runs longer than this is stopped and counted as failed (the longest, the two
+# streams, takes under a minute).
+PROGRAM_TIME_LIMIT_S = 600
 TIME_UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 # Google Benchmark's own fields of a run; every other number in a run is a counter.
 RUN_FIELDS = {"name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
@@ -119,7 +122,11 @@ def run_program(program, build, out):
         command = [str(executable), f"--benchmark_out={figures}", "--benchmark_out_format=json"]
     environment = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     with open(log, "w") as output:
-        status = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT, env=environment).returncode
+        try:
+            status = subprocess.run(command, stdout=output, stderr=subprocess.STDOUT, env=environment,
+                                    timeout=PROGRAM_TIME_LIMIT_S).returncode
+        except subprocess.TimeoutExpired:
+            return [], f"stopped after {PROGRAM_TIME_LIMIT_S} s (see {log})"
     runs = []
     if figures.exists():
         runs = [run for run in json.loads(figures.read_text())["benchmarks"] if run.get("run_type") != "aggregate"]
