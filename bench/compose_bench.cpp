@@ -17,7 +17,8 @@ using namespace koruvan;
 
 namespace {
 
-// The shop server on a free port, with HOME in a temporary folder (koruvan.gif goes there).
+// The shop server on a free port, and a home folder of its own in a temporary folder
+// (koruvan.gif goes there).
 class Stand
 {
 public:
@@ -28,7 +29,6 @@ public:
         static char *argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        qputenv("HOME", home_.path().toLocal8Bit());
         // The log goes to a file: a pipe nobody reads would stall the server after a while.
         const QString log = data_.filePath(QStringLiteral("log"));
         server_.setStandardOutputFile(log);
@@ -52,6 +52,7 @@ public:
         server_.waitForFinished(10000);
     }
     bool ready() const { return ready_; }
+    QString home() const { return home_.path() + QLatin1Char('/'); }
 
 private:
     QTemporaryDir home_, data_;
@@ -69,7 +70,7 @@ void BM_ComposeThroughTheShop(benchmark::State &state)
     const NameSealInputs name{QStringLiteral("渡邊"), QStringLiteral("響子"), static_cast<int>(state.range(0)), 0, 4};
     SealCanvas canvas;
     for (auto _ : state) {
-        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        const CompositionOutcome outcome = composeNameSeal(canvas, name, stand.home());
         if (outcome.lettering != CompositionOutcome::Lettering::FromShop) {
             state.SkipWithError(outcome.problem.toStdString().c_str());
             return;

@@ -2,6 +2,8 @@
 // adds to the undo history) runs at every release of a pen stroke or line; goal: under 2 ms.
 // The undo history of 100 pen strokes on 520 x 520: its memory (goal: a step well under 1 MB;
 // the counter bytes_per_step) and one undo (goal: under 5 ms).
+// A fill with the fill tool as the editor does it, the one step it adds to the history included
+// (goal: under 2 ms, as the pen commit); the fill alone is in editor_planes_bench.
 #include "support/document_fixture.h"
 #include "editing/pointer_tools.h"
 #include "canvas/seal_layout.h"
@@ -38,6 +40,22 @@ void BM_PenCommit(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PenCommit)->Unit(benchmark::kMillisecond);
+
+// Fills one cell of the busy design's grid and empties it again with the next release (a fill
+// on a stroke takes the stroke away), so every run fills the same region.
+void BM_FillStep(benchmark::State &state)
+{
+    SealDocument doc;
+    busyDesign(doc);
+    PointerTools tools(doc);
+    for (auto _ : state) {
+        doc.setTool(Tool::Fill);
+        tools.press({QPoint(200, 200), Qt::LeftButton});
+        tools.release({QPoint(200, 200), Qt::LeftButton});
+    }
+    state.counters["steps"] = doc.history().steps();
+}
+BENCHMARK(BM_FillStep)->Unit(benchmark::kMillisecond);
 
 // The busy design with 100 pen strokes in its history.
 void drawHundredStrokes(SealDocument &doc)

@@ -29,6 +29,9 @@ namespace koruvan {
 
 namespace {
 
+// The user's home folder, where the session keeps its files.
+QString home() { return platform().homeDirectory(); }
+
 // "15mm", or "角15mm" / "丸15mm" when the change also changes the shape.
 QString sizeInMm(int sizeIndex, bool withShape)
 {
@@ -59,7 +62,7 @@ void AppSession::setRecoveryDelay(int ms) { recoveryTimer_->setInterval(ms); }
 
 void AppSession::writeRecoveryFile()
 {
-    const FileOutcome written = writeRecovery(document_.canvas());
+    const FileOutcome written = writeRecovery(document_.canvas(), home());
     // Said once: the edits go on, and so do the attempts.
     if (!written && !recoveryFailureShown_) {
         recoveryFailureShown_ = true;
@@ -88,7 +91,7 @@ void AppSession::compose(const NameSealInputs &inputs)
     connect(waiting_, &QProgressDialog::canceled, fetch_, &HttpFetch::cancel);
     connect(fetch_, &HttpFetch::finished, this,
             [this, inputs](const FetchResult &fetched) { finishComposition(inputs, fetched); });
-    QFile::remove(letteringPicturePath());
+    QFile::remove(letteringPicturePath(home()));
     fetch_->start(letteringUrl(inputs));
     waiting_->show();
 }
@@ -105,7 +108,7 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
 
     ComposedLettering composed;
     try {
-        composed = fetched.cancelled ? offlineLettering(inputs) : fetchedLettering(inputs, fetched);
+        composed = fetched.cancelled ? offlineLettering(inputs) : fetchedLettering(inputs, fetched, home());
     } catch (const std::exception &error) {
         composed.picture = QImage();
         composed.outcome.lettering = CompositionOutcome::Lettering::None;
@@ -160,7 +163,7 @@ void AppSession::saveDesign()
         keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
         // Kept in its file: nothing to recover until the next edit.
         recoveryTimer_->stop();
-        QFile::remove(recoveryPath());
+        QFile::remove(recoveryPath(home()));
     }
     if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
@@ -172,7 +175,7 @@ bool AppSession::autosaveQuietly() { return keepAutosave(false); }
 
 bool AppSession::keepAutosave(bool showFailure)
 {
-    const FileOutcome saved = writeAutosave(document_.canvas());
+    const FileOutcome saved = writeAutosave(document_.canvas(), home());
     if (!saved) {
         if (showFailure)
             platform().showMessage(saved.message);
@@ -182,15 +185,15 @@ bool AppSession::keepAutosave(bool showFailure)
     }
     // Kept for good: nothing to recover any more.
     recoveryTimer_->stop();
-    QFile::remove(recoveryPath());
-    if (document_.filePath().isEmpty() || document_.filePath() == autosavePath())
-        keptIn(autosavePath());
+    QFile::remove(recoveryPath(home()));
+    if (document_.filePath().isEmpty() || document_.filePath() == autosavePath(home()))
+        keptIn(autosavePath(home()));
     return true;
 }
 
 void AppSession::writeImpression()
 {
-    if (const FileOutcome written = writeImpressionPicture(document_.canvas()); !written.message.isEmpty())
+    if (const FileOutcome written = writeImpressionPicture(document_.canvas(), home()); !written.message.isEmpty())
         platform().showMessage(written.message);
 }
 
@@ -202,6 +205,7 @@ void AppSession::loadFirstDesign()
     // first window appears at once; a failure leaves the frame.
     QStringList messages;
     const StartupLoad load = document_.loadAtStartup(
+        home(),
         [](SealCanvas &canvas) {
             try {
                 composeBuiltInNameSeal(canvas, sampleNameSeal());
@@ -211,15 +215,16 @@ void AppSession::loadFirstDesign()
     for (const QString &message : messages)
         platform().showMessage(message);
     // What was loaded is what the files hold; the sample seal has nothing to lose.
-    keptIn(load == StartupLoad::Restored ? autosavePath() : QString());
-    if (!recoveryIsNewer())
+    keptIn(load == StartupLoad::Restored ? autosavePath(home()) : QString());
+    if (!recoveryIsNewer(home()))
         return;
-    const QString written = QFileInfo(recoveryPath()).lastModified().toString(utf8(app_texts::kRecoveryDateFormat));
+    const QString written =
+        QFileInfo(recoveryPath(home())).lastModified().toString(utf8(app_texts::kRecoveryDateFormat));
     if (!platform().askYesNo(utf8(app_texts::kOfferRecovery).arg(written))) {
-        QFile::remove(recoveryPath());
+        QFile::remove(recoveryPath(home()));
         return;
     }
-    const FileReadResult recovered = document_.replaceDesign(recoveryPath());
+    const FileReadResult recovered = document_.replaceDesign(recoveryPath(home()));
     if (!recovered.message.isEmpty())
         platform().showMessage(recovered.message);
 }
@@ -244,7 +249,7 @@ void AppSession::order()
     OrderOutcome written;
     {
         const BusyPointer busy;
-        written = writeOrderPage(document_.canvas());
+        written = writeOrderPage(document_.canvas(), home());
     }
     if (!written) {
         platform().showMessage(written.message);

@@ -84,7 +84,6 @@ void AppWindows::wire()
 
     QObject::connect(Form4.get(), &TForm4::compositionRequested, session,
                      [this, session](const NameSealInputs &inputs) {
-                         Form1->showCompositionInputs(inputs);
                          Form1->show();
                          session->compose(inputs);
                      });

@@ -3,7 +3,6 @@
 #include "canvas/canvas_texts.h"
 #include "canvas/design_file_check.h"
 #include "canvas/file_safety.h"
-#include "platform/platform.h"
 #include "canvas/seal_sizes.h"
 #include "canvas/utf8.h"
 
@@ -45,7 +44,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
         painter.drawImage(QRect(0, 0, picture.width(), picture.height()), picture);
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::WholeDesign, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::WholeDesign, display);
     return {true, faceStyleOf(canvas), QString()};
 }
 
@@ -132,16 +131,16 @@ FileOutcome writeImageFile(const QImage &image, const QString &path, const char 
     return writeFileAtomically(path, bytes);
 }
 
-QString autosavePath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kAutosaveName); }
-QString recoveryPath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kRecoveryName); }
-QString impressionPath() { return platform().homeDirectory() + QLatin1String(canvas_texts::kImpressionName); }
+QString autosavePath(const QString &home) { return home + QLatin1String(canvas_texts::kAutosaveName); }
+QString recoveryPath(const QString &home) { return home + QLatin1String(canvas_texts::kRecoveryName); }
+QString impressionPath(const QString &home) { return home + QLatin1String(canvas_texts::kImpressionName); }
 
-StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault, FileReadResult *result,
-                        QStringList *messages)
+StartupLoad startupLoad(SealCanvas &canvas, const QString &home, const std::function<void()> &composeDefault,
+                        FileReadResult *result, QStringList *messages)
 {
     QStringList ignored;
     QStringList &say = messages ? *messages : ignored;
-    const QString path = autosavePath();
+    const QString path = autosavePath(home);
     if (!QFileInfo::exists(path)) {
         composeDefault();
         return StartupLoad::Composed;
@@ -153,9 +152,9 @@ StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &compose
     }
     if (file.picture.isNull()) {
         // Keep the unreadable file for recovery; the next autosave would overwrite it.
-        QString aside = platform().homeDirectory() + QLatin1String(canvas_texts::kUnreadableAutosaveName);
+        QString aside = home + QLatin1String(canvas_texts::kUnreadableAutosaveName);
         for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = platform().homeDirectory() + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
+            aside = home + QStringLiteral("koruvan-unreadable-%1.png").arg(n);
         QFile::rename(path, aside);
         say << utf8(canvas_texts::kAutosaveUnreadable).arg(path, aside) + QLatin1Char('\n') + file.failure;
         // Then as a first start: a featureless canvas would only lead to an empty NC program.
@@ -185,7 +184,7 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, Selection
                 result = readDesignPicture(canvas, file.picture, display);
         }
     }
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::Keep);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
     return result;
 }
 
@@ -203,21 +202,27 @@ FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");
 }
 
-FileOutcome writeAutosave(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, autosavePath(), "PNG"); }
-
-FileOutcome writeRecovery(const SealCanvas &canvas) { return writeImageFile(canvas.BMP1, recoveryPath(), "PNG"); }
-
-bool recoveryIsNewer()
+FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home)
 {
-    const QFileInfo recovery(recoveryPath()), autosave(autosavePath());
+    return writeImageFile(canvas.BMP1, autosavePath(home), "PNG");
+}
+
+FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home)
+{
+    return writeImageFile(canvas.BMP1, recoveryPath(home), "PNG");
+}
+
+bool recoveryIsNewer(const QString &home)
+{
+    const QFileInfo recovery(recoveryPath(home)), autosave(autosavePath(home));
     if (!recovery.exists())
         return false;
     return !autosave.exists() || recovery.lastModified() > autosave.lastModified();
 }
 
-FileOutcome writeImpressionPicture(const SealCanvas &canvas)
+FileOutcome writeImpressionPicture(const SealCanvas &canvas, const QString &home)
 {
-    const QString path = impressionPath();
+    const QString path = impressionPath(home);
     FileOutcome written = writeImageFile(canvas.BMP5, path, "PNG");
     if (written)
         written.message = path + utf8(canvas_texts::kSavedAs);

@@ -55,18 +55,20 @@ DesignPicture readDesignFile(const QString &path);
 // Encodes the image (format "PNG" or "BMP") and writes it with writeFileAtomically.
 FileOutcome writeImageFile(const QImage &image, const QString &path, const char *format);
 
-QString autosavePath();
+// The files kept in the user's home folder; `home` is that folder with a trailing separator,
+// given by the caller (the windows and the command line ask the platform for it).
+QString autosavePath(const QString &home);
 // The design as it stood a few seconds after the last edit, kept in case the program ends
 // without writing the autosave.
-QString recoveryPath();
-QString impressionPath();
+QString recoveryPath(const QString &home);
+QString impressionPath(const QString &home);
 
 enum class StartupLoad { Restored, Foreign, Unreadable, Composed };
 
 // Start-up load: the autosave if there is one, otherwise composeDefault() builds a design.
 // An autosave that cannot be decoded is moved aside and the design composed as at a first
 // start. What the user should be told goes to messages.
-StartupLoad startupLoad(SealCanvas &canvas, const std::function<void()> &composeDefault,
+StartupLoad startupLoad(SealCanvas &canvas, const QString &home, const std::function<void()> &composeDefault,
                         FileReadResult *result = nullptr, QStringList *messages = nullptr);
 
 // The open and save dialogs' filter: "デザイン (*.png *.bmp)".
@@ -81,12 +83,12 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path,
 // BMP are written.
 FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
 
-FileOutcome writeAutosave(const SealCanvas &canvas);
-FileOutcome writeRecovery(const SealCanvas &canvas);
+FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home);
+FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home);
 // True when a recovery file is there and newer than the autosave (or there is no autosave).
-bool recoveryIsNewer();
+bool recoveryIsNewer(const QString &home);
 
-// Writes the preview bitmap to "koruvan-out.png"; the message says where.
-FileOutcome writeImpressionPicture(const SealCanvas &canvas);
+// Writes the preview bitmap to "koruvan-out.png" in the home folder; the message says where.
+FileOutcome writeImpressionPicture(const SealCanvas &canvas, const QString &home);
 
 } // namespace koruvan

@@ -22,7 +22,7 @@ void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay displa
     layOutSeal(canvas, sizeIndex);
     canvas.BMP1CLEAR();
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
 }
 
 void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, SelectionDisplay display)
@@ -41,7 +41,6 @@ void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex, Se
         canvas.MARUWAKU(size.mm, size.mm, kFrameMm);
     canvas.IMGTOARY(canvas.BMP1, kThreshold);
     canvas.ARYTOIMG(canvas.BMP1, display);
-    canvas.snapshotNewDesign();
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.BMP3CLEAR();
 }

@@ -17,7 +17,7 @@ void layOutSeal(SealCanvas &canvas, int sizeIndex);
 void composeEmptySeal(SealCanvas &canvas, int sizeIndex, SelectionDisplay display = SelectionDisplay::None);
 
 // Draws a lettering picture (already checked) as the new design of the size: canvas cleared to
-// black, picture one to one, frame, planes, snapshots.
+// black, picture one to one, frame, planes.
 void placeLettering(SealCanvas &canvas, const QImage &picture, int sizeIndex,
                     SelectionDisplay display = SelectionDisplay::None);
 

@@ -20,8 +20,6 @@ SealCanvas::SealCanvas()
 {
     BMP1 = makeCanvasImage(250, 250);
     BMP3 = makeCanvasImage(250, 250);
-    BMP1BAK = makeCanvasImage(250, 250);
-    BMP1PREBAK = makeCanvasImage(250, 250);
     BMP5 = makeCanvasImage(250, 250);
 }
 
@@ -58,8 +56,8 @@ void SealCanvas::ARYTOIMG(QImage &target, SelectionDisplay display) const
         const int red = frame ? 240 : 3;
         colours[i] = (display == SelectionDisplay::Outlining && mask) ? qRgb(119, 119, 119) : qRgb(red, green, blue);
     }
-    // Paint over the target's own pixels unless another image shares them (a snapshot copied
-    // from it) or they do not fit.
+    // Paint over the target's own pixels unless another image shares them (a copy taken from
+    // it) or they do not fit.
     if (target.size() != QSize(w, h) || target.format() != QImage::Format_RGB32 || !target.isDetached())
         target = QImage(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
@@ -153,35 +151,13 @@ void SealCanvas::resizeCanvas(int side)
         BMP1 = makeCanvasImage(side, side);
 }
 
-void SealCanvas::snapshotAfterEdit()
-{
-    BMP1BAK = BMP1PREBAK;
-    BMP1PREBAK = BMP1.copy();
-}
-
-void SealCanvas::snapshotNewDesign()
-{
-    BMP1BAK = BMP1.copy();
-    BMP1PREBAK = BMP1.copy();
-}
-
-void SealCanvas::undo(SelectionDisplay display)
-{
-    BMP1 = BMP1BAK.copy();
-    rereadRenderSnapshot(ReadBack::Strokes, display, Snapshots::Keep);
-}
-
-void SealCanvas::rereadRenderSnapshot(ReadBack readBack, SelectionDisplay display, Snapshots snapshots)
+void SealCanvas::rereadAndRender(ReadBack readBack, SelectionDisplay display)
 {
     if (readBack == ReadBack::Strokes)
         IMGTOARY(BMP1);
     else if (readBack == ReadBack::WholeDesign)
         IMGTOARY3(BMP1);
     ARYTOIMG(BMP1, display);
-    if (snapshots == Snapshots::AfterEdit)
-        snapshotAfterEdit();
-    else if (snapshots == Snapshots::NewDesign)
-        snapshotNewDesign();
 }
 
 bool SealCanvas::hasStrokes() const

@@ -1,6 +1,6 @@
 #pragma once
 // The design being edited: six boolean seal planes and a region label grid of 601 x 601
-// cells indexed [X][Y], the five bitmaps that accompany them, and the conversions between
+// cells indexed [X][Y], the three bitmaps that accompany them, and the conversions between
 // planes and the colour-coded canvas bitmap.
 //
 // Canvas colour code (8-bit channels; a channel is "set" when value * 257 > 32768):
@@ -100,21 +100,15 @@ public:
     void BMP1CLEAR();
     void BMP3CLEAR();
 
-    // Gives the canvas bitmap a new size (contents undefined until redrawn); the scratch,
-    // snapshot and preview bitmaps follow where the program resizes them.
+    // Gives the canvas bitmap a new size (contents undefined until redrawn); the scratch and
+    // preview bitmaps follow where the program resizes them.
     void resizeCanvas(int side);
 
-    // Undo protocol: one level.
-    void snapshotAfterEdit();            // undo := last edit; last edit := canvas
-    void snapshotNewDesign();            // both snapshots := canvas
-    void undo(SelectionDisplay display); // strokes from the undo snapshot, re-rendered
-
     // The sequence every change of the design ends with: re-read the planes from the canvas
-    // bitmap (the strokes only, or stroke, frame and face), re-render the canvas bitmap from
-    // the planes, then take the snapshots.
+    // bitmap (the strokes only, or stroke, frame and face), then re-render the canvas bitmap
+    // from the planes.
     enum class ReadBack { Nothing, Strokes, WholeDesign };
-    enum class Snapshots { Keep, AfterEdit, NewDesign };
-    void rereadRenderSnapshot(ReadBack readBack, SelectionDisplay display, Snapshots snapshots);
+    void rereadAndRender(ReadBack readBack, SelectionDisplay display);
 
     // Seal faces and frames.
     void KAKUWAKU(double SIZE1, double SIZE2, double WAKUATU);
@@ -127,11 +121,9 @@ public:
     SealPlanes planes;
     int sizeIndex = 0; // item of the size list (the editor's ComboBox2)
 
-    QImage BMP1;       // canvas bitmap
-    QImage BMP3;       // scratch bitmap
-    QImage BMP1BAK;    // undo snapshot
-    QImage BMP1PREBAK; // last-edit snapshot
-    QImage BMP5;       // preview bitmap
+    QImage BMP1; // canvas bitmap
+    QImage BMP3; // scratch bitmap
+    QImage BMP5; // preview bitmap
 };
 
 QImage makeCanvasImage(int width, int height); // opaque RGB32, black

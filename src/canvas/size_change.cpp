@@ -72,7 +72,7 @@ QString changeSealSize(SealCanvas &canvas, int sizeIndex, SelectionDisplay displ
     if (unframed)
         removeFrame(canvas);
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-    canvas.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display, SealCanvas::Snapshots::NewDesign);
+    canvas.rereadAndRender(SealCanvas::ReadBack::Strokes, display);
     return report;
 }
 

@@ -10,7 +10,7 @@ namespace koruvan {
 
 // Size change to a size list item. When the canvas side changes, the
 // picture inside the old 30-pixel border is rescaled into the new one; in every case face and
-// frame of the new size are laid out, the strokes re-read and both undo snapshots taken. An
+// frame of the new size are laid out and the strokes re-read. An
 // unframed seal stays unframed: its new frame is removed again, as the white/red switch does.
 // Returns the report of a changed canvas side in pixels ("画像サイズを250から280に変更しました。"),
 // empty when the side stayed; the caller shows it.
@@ -27,7 +27,7 @@ FaceStyle faceStyleOf(const SealCanvas &canvas);
 
 // White/red switch: removes the frame; a seal that was framed (as its planes show) stays
 // unframed, an unframed one gets the frame of the current size laid out again. Returns the
-// new style. Strokes and undo snapshots are not touched.
+// new style. Strokes are not touched.
 FaceStyle switchWhiteRed(SealCanvas &canvas, SelectionDisplay display = SelectionDisplay::None);
 
 } // namespace koruvan

@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 
 #include "nc/carve_preview.h"
 #include "canvas/design_files.h"
@@ -10,67 +11,46 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 namespace koruvan::cli {
 
 namespace {
 
-void usage()
-{
-    std::fputs("usage: koruvan-cli carve DESIGN --program P.nc --bit flat:D | v:ANGLE:TIP [options] [-o OUT.png]\n"
-               "Simulates what the program cuts with the bit, against the design it was made from, and\n"
-               "prints the share of the raised face the bit takes, the share of the area to carve left\n"
-               "standing and the machine time. -o writes the picture: raised face white, carved grey,\n"
-               "face taken red, area left blue.\n"
-               "The program's mapping, as given to nc:\n"
-               "  --diameter TEXT  seal diameter in mm (default: the design's own size)\n"
-               "  --angle TEXT     engraving angle in degrees (0)\n"
-               "  --flip           left-right flip\n",
-               stderr);
-}
+const CommandHelp kHelp{"carve", "DESIGN --program P.nc --bit flat:D|v:ANGLE:TIP [options] [-o OUT.png]",
+                        "Simulates what the program cuts with the bit, against the design it was made from, and\n"
+                        "prints the share of the raised face the bit takes, the share of the area to carve left\n"
+                        "standing and the machine time.\n",
+                        "The program's mapping (--diameter, --angle, --flip) is given as it was to nc.\n"};
 
 } // namespace
 
 int runCarve(const QStringList &args)
 {
-    QString design, programPath, output, bitText;
-    QString diameterText, angleText = QStringLiteral("0");
-    bool flip = false, bitGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--program") || arg == QLatin1String("--bit") || arg == QLatin1String("-o") ||
-            arg == QLatin1String("--diameter") || arg == QLatin1String("--angle")) {
-            if (i + 1 >= args.size()) {
-                complain(QStringLiteral("carve: %1 needs a value").arg(arg));
-                return 2;
-            }
-            const QString value = args[++i];
-            if (arg == QLatin1String("--program"))
-                programPath = value;
-            else if (arg == QLatin1String("--bit"))
-                bitText = value, bitGiven = true;
-            else if (arg == QLatin1String("-o"))
-                output = value;
-            else if (arg == QLatin1String("--diameter"))
-                diameterText = value;
-            else
-                angleText = value;
-        } else if (arg == QLatin1String("--flip")) {
-            flip = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            usage();
-            return 0;
-        } else if (arg.startsWith(QLatin1Char('-')) || !design.isEmpty()) {
-            usage();
-            return 2;
-        } else {
-            design = arg;
-        }
-    }
-    if (design.isEmpty() || programPath.isEmpty() || !bitGiven) {
-        usage();
+    CommandLine commandLine(kHelp, {
+                                       {"--program", "P.nc", "the NC program to simulate"},
+                                       {"--bit", "flat:D|v:ANGLE:TIP",
+                                        "the bit: a flat end mill of diameter D mm, or a V bit of\n"
+                                        "an included angle and a tip width (mm)"},
+                                       {"-o", "OUT.png",
+                                        "write the picture: raised face white, carved grey, face\n"
+                                        "taken red, area left blue"},
+                                       {"--diameter", "TEXT", "seal diameter in mm (default: the design's own size)"},
+                                       {"--angle", "TEXT", "engraving angle in degrees (0)"},
+                                       {"--flip", nullptr, "left-right flip"},
+                                   });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto designs = commandLine.positionals(1, 1, "DESIGN");
+    const auto programPath = designs ? commandLine.required("program") : std::nullopt;
+    if (!programPath)
         return 2;
-    }
+    if (!commandLine.isSet("bit"))
+        return commandLine.refuse(QStringLiteral("missing --bit flat:D|v:ANGLE:TIP"));
+    const QString design = designs->first(), output = commandLine.value("o"), bitText = commandLine.value("bit");
+    const QString diameterText = commandLine.value("diameter");
+    const QString angleText = commandLine.optionalValue("angle").value_or(QStringLiteral("0"));
+    const bool flip = commandLine.isSet("flip");
     const BitReading reading = readCarvingBit(bitText);
     if (!reading.bit || !reading.bit->known()) {
         complain(QStringLiteral("carve: --bit: %1")
@@ -96,9 +76,9 @@ int runCarve(const QStringList &args)
     if (!canvas->WAKU_HANBETSU())
         *diameter = formatReal(unframedDiameter(*diameter, canvas->height())).toDouble();
 
-    QFile file(programPath);
+    QFile file(*programPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        complain(QStringLiteral("carve: cannot read %1: %2").arg(programPath, file.errorString()));
+        complain(QStringLiteral("carve: cannot read %1: %2").arg(*programPath, file.errorString()));
         return 2;
     }
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));

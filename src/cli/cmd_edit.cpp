@@ -1,43 +1,36 @@
 #include "cli/cli_commands.h"
 #include "platform/platform.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 
 #include "canvas/canvas_texts.h"
 #include "canvas/design_files.h"
 #include "editing/edit_operations.h"
 
-#include <cstdio>
+#include <limits>
 
 namespace koruvan::cli {
 
 int runEdit(const QStringList &args)
 {
-    QString design, out;
-    QStringList operations;
-    bool usageError = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
-            out = args.at(++i);
-        else if (design.isEmpty() && !arg.startsWith(QLatin1Char('-')))
-            design = arg;
-        else if (!design.isEmpty())
-            operations << arg;
-        else
-            usageError = true;
-    }
-    if (usageError || design.isEmpty() || out.isEmpty()) {
-        std::fputs("usage: koruvan-cli edit DESIGN -o OUT.png [OP]...\n"
-                   "Applies each OP (one argument, numbers in canvas pixels) as the editor does\n"
-                   "for that user action, then writes the canvas as PNG. OPs:\n",
-                   stderr);
-        std::fputs(EditOperations::summary(), stderr);
+    const QByteArray operationList = QByteArray("OPs:\n") + EditOperations::summary();
+    CommandLine commandLine({"edit", "DESIGN -o OUT.png [OP]...",
+                             "Applies each OP (one argument, numbers in canvas pixels) as the editor does\n"
+                             "for that user action, then writes the canvas as PNG.\n",
+                             operationList.constData()},
+                            {{"-o", "OUT.png", "the design file to write"}});
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto positionals = commandLine.positionals(1, std::numeric_limits<qsizetype>::max(), "DESIGN");
+    const auto out = positionals ? commandLine.required("o") : std::nullopt;
+    if (!out)
         return 2;
-    }
+    const QString design = positionals->first();
+    const QStringList operations = positionals->mid(1);
     auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
-    // Opened as "ファイルを開く" does: snapshots taken, scroll tool, no selection.
+    // Opened as "ファイルを開く" does: the history starts with it, scroll tool, no selection.
     SealDocument document;
     document.replaceDesign(std::move(*canvas));
     document.setTool(Tool::Scroll);
@@ -51,7 +44,7 @@ int runEdit(const QStringList &args)
             return 2;
         }
     }
-    if (const FileOutcome written = writeImageFile(document.canvas().BMP1, out, "PNG"); !written) {
+    if (const FileOutcome written = writeImageFile(document.canvas().BMP1, *out, "PNG"); !written) {
         complain(written.message);
         return 1;
     }

@@ -1,7 +1,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
-
-#include <cstdio>
+#include "cli/command_line.h"
 
 namespace koruvan::cli {
 
@@ -18,11 +17,16 @@ long countCells(const SealPlane &plane, int width, int height)
 
 int runInfo(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(QLatin1Char('-'))) {
-        std::fputs("usage: koruvan-cli info DESIGN\n", stderr);
+    CommandLine commandLine({"info", "DESIGN",
+                             "Prints the size, the size-list index, the shape, the frame and the counts of\n"
+                             "the strokes, the frame and the face of a design.\n"},
+                            {});
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto designs = commandLine.positionals(1, 1, "DESIGN");
+    if (!designs)
         return 2;
-    }
-    const auto canvas = loadDesign(args.first());
+    const auto canvas = loadDesign(designs->first());
     if (!canvas)
         return 2;
     const int w = canvas->width(), h = canvas->height();

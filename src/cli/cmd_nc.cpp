@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 
 #include "nc/nc_program.h"
 #include "canvas/numbers.h"
@@ -7,40 +8,17 @@
 #include "nc/toolpath_summary.h"
 
 #include <cstdio>
-#include <map>
+#include <utility>
 
 namespace koruvan::cli {
 
 namespace {
 
-void usage()
-{
-    std::fputs("usage: koruvan-cli nc DESIGN [options] [-o FILE]\n"
-               "Writes the NC program (\"tyokokudata.nc\") of a design, to stdout without -o.\n"
-               "Each value is taken as the text the panel's box would hold:\n"
-               "  --diameter TEXT       seal diameter in mm (default: the design's own size)\n"
-               "  --outline-depth TEXT  outline carving depth (0.25)\n"
-               "  --main-depth TEXT     main carving depth (0.65)\n"
-               "  --outline-feed TEXT   outline carving feed (150)\n"
-               "  --main-feed TEXT      main carving feed (250)\n"
-               "  --return-feed TEXT    head and return feed (400)\n"
-               "  --spindle TEXT        spindle speed (850)\n"
-               "  --angle TEXT          engraving angle in degrees (0)\n"
-               "  --back-and-forth      cut every trace again backwards\n"
-               "  --flip                left-right flip\n"
-               "  --bit flat:D | v:ANGLE:TIP\n"
-               "                        the bit: a flat end mill of diameter D mm, or a V bit of an\n"
-               "                        included angle and a tip width (mm); the passes then keep the\n"
-               "                        bit off the raised face and say on stderr what it cannot reach\n"
-               "  --pass-depth TEXT     deepest cut in one pass, mm (with --bit)\n"
-               "  --summary             print a toolpath summary on stderr\n"
-               "The summary's time follows the machine's motion settings (GRBL's defaults unless\n"
-               "given; a list X,Y,Z or one value for all axes):\n"
-               "  --junction-deviation MM   $11 (0.010)\n"
-               "  --max-rate MM_PER_MIN     $110-$112 (500)\n"
-               "  --acceleration MM_PER_S2  $120-$122 (10)\n",
-               stderr);
-}
+const CommandHelp kHelp{"nc", "DESIGN [options] [-o FILE]",
+                        "Writes the NC program (\"tyokokudata.nc\") of a design, to stdout without -o.\n"
+                        "Each value is taken as the text the panel's box would hold.\n",
+                        "The summary's time follows the machine's motion settings (GRBL's defaults unless\n"
+                        "given; a list X,Y,Z or one value for all axes).\n"};
 
 // The option that sets a value, for messages about it.
 QString optionName(EngravingValue value)
@@ -89,71 +67,67 @@ bool applyAxisValues(MotionSettings &settings, int first, const QString &text)
 
 int runNc(const QStringList &args)
 {
-    EngravingTexts texts;
-    std::optional<QString> diameter, bit, passDepth;
-    QString design, output;
-    bool summary = false;
-    MotionSettings motion;
-
-    const std::map<QString, std::optional<QString> *> valueOptions = {
-        {"--outline-depth", &texts.outlineDepth},
-        {"--main-depth", &texts.mainDepth},
-        {"--outline-feed", &texts.outlineFeed},
-        {"--main-feed", &texts.mainFeed},
-        {"--return-feed", &texts.returnFeed},
-        {"--spindle", &texts.spindle},
-        {"--angle", &texts.angle},
-        {"--diameter", &diameter},
-        {"--bit", &bit},
-        {"--pass-depth", &passDepth},
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const auto option = valueOptions.find(arg);
-        if (option != valueOptions.end() || arg == QLatin1String("-o")) {
-            if (i + 1 >= args.size()) {
-                complain(QStringLiteral("nc: %1 needs a value").arg(arg));
-                return 2;
-            }
-            const QString value = args[++i];
-            if (option != valueOptions.end())
-                *option->second = value;
-            else
-                output = value;
-        } else if (arg == QLatin1String("--junction-deviation") || arg == QLatin1String("--max-rate") ||
-                   arg == QLatin1String("--acceleration")) {
-            if (i + 1 >= args.size()) {
-                complain(QStringLiteral("nc: %1 needs a value").arg(arg));
-                return 2;
-            }
-            const QString value = args[++i];
-            const auto number = parseReal(value);
-            const bool ok = arg == QLatin1String("--junction-deviation") ? number && motion.apply(11, *number)
-                            : arg == QLatin1String("--max-rate")         ? applyAxisValues(motion, 110, value)
-                                                                         : applyAxisValues(motion, 120, value);
-            if (!ok) {
-                complain(QStringLiteral("nc: %1: \"%2\" is not a usable value").arg(arg, value));
-                return 2;
-            }
-        } else if (arg == QLatin1String("--back-and-forth")) {
-            texts.backAndForth = true;
-        } else if (arg == QLatin1String("--flip")) {
-            texts.flip = true;
-        } else if (arg == QLatin1String("--summary")) {
-            summary = true;
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            usage();
-            return 0;
-        } else if (arg.startsWith(QLatin1Char('-')) || !design.isEmpty()) {
-            usage();
-            return 2;
-        } else {
-            design = arg;
-        }
-    }
-    if (design.isEmpty()) {
-        usage();
+    CommandLine commandLine(kHelp, {
+                                       {"-o", "FILE", "write the program to FILE (default: stdout)"},
+                                       {"--diameter", "TEXT", "seal diameter in mm (default: the design's own size)"},
+                                       {"--outline-depth", "TEXT", "outline carving depth (0.25)"},
+                                       {"--main-depth", "TEXT", "main carving depth (0.65)"},
+                                       {"--outline-feed", "TEXT", "outline carving feed (150)"},
+                                       {"--main-feed", "TEXT", "main carving feed (250)"},
+                                       {"--return-feed", "TEXT", "head and return feed (400)"},
+                                       {"--spindle", "TEXT", "spindle speed (850)"},
+                                       {"--angle", "TEXT", "engraving angle in degrees (0)"},
+                                       {"--back-and-forth", nullptr, "cut every trace again backwards"},
+                                       {"--flip", nullptr, "left-right flip"},
+                                       {"--bit", "flat:D|v:ANGLE:TIP",
+                                        "the bit: a flat end mill of diameter D mm, or a V bit of an\n"
+                                        "included angle and a tip width (mm); the passes then keep the\n"
+                                        "bit off the raised face and say on stderr what it cannot reach"},
+                                       {"--pass-depth", "TEXT", "deepest cut in one pass, mm (with --bit)"},
+                                       {"--summary", nullptr, "print a toolpath summary on stderr"},
+                                       {"--junction-deviation", "MM", "$11 for the summary's time (0.010)"},
+                                       {"--max-rate", "MM_PER_MIN", "$110-$112 for the summary's time (500)"},
+                                       {"--acceleration", "MM_PER_S2", "$120-$122 for the summary's time (10)"},
+                                   });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto positionals = commandLine.positionals(1, 1, "DESIGN");
+    if (!positionals)
         return 2;
+    const QString design = positionals->first();
+    const QString output = commandLine.value("o");
+    const bool summary = commandLine.isSet("summary");
+
+    EngravingTexts texts;
+    const std::pair<const char *, std::optional<QString> *> boxes[] = {
+        {"outline-depth", &texts.outlineDepth},
+        {"main-depth", &texts.mainDepth},
+        {"outline-feed", &texts.outlineFeed},
+        {"main-feed", &texts.mainFeed},
+        {"return-feed", &texts.returnFeed},
+        {"spindle", &texts.spindle},
+        {"angle", &texts.angle},
+    };
+    for (const auto &[name, text] : boxes) {
+        if (const auto given = commandLine.optionalValue(name))
+            *text = given;
+    }
+    texts.backAndForth = commandLine.isSet("back-and-forth");
+    texts.flip = commandLine.isSet("flip");
+    const std::optional<QString> diameter = commandLine.optionalValue("diameter"),
+                                 bit = commandLine.optionalValue("bit"),
+                                 passDepth = commandLine.optionalValue("pass-depth");
+
+    MotionSettings motion;
+    if (const auto value = commandLine.optionalValue("junction-deviation")) {
+        const auto number = parseReal(*value);
+        if (!number || !motion.apply(11, *number))
+            return commandLine.refuse(QStringLiteral("--junction-deviation: \"%1\" is not a usable value").arg(*value));
+    }
+    for (const auto &[name, first] : {std::pair{"max-rate", 110}, std::pair{"acceleration", 120}}) {
+        if (const auto value = commandLine.optionalValue(name); value && !applyAxisValues(motion, first, *value))
+            return commandLine.refuse(
+                QStringLiteral("--%1: \"%2\" is not a usable value").arg(QLatin1String(name), *value));
     }
 
     const auto canvas = loadDesign(design);

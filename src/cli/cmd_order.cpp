@@ -2,6 +2,7 @@
 // picture import as the windows make them.
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 #include "canvas/file_safety.h"
 
 #include "shop/order_page.h"
@@ -24,13 +25,17 @@ namespace {
 // The picture area of the import window as it opens.
 constexpr QSize kImportView(574, 381);
 
-int usage(const char *text, const QString &reason = QString())
+// --shop HOST, for the commands that reach the shop; false after the refusal.
+bool useShopOption(const CommandLine &commandLine)
 {
-    if (!reason.isEmpty())
-        complain(reason);
-    std::fputs(text, stderr);
-    return 2;
+    const auto host = commandLine.optionalValue("shop");
+    if (!host || setShopHostOverride(*host))
+        return true;
+    commandLine.refuse(QStringLiteral("--shop: not a host name with an optional port: %1").arg(*host));
+    return false;
 }
+
+constexpr OptionSpec kShopOption{"--shop", "HOST", "the shop's host, e.g. 127.0.0.1:8640"};
 
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {
@@ -51,31 +56,26 @@ int sizeIndexOf(const QString &text)
 
 } // namespace
 
-int runOrder(const QStringList &arguments)
+int runOrder(const QStringList &args)
 {
-    constexpr char kUsage[] = "usage: koruvan-cli order DESIGN [--shop HOST] [--size S] -o PAGE.html\n"
-                              "Writes the order page of a design as the order button does, with the\n"
-                              "material choice fetched from the shop for the design's size. A design of\n"
-                              "a size the shop sells no blank of is refused unless --size names the\n"
-                              "blank (10.5 12 ... 角12 ...); the design is then laid out at that size.\n";
     useConsolePlatform();
-    QStringList args = arguments;
-    QString error;
-    if (!takeShopHostOption(args, &error))
-        return usage(kUsage, error);
-    QString design, out, blank;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("-o") && i + 1 < args.size() && out.isEmpty())
-            out = args[++i];
-        else if (args[i] == QLatin1String("--size") && i + 1 < args.size() && blank.isEmpty())
-            blank = args[++i];
-        else if (!args[i].startsWith(QLatin1Char('-')) && design.isEmpty())
-            design = args[i];
-        else
-            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(args[i]));
-    }
-    if (design.isEmpty() || out.isEmpty())
-        return usage(kUsage);
+    CommandLine commandLine({"order", "DESIGN [--shop HOST] [--size S] -o PAGE.html",
+                             "Writes the order page of a design as the order button does, with the\n"
+                             "material choice fetched from the shop for the design's size. A design of\n"
+                             "a size the shop sells no blank of is refused unless --size names the\n"
+                             "blank; the design is then laid out at that size.\n"},
+                            {
+                                kShopOption,
+                                {"--size", "S", "the blank to order (10.5 12 ... 角12 ...), one the shop sells"},
+                                {"-o", "PAGE.html", "the order page to write"},
+                            });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto designs = commandLine.positionals(1, 1, "DESIGN");
+    const auto out = designs ? commandLine.required("o") : std::nullopt;
+    if (!out || !useShopOption(commandLine))
+        return 2;
+    const QString design = designs->first(), blank = commandLine.value("size");
     auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
@@ -84,7 +84,8 @@ int runOrder(const QStringList &arguments)
     if (!blank.isEmpty()) {
         const int index = sizeIndexOf(blank);
         if (index < 0 || !size.sold.contains(sizeLabel(index)))
-            return usage(kUsage, QStringLiteral("no blank of size \"%1\" is sold; the shop sells %2").arg(blank, sold));
+            return commandLine.refuse(
+                QStringLiteral("--size: no blank of size \"%1\" is sold; the shop sells %2").arg(blank, sold));
         if (index != size.design)
             changeSealSize(*canvas, index);
     } else if (!size.isSold()) {
@@ -103,29 +104,28 @@ int runOrder(const QStringList &arguments)
                      .arg(build.fetchError));
         return 1;
     }
-    return writeOutput(out, build.page) ? 0 : 1;
+    return writeOutput(*out, build.page) ? 0 : 1;
 }
 
-int runMaterials(const QStringList &arguments)
+int runMaterials(const QStringList &args)
 {
-    constexpr char kUsage[] = "usage: koruvan-cli materials [--shop HOST] [--fetch | --offline]\n"
-                              "Lists the seal material entries (label, TAB, material code, TAB, size\n"
-                              "code): the built-in ones, and with --fetch those of the shop's price list\n"
-                              "(exit 1 when it cannot be fetched); --offline: the built-in ones only.\n";
     useConsolePlatform();
-    QStringList args = arguments;
-    QString error;
-    if (!takeShopHostOption(args, &error))
-        return usage(kUsage, error);
-    bool fetch = false, offline = false;
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--fetch") && !offline)
-            fetch = true;
-        else if (arg == QLatin1String("--offline") && !fetch)
-            offline = true;
-        else
-            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(arg));
-    }
+    CommandLine commandLine({"materials", "[--shop HOST] [--fetch | --offline]",
+                             "Lists the seal material entries (label, TAB, material code, TAB, size\n"
+                             "code): the built-in ones, and with --fetch those of the shop's price list\n"
+                             "(exit 1 when it cannot be fetched).\n"},
+                            {
+                                kShopOption,
+                                {"--fetch", nullptr, "add the entries of the shop's price list"},
+                                {"--offline", nullptr, "the built-in entries only (the default)"},
+                            });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    if (!commandLine.positionals(0, 0, "") || !useShopOption(commandLine))
+        return 2;
+    const bool fetch = commandLine.isSet("fetch");
+    if (fetch && commandLine.isSet("offline"))
+        return commandLine.refuse(QStringLiteral("--fetch and --offline exclude each other"));
     std::vector<MaterialEntry> entries = builtInMaterials();
     if (fetch) {
         PriceListFetch fetched = fetchShopPriceList();
@@ -154,37 +154,35 @@ int runMaterials(const QStringList &arguments)
 int runImport(const QStringList &args)
 {
     useConsolePlatform();
-    constexpr char kUsage[] =
-        "usage: koruvan-cli import PICTURE --size S [--threshold N] -o OUT.png\n"
-        "Imports a picture (PNG, BMP, JPEG, GIF, ...) as the import window does with its first view\n"
-        "(fit, \"範囲確定\", threshold N from 0 to 65535, default 33000) into a seal\n"
-        "design of size S with its face and frame.\n"
-        "  S: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12 角13.5 角15 角18 角21 角24\n";
-    QString picturePath, out, size;
+    CommandLine commandLine({"import", "PICTURE --size S [--threshold N] -o OUT.png",
+                             "Imports a picture (PNG, BMP, JPEG, GIF, ...) as the import window does with its\n"
+                             "first view (fit, \"範囲確定\", the threshold) into a seal design of size S with\n"
+                             "its face and frame.\n"},
+                            {
+                                {"--size", "S",
+                                 "the seal size: 10 10.5 12 13.5 15 16.5 18 角9 角10.5 角12\n"
+                                 "角13.5 角15 角18 角21 角24"},
+                                {"--threshold", "N", "the threshold, 0 to 65535 (33000)"},
+                                {"-o", "OUT.png", "the design file to write"},
+                            });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto pictures = commandLine.positionals(1, 1, "PICTURE");
+    const auto size = pictures ? commandLine.required("size") : std::nullopt;
+    const auto out = size ? commandLine.required("o") : std::nullopt;
+    if (!out)
+        return 2;
     int threshold = kStartThreshold;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("-o") && hasValue && out.isEmpty()) {
-            out = args[++i];
-        } else if (arg == QLatin1String("--size") && hasValue && size.isEmpty()) {
-            size = args[++i];
-        } else if (arg == QLatin1String("--threshold") && hasValue) {
-            bool number = false;
-            threshold = args[++i].toInt(&number);
-            if (!number || threshold < 0 || threshold > 65535)
-                return usage(kUsage, QStringLiteral("threshold \"%1\" is not a number from 0 to 65535").arg(args[i]));
-        } else if (!arg.startsWith(QLatin1Char('-')) && picturePath.isEmpty()) {
-            picturePath = arg;
-        } else {
-            return usage(kUsage, QStringLiteral("unexpected argument %1").arg(arg));
-        }
+    if (const auto text = commandLine.optionalValue("threshold")) {
+        bool number = false;
+        threshold = text->toInt(&number);
+        if (!number || threshold < 0 || threshold > 65535)
+            return commandLine.refuse(QStringLiteral("--threshold: \"%1\" is not a number from 0 to 65535").arg(*text));
     }
-    if (picturePath.isEmpty() || out.isEmpty() || size.isEmpty())
-        return usage(kUsage);
-    const int sizeIndex = sizeIndexOf(size);
+    const QString picturePath = pictures->first();
+    const int sizeIndex = sizeIndexOf(*size);
     if (sizeIndex < 0)
-        return usage(kUsage, QStringLiteral("\"%1\" is not a seal size").arg(size));
+        return commandLine.refuse(QStringLiteral("--size: \"%1\" is not a seal size").arg(*size));
     const LoadedPicture loaded = loadImportPicture(picturePath);
     if (!loaded.error.isEmpty()) {
         complain(loaded.error);
@@ -199,7 +197,7 @@ int runImport(const QStringList &args)
         buffer.open(QIODevice::WriteOnly);
         canvas.BMP1.save(&buffer, "PNG");
     }
-    return writeOutput(out, png) ? 0 : 1;
+    return writeOutput(*out, png) ? 0 : 1;
 }
 
 } // namespace koruvan::cli

@@ -2,6 +2,7 @@
 // blank through the machine session; each prints what the machine says afterwards.
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 
 #include "machine/machine_lines.h"
 #include "machine/machine_session.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -30,48 +32,50 @@ namespace {
 constexpr int kExitMachineFailure = 3;
 constexpr int kWriteTimeoutMs = 2000;
 
-// Options with a number ("--x 1.5"), flags ("--xy") and plain arguments.
+constexpr OptionSpec kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
+constexpr char kExitStatus[] = "Exit status: 0 done, 2 bad argument or a port that cannot be opened, 3 a machine\n"
+                               "error or alarm (named).\n";
+
+// The port, the numbers given ("--x 1.5") and the plain arguments of a set-up command.
 struct Arguments
 {
     QString port;
     std::map<QString, double> numbers;
-    QStringList flags;
     QStringList plain;
+
+    double number(const char *name, double fallback) const
+    {
+        const auto given = numbers.find(QLatin1String(name));
+        return given == numbers.end() ? fallback : given->second;
+    }
 };
 
-std::optional<Arguments> parseArguments(const QStringList &args, const QStringList &numberOptions,
-                                        const QStringList &flagOptions)
+// Reads the arguments; nothing when the command ends here with commandLine.exitStatus().
+std::optional<Arguments> parseArguments(CommandLine &commandLine, const QStringList &args,
+                                        std::initializer_list<const char *> numberOptions, qsizetype leastPlain = 0,
+                                        qsizetype mostPlain = 0, const char *plainName = "")
 {
+    if (!commandLine.parse(args))
+        return std::nullopt;
     Arguments parsed;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (arg == QLatin1String("--port") && i + 1 < args.size()) {
-            parsed.port = args.at(++i);
-        } else if (numberOptions.contains(arg) && i + 1 < args.size()) {
-            const auto value = parseReal(args.at(++i));
-            if (!value)
-                return std::nullopt;
-            parsed.numbers[arg] = *value;
-        } else if (flagOptions.contains(arg)) {
-            parsed.flags << arg;
-        } else if (!arg.startsWith(QLatin1String("--"))) {
-            parsed.plain << arg;
-        } else {
+    const auto plain = commandLine.positionals(leastPlain, mostPlain, plainName);
+    const auto port = plain ? commandLine.required("port") : std::nullopt;
+    if (!port)
+        return std::nullopt;
+    parsed.port = *port;
+    parsed.plain = *plain;
+    for (const char *name : numberOptions) {
+        const auto text = commandLine.optionalValue(name);
+        if (!text)
+            continue;
+        const auto value = parseReal(*text);
+        if (!value) {
+            commandLine.refuse(QStringLiteral("--%1: \"%2\" is not a number").arg(QLatin1String(name), *text));
             return std::nullopt;
         }
+        parsed.numbers[QLatin1String(name)] = *value;
     }
-    if (parsed.port.isEmpty())
-        return std::nullopt;
     return parsed;
-}
-
-int usage(const char *text)
-{
-    std::fputs(text, stderr);
-    std::fputs("Exit status: 0 done, 2 bad argument or a port that cannot be opened, 3 a machine\n"
-               "error or alarm (named).\n",
-               stderr);
-    return 2;
 }
 
 QString axes(const AxisValues &v)
@@ -158,10 +162,12 @@ private:
 
 int runStatus(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {}, {});
-    if (!parsed || !parsed->plain.isEmpty())
-        return usage("usage: koruvan-cli status --port DEVICE\n"
-                     "  prints the machine's state and its work and machine position (mm)\n");
+    CommandLine commandLine({"status", "--port DEVICE",
+                             "Prints the machine's state and its work and machine position (mm).\n", kExitStatus},
+                            {kPortOption});
+    const auto parsed = parseArguments(commandLine, args, {});
+    if (!parsed)
+        return commandLine.exitStatus();
     Machine machine;
     if (!machine.open(parsed->port))
         return 2;
@@ -170,18 +176,26 @@ int runStatus(const QStringList &args)
 
 int runJog(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {"--x", "--y", "--z", "--feed"}, {});
-    const auto value = [&](const char *name) {
-        return parsed->numbers.contains(name) ? parsed->numbers.at(name) : 0.0;
-    };
-    if (!parsed || !parsed->plain.isEmpty() || (parsed->numbers.contains("--feed") && !(value("--feed") > 0)))
-        return usage("usage: koruvan-cli jog --port DEVICE [--x MM] [--y MM] [--z MM] [--feed F]\n"
-                     "  moves the bit by the given millimetres, waits until the machine is idle again\n"
-                     "  and prints the work position\n");
-    const AxisValues delta{value("--x"), value("--y"), value("--z")};
-    const double feed = parsed->numbers.contains("--feed") ? value("--feed") : loadSetupPreferences().jogFeed;
+    CommandLine commandLine({"jog", "--port DEVICE [--x MM] [--y MM] [--z MM] [--feed F]",
+                             "Moves the bit by the given millimetres, waits until the machine is idle again\n"
+                             "and prints the work position.\n",
+                             kExitStatus},
+                            {
+                                kPortOption,
+                                {"--x", "MM", "move along X by MM (negative: towards -X)"},
+                                {"--y", "MM", "move along Y by MM"},
+                                {"--z", "MM", "move along Z by MM"},
+                                {"--feed", "F", "the feed in mm/min, above 0 (default: the machine window's)"},
+                            });
+    const auto parsed = parseArguments(commandLine, args, {"x", "y", "z", "feed"});
+    if (!parsed)
+        return commandLine.exitStatus();
+    if (parsed->numbers.contains(QStringLiteral("feed")) && !(parsed->number("feed", 0) > 0))
+        return commandLine.refuse(QStringLiteral("--feed: \"%1\" is not above 0").arg(commandLine.value("feed")));
+    const AxisValues delta{parsed->number("x", 0), parsed->number("y", 0), parsed->number("z", 0)};
+    const double feed = parsed->number("feed", loadSetupPreferences().jogFeed);
     if (jogCommand(delta, feed).isEmpty())
-        return usage("koruvan-cli jog: nothing to move\n");
+        return commandLine.refuse(QStringLiteral("nothing to move"));
     Machine machine;
     if (!machine.open(parsed->port))
         return 2;
@@ -192,13 +206,21 @@ int runJog(const QStringList &args)
 
 int runZero(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {}, {"--xy", "--z"});
-    if (!parsed || !parsed->plain.isEmpty())
-        return usage("usage: koruvan-cli zero --port DEVICE [--xy] [--z]\n"
-                     "  makes where the bit is the work zero (both without an option); a G92 offset\n"
-                     "  is cleared first\n");
-    const bool xy = parsed->flags.contains("--xy") || parsed->flags.isEmpty();
-    const bool z = parsed->flags.contains("--z") || parsed->flags.isEmpty();
+    CommandLine commandLine({"zero", "--port DEVICE [--xy] [--z]",
+                             "Makes where the bit is the work zero (both without an option); a G92 offset\n"
+                             "is cleared first.\n",
+                             kExitStatus},
+                            {
+                                kPortOption,
+                                {"--xy", nullptr, "zero X and Y"},
+                                {"--z", nullptr, "zero Z"},
+                            });
+    const auto parsed = parseArguments(commandLine, args, {});
+    if (!parsed)
+        return commandLine.exitStatus();
+    const bool neither = !commandLine.isSet("xy") && !commandLine.isSet("z");
+    const bool xy = commandLine.isSet("xy") || neither;
+    const bool z = commandLine.isSet("z") || neither;
     Machine machine;
     if (!machine.open(parsed->port))
         return 2;
@@ -209,23 +231,28 @@ int runZero(const QStringList &args)
 
 int runProbe(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {"--plate", "--distance", "--feed", "--height"}, {});
-    SetupPreferences preferences = loadSetupPreferences();
-    ProbeSettings probe{preferences.plateMm, preferences.probeDistanceMm, preferences.probeFeed,
-                        preferences.safeHeightMm};
-    if (parsed) {
-        const std::map<QString, double *> fields = {{"--plate", &probe.plateMm},
-                                                    {"--distance", &probe.distanceMm},
-                                                    {"--feed", &probe.feed},
-                                                    {"--height", &probe.safeHeightMm}};
-        for (const auto &[name, value] : parsed->numbers)
-            *fields.at(name) = value;
-    }
-    if (!parsed || !parsed->plain.isEmpty() || probe.plateMm < 0 || !(probe.distanceMm > 0) || !(probe.feed > 0) ||
-        probe.safeHeightMm < 0)
-        return usage("usage: koruvan-cli probe --port DEVICE [--plate MM] [--distance MM] [--feed F] [--height MM]\n"
-                     "  probes down onto a touch plate (G38.2), sets Z zero at the plate's thickness\n"
-                     "  and lifts the bit to the safe height above the plate\n");
+    CommandLine commandLine({"probe", "--port DEVICE [--plate MM] [--distance MM] [--feed F] [--height MM]",
+                             "Probes down onto a touch plate (G38.2), sets Z zero at the plate's thickness\n"
+                             "and lifts the bit to the safe height above the plate; the defaults are the\n"
+                             "machine window's.\n",
+                             kExitStatus},
+                            {
+                                kPortOption,
+                                {"--plate", "MM", "the plate's thickness, 0 or more"},
+                                {"--distance", "MM", "how far down to probe at most, above 0"},
+                                {"--feed", "F", "the probing feed in mm/min, above 0"},
+                                {"--height", "MM", "the safe height above the plate, 0 or more"},
+                            });
+    const auto parsed = parseArguments(commandLine, args, {"plate", "distance", "feed", "height"});
+    if (!parsed)
+        return commandLine.exitStatus();
+    const SetupPreferences preferences = loadSetupPreferences();
+    const ProbeSettings probe{
+        parsed->number("plate", preferences.plateMm), parsed->number("distance", preferences.probeDistanceMm),
+        parsed->number("feed", preferences.probeFeed), parsed->number("height", preferences.safeHeightMm)};
+    if (probe.plateMm < 0 || !(probe.distanceMm > 0) || !(probe.feed > 0) || probe.safeHeightMm < 0)
+        return commandLine.refuse(QStringLiteral("the plate and the height must be 0 or more, the distance and the "
+                                                 "feed above 0"));
     Machine machine;
     if (!machine.open(parsed->port))
         return 2;
@@ -237,21 +264,29 @@ int runProbe(const QStringList &args)
 
 int runTrace(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {"--height", "--feed", "--angle", "--size"}, {"--flip"});
-    if (!parsed || parsed->plain.size() != 1)
-        return usage("usage: koruvan-cli trace DESIGN_OR_PROGRAM --port DEVICE [--height MM] [--feed F]\n"
-                     "                         [--size MM] [--angle DEG] [--flip]\n"
-                     "  with the spindle off, at the safe height, traces the seal's outline (a design:\n"
-                     "  its circle or square, of its size or --size, turned as the program turns it)\n"
-                     "  or the bounding box of a program's cuts (an NC program), then returns\n");
+    CommandLine commandLine(
+        {"trace", "DESIGN_OR_PROGRAM --port DEVICE [--height MM] [--feed F] [--size MM] [--angle DEG] [--flip]",
+         "With the spindle off, at the safe height, traces the seal's outline (a design:\n"
+         "its circle or square, of its size or --size, turned as the program turns it)\n"
+         "or the bounding box of a program's cuts (an NC program), then returns.\n",
+         kExitStatus},
+        {
+            kPortOption,
+            {"--height", "MM", "the height to trace at, 0 or more (default: the safe height)"},
+            {"--feed", "F", "the tracing feed in mm/min, above 0"},
+            {"--size", "MM", "a design's size in mm (default: its own)"},
+            {"--angle", "DEG", "a design's engraving angle (0)"},
+            {"--flip", nullptr, "a design's left-right flip"},
+        });
+    const auto parsed =
+        parseArguments(commandLine, args, {"height", "feed", "angle", "size"}, 1, 1, "DESIGN_OR_PROGRAM");
+    if (!parsed)
+        return commandLine.exitStatus();
     const SetupPreferences preferences = loadSetupPreferences();
-    const auto number = [&](const char *name, double fallback) {
-        return parsed->numbers.contains(name) ? parsed->numbers.at(name) : fallback;
-    };
-    const double height = number("--height", preferences.safeHeightMm);
-    const double feed = number("--feed", preferences.traceFeed);
+    const double height = parsed->number("height", preferences.safeHeightMm);
+    const double feed = parsed->number("feed", preferences.traceFeed);
     if (height < 0 || !(feed > 0))
-        return usage("koruvan-cli trace: the height must be 0 or more and the feed above 0\n");
+        return commandLine.refuse(QStringLiteral("the height must be 0 or more and the feed above 0"));
     const QString path = parsed->plain.first();
     std::function<QStringList(const AxisValues &)> traceFrom;
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -259,10 +294,10 @@ int runTrace(const QStringList &args)
         const auto design = loadDesign(path);
         if (!design)
             return 2;
-        const OutlineShape shape{design->KAKUMARU_HANBETSU(), number("--size", mmForCanvasSide(design->width())),
-                                 number("--angle", 0.0), parsed->flags.contains("--flip")};
+        const OutlineShape shape{design->KAKUMARU_HANBETSU(), parsed->number("size", mmForCanvasSide(design->width())),
+                                 parsed->number("angle", 0.0), commandLine.isSet("flip")};
         if (!(shape.sizeMm > 0))
-            return usage("koruvan-cli trace: the size must be above 0\n");
+            return commandLine.refuse(QStringLiteral("the size must be above 0"));
         traceFrom = [shape, height, feed](const AxisValues &start) {
             return outlineTraceLines(shape, height, feed, start);
         };
@@ -291,26 +326,25 @@ int runTrace(const QStringList &args)
 
 int runSettings(const QStringList &args)
 {
-    const auto parsed = parseArguments(args, {}, {});
+    CommandLine commandLine({"settings", "--port DEVICE [N=V ...]",
+                             "Writes each setting $N=V and reads it back, then lists the machine's settings:\n"
+                             "number, name, value, unit.\n",
+                             kExitStatus},
+                            {kPortOption});
+    const auto parsed = parseArguments(commandLine, args, {}, 0, std::numeric_limits<qsizetype>::max());
+    if (!parsed)
+        return commandLine.exitStatus();
     // The value as MachineSetup::writeSetting takes it: nothing that could start another command.
     static const QRegularExpression assignment(QStringLiteral("^\\$?([0-9]+)=([0-9A-Za-z.+-]{1,20})$"));
     QList<std::pair<int, QString>> changes;
-    if (parsed) {
-        for (const QString &arg : parsed->plain) {
-            const auto match = assignment.match(arg);
-            // Every setting of the firmware is a number: anything else is a bad argument here,
-            // not a question for the machine.
-            if (!match.hasMatch() || !parseReal(match.captured(2))) {
-                changes.clear();
-                break;
-            }
-            changes.push_back({match.captured(1).toInt(), match.captured(2)});
-        }
+    for (const QString &arg : parsed->plain) {
+        const auto match = assignment.match(arg);
+        // Every setting of the firmware is a number: anything else is a bad argument here,
+        // not a question for the machine.
+        if (!match.hasMatch() || !parseReal(match.captured(2)))
+            return commandLine.refuse(QStringLiteral("\"%1\" is not a setting N=V with a number V").arg(arg));
+        changes.push_back({match.captured(1).toInt(), match.captured(2)});
     }
-    if (!parsed || changes.size() != parsed->plain.size())
-        return usage("usage: koruvan-cli settings --port DEVICE [N=V ...]\n"
-                     "  writes each setting $N=V and reads it back, then lists the machine's settings:\n"
-                     "  number, name, value, unit\n");
     Machine machine;
     if (!machine.open(parsed->port))
         return 2;

@@ -3,6 +3,7 @@
 // and an exit status.
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
+#include "cli/command_line.h"
 
 #include "machine/job_steering.h"
 #include "machine/machine_lines.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -33,33 +35,12 @@ constexpr int kExitInterrupted = ResetOnSignals::kExitInterrupted;
 constexpr int kGreetingTimeoutMs = 2500;
 constexpr int kWriteTimeoutMs = 2000;
 
-int usage(bool check)
-{
-    if (check) {
-        std::fputs("usage: koruvan-cli check FILE --port DEVICE [--unlock] [--silence S]\n"
-                   "  runs the program through the machine's own parser in its check mode (\"$C\"),\n"
-                   "  without motion, and leaves check mode again\n"
-                   "Exit status: 0 every line accepted, 2 bad usage or device not opened, 3 a line\n"
-                   "refused (named with the machine's reason) or another machine failure.\n",
-                   stderr);
-        return 2;
-    }
-    std::fputs("usage: koruvan-cli stream FILE --port DEVICE [--ack | --wait-ms N] [--unlock]\n"
-               "                          [--feed-override PCT] [--from-line N]\n"
-               "  --port DEVICE  serial device (a path, or COM1 ... for /dev/ttyS0 ...)\n"
-               "  --ack          wait for the machine's answers, at most 128 bytes ahead (default)\n"
-               "  --wait-ms N    send one line every N milliseconds instead, without reading answers\n"
-               "                 (an answer cannot be matched to its line then; lines may be lost)\n"
-               "  --unlock       send \"$X\" (unlock after a stop or an alarm) before the first line\n"
-               "  --feed-override PCT  run the feed moves at PCT % (10-200), set once the job started\n"
-               "  --from-line N  resume at line N: spindle, feed, lift, move there, plunge, then the rest\n"
-               "  --silence S    give up when the machine has not answered for S seconds (default 60)\n"
-               "Exit status: 0 done, 2 bad usage, device not opened or nothing to send, 3 machine\n"
-               "error, alarm or device failure, 130 interrupted, terminated or hung up (the machine\n"
-               "is reset first).\n",
-               stderr);
-    return 2;
-}
+constexpr OptionSpec kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
+constexpr OptionSpec kUnlockOption{"--unlock", nullptr,
+                                   "send \"$X\" (unlock after a stop or an alarm) before the first line"};
+constexpr OptionSpec kSilenceOption{"--silence", "S",
+                                    "give up when the machine has not answered for S seconds\n"
+                                    "(1-86400, default 60)"};
 
 struct StreamOptions
 {
@@ -73,40 +54,52 @@ struct StreamOptions
     std::optional<long> silenceSeconds;
 };
 
-std::optional<StreamOptions> parseOptions(const QStringList &args, bool check)
+// The options of stream or check; nothing after a refusal.
+std::optional<StreamOptions> parseOptions(const CommandLine &commandLine, bool check)
 {
-    StreamOptions o;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        std::optional<long> *number = nullptr;
-        if (arg == QLatin1String("--port") && hasValue)
-            o.port = args.at(++i);
-        else if (arg == QLatin1String("--unlock"))
-            o.unlock = true;
-        else if (arg == QLatin1String("--ack") && !check)
-            o.ack = true;
-        else if (arg == QLatin1String("--wait-ms") && hasValue && !check)
-            number = &o.waitMs;
-        else if (arg == QLatin1String("--feed-override") && hasValue && !check)
-            number = &o.feedOverride;
-        else if (arg == QLatin1String("--from-line") && hasValue && !check)
-            number = &o.fromLine;
-        else if (arg == QLatin1String("--silence") && hasValue)
-            number = &o.silenceSeconds;
-        else if (!arg.startsWith(QLatin1Char('-')) && o.file.isEmpty())
-            o.file = arg;
-        else
-            return std::nullopt;
-        if (number && !(*number = parseInteger(args.at(++i))))
-            return std::nullopt;
-    }
-    const bool inRange =
-        (!o.waitMs || *o.waitMs >= 0) && (!o.fromLine || *o.fromLine >= 1) &&
-        (!o.silenceSeconds || (*o.silenceSeconds >= 1 && *o.silenceSeconds <= 86400)) &&
-        (!o.feedOverride || (*o.feedOverride >= kFeedOverrideMin && *o.feedOverride <= kFeedOverrideMax));
-    if (o.file.isEmpty() || o.port.isEmpty() || (o.ack && o.waitMs) || !inRange)
+    const auto files = commandLine.positionals(1, 1, "FILE");
+    const auto port = files ? commandLine.required("port") : std::nullopt;
+    if (!port)
         return std::nullopt;
+    StreamOptions o;
+    o.file = files->first();
+    o.port = *port;
+    o.unlock = commandLine.isSet("unlock");
+    o.ack = !check && commandLine.isSet("ack");
+    // Each number with the range it must lie in; check takes only --silence.
+    struct Number
+    {
+        const char *name;
+        std::optional<long> *value;
+        long least, most;
+        bool streamOnly;
+    };
+    const Number numbers[] = {
+        {"wait-ms", &o.waitMs, 0, std::numeric_limits<long>::max(), true},
+        {"feed-override", &o.feedOverride, kFeedOverrideMin, kFeedOverrideMax, true},
+        {"from-line", &o.fromLine, 1, std::numeric_limits<long>::max(), true},
+        {"silence", &o.silenceSeconds, 1, 86400, false},
+    };
+    for (const Number &number : numbers) {
+        if (check && number.streamOnly)
+            continue;
+        const auto text = commandLine.optionalValue(number.name);
+        if (!text)
+            continue;
+        *number.value = parseInteger(*text);
+        if (!*number.value || **number.value < number.least || **number.value > number.most) {
+            const QString range = number.most == std::numeric_limits<long>::max()
+                                      ? QStringLiteral("of %1 or more").arg(number.least)
+                                      : QStringLiteral("from %1 to %2").arg(number.least).arg(number.most);
+            commandLine.refuse(
+                QStringLiteral("--%1: \"%2\" is not a whole number %3").arg(QLatin1String(number.name), *text, range));
+            return std::nullopt;
+        }
+    }
+    if (o.ack && o.waitMs) {
+        commandLine.refuse(QStringLiteral("--ack and --wait-ms exclude each other"));
+        return std::nullopt;
+    }
     return o;
 }
 
@@ -227,9 +220,27 @@ bool openLink(SerialLink &link, const QString &port)
 
 int runStream(const QStringList &args)
 {
-    const auto options = parseOptions(args, false);
+    CommandLine commandLine(
+        {"stream", "FILE --port DEVICE [options]", "Streams an NC program to the machine.\n",
+         "Exit status: 0 done, 2 bad usage, device not opened or nothing to send, 3 machine\n"
+         "error, alarm or device failure, 130 interrupted, terminated or hung up (the machine\n"
+         "is reset first).\n"},
+        {
+            kPortOption,
+            {"--ack", nullptr, "wait for the machine's answers, at most 128 bytes ahead (default)"},
+            {"--wait-ms", "N",
+             "send one line every N milliseconds instead, without reading answers\n"
+             "(an answer cannot be matched to its line then; lines may be lost)"},
+            kUnlockOption,
+            {"--feed-override", "PCT", "run the feed moves at PCT % (10-200), set once the job started"},
+            {"--from-line", "N", "resume at line N: spindle, feed, lift, move there, plunge, then the rest"},
+            kSilenceOption,
+        });
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto options = parseOptions(commandLine, false);
     if (!options)
-        return usage(false);
+        return 2;
     QStringList lines;
     if (const auto status = readProgram(options->file, lines))
         return *status;
@@ -271,9 +282,17 @@ int runStream(const QStringList &args)
 
 int runCheck(const QStringList &args)
 {
-    const auto options = parseOptions(args, true);
+    CommandLine commandLine({"check", "FILE --port DEVICE [--unlock] [--silence S]",
+                             "Runs the program through the machine's own parser in its check mode (\"$C\"),\n"
+                             "without motion, and leaves check mode again.\n",
+                             "Exit status: 0 every line accepted, 2 bad usage or device not opened, 3 a line\n"
+                             "refused (named with the machine's reason) or another machine failure.\n"},
+                            {kPortOption, kUnlockOption, kSilenceOption});
+    if (!commandLine.parse(args))
+        return commandLine.exitStatus();
+    const auto options = parseOptions(commandLine, true);
     if (!options)
-        return usage(true);
+        return 2;
     QStringList lines;
     if (const auto status = readProgram(options->file, lines))
         return *status;

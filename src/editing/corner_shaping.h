@@ -1,7 +1,7 @@
 #pragma once
 // Corner shaping: the strokes inside a box are rebuilt from where strokes cross the box's four
 // edges, as a sharp right angle (TYOKKAKU) or an elliptic round (KADOMARU). Pure operations on
-// the stroke plane: the caller takes the snapshots before, re-renders and repaints after.
+// the stroke plane: the caller re-renders, records the step and repaints after.
 //
 // (X1, Y1) and (X2, Y2) are two opposite corners in any order. The box is cut to the canvas
 // (0 … width − 1, 0 … height − 1) first, so nothing outside the canvas is read or written; the

@@ -1,6 +1,7 @@
 #include "editing/design_history.h"
 
 #include "canvas/seal_sizes.h"
+#include "editing/editing_texts.h"
 
 #include <algorithm>
 
@@ -99,6 +100,8 @@ std::optional<DesignState> DesignHistory::undo(const DesignState &current)
         return std::nullopt;
     if (!(behind_.back() == current)) {
         ahead_.push_back(current);
+        if (ahead_.back().step.isEmpty())
+            ahead_.back().step = QString::fromUtf8(editing_texts::kStepOther);
         return behind_.back();
     }
     if (behind_.size() < 2)
@@ -118,6 +121,10 @@ std::optional<DesignState> DesignHistory::redo()
         behind_.pop_front();
     return behind_.back();
 }
+
+QString DesignHistory::undoStep() const { return behind_.size() < 2 ? QString() : behind_.back().step; }
+
+QString DesignHistory::redoStep() const { return ahead_.empty() ? QString() : ahead_.back().step; }
 
 const DesignState *DesignHistory::last() const { return behind_.empty() ? nullptr : &behind_.back(); }
 

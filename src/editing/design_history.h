@@ -3,9 +3,10 @@
 // (the stroke, frame and face planes over the canvas, one bit a pixel, compressed; a step of a
 // 520 x 520 design costs a few kilobytes), and the states ahead of the current one for redo.
 //
-// A state is recorded after each completed action; recording a state equal to the last one
-// does nothing, so callers may record freely. Undo goes back to the last recorded state when
-// the design was changed since (an action not yet recorded), otherwise one step further back.
+// The document records one state at the end of each operation, named for the operation; an
+// operation that left the design as it was records nothing (the state equals the last one).
+// Undo goes back one step; a change that no operation recorded (a design built by hand) is
+// undone first, as a step of its own.
 
 #include "canvas/seal_planes.h"
 #include "canvas/size_change.h"
@@ -25,6 +26,7 @@ struct DesignState
     int sizeIndex = 0;
     QByteArray planes; // compressed bits of BMPARY1, BMPARYWAKU, BMPARYINZAI, row by row
     QString file;      // the design's file at this step; no part of the design itself
+    QString step;      // the operation that led to this state ("塗り"); empty for the first
 
     // The same design, whatever file it was in.
     bool operator==(const DesignState &other) const
@@ -58,6 +60,9 @@ public:
     // The state recorded last (what an unrecorded change goes back to); null when none.
     const DesignState *last() const;
     bool canRedo() const { return !ahead_.empty(); }
+    // What undo and redo would take back or do again; empty when there is nothing.
+    QString undoStep() const;
+    QString redoStep() const;
     int steps() const { return static_cast<int>(behind_.size()); }
     qsizetype bytes() const;
     void clear();

@@ -174,15 +174,6 @@ void EditOperations::click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardMod
 
 QString EditOperations::run(const QString &operation)
 {
-    // The design before the first operation is the history's start; each operation is a step.
-    document_.recordStep();
-    const QString bad = runOne(operation);
-    document_.recordStep();
-    return bad;
-}
-
-QString EditOperations::runOne(const QString &operation)
-{
     const QStringList words = operation.split(QLatin1Char(' '));
     const QString word = words.first();
     const int given = static_cast<int>(words.size()) - 1;

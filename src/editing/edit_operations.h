@@ -2,8 +2,9 @@
 // Editing a design by a list of operations, each named like the user action it stands for
 // ("fill X Y", "line X1 Y1 X2 Y2 [W] [erase]", ...), for the command line. Every operation
 // goes through the same document commands and pointer tool events as the editor window, so
-// the tool state (pending points, selection, transform fields, snapshots, the "Ctrl" box)
-// carries from one operation to the next.
+// the tool state (pending points, selection, transform fields, the "Ctrl" box) carries from
+// one operation to the next, and each operation is recorded in the history as the document
+// records the editor's actions.
 
 #include "editing/pointer_tools.h"
 
@@ -31,7 +32,6 @@ public:
 private:
     // The operations of the transform panel and the selection edit menu: false if `words` is
     // none of them; otherwise true, with *bad set to why it is not valid (or left empty).
-    QString runOne(const QString &operation);
     bool runTransform(const QStringList &words, QString *bad);
     void click(QPoint pixel, Qt::MouseButton button, Qt::KeyboardModifiers keys = Qt::NoModifier);
     void show(const ToolResult &result);

@@ -113,10 +113,14 @@ void PenTool::moveWith(ToolEnvironment &env, const PointerEvent &event, const Mo
         drawLine(env.canvas().BMP1, pending(v), event.pixel, colour, width);
         result.add({Feedback::Shape::PenSegment, pending(v), event.pixel, width, colour});
     };
-    if (route.draw && hasPending(v))
+    if (route.draw && hasPending(v)) {
         segment(kDrawColour);
-    if (route.erase && hasPending(v))
+        drew_ = true;
+    }
+    if (route.erase && hasPending(v)) {
         segment(kEraseColour);
+        erased_ = true;
+    }
     // A middle-button drag with the pen tool scrolls by its whole length: its start stays.
     if (!route.scroll) {
         v.PREX = event.pixel.x();
@@ -126,7 +130,8 @@ void PenTool::moveWith(ToolEnvironment &env, const PointerEvent &event, const Mo
 
 void PenTool::release(ToolEnvironment &env, const PointerEvent &, ToolResult &result)
 {
-    env.document.commitDrawing();
+    env.document.commitDrawing(erased_ && !drew_ ? editing_texts::kStepErase : editing_texts::kStepPen);
+    drew_ = erased_ = false;
     PointerState &v = env.state();
     v.PREX = v.PREY = v.X00 = v.Y00 = -1;
     result.repaint = true;
@@ -175,7 +180,7 @@ void LineTool::release(ToolEnvironment &env, const PointerEvent &event, ToolResu
     const QPoint end = lineEnd(v, event);
     setPointer(v, end);
     drawLine(env.canvas().BMP1, pending(v), end, erase ? kEraseColour : kDrawColour, env.penWidth());
-    env.document.commitDrawing();
+    env.document.commitDrawing(erase ? editing_texts::kStepErase : editing_texts::kStepLine);
     v.PREX = v.PREY = -1;
     result.repaint = true;
 }
@@ -200,7 +205,6 @@ void OutlineSelectTool::release(ToolEnvironment &env, const PointerEvent &event,
         setPointer(v, at);
         drawLine(canvas.BMP3, pending(v), at, kShapeColour, 1);
         result.add({Feedback::Shape::Edge, pending(v), at});
-        canvas.snapshotNewDesign();
         canvas.IMGTOARY2(canvas.BMP3);
     }
     v.PREX = at.x();

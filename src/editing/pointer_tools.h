@@ -90,13 +90,17 @@ private:
     bool dragging_ = false; // pressed in drag mode: moves preview the scroll
 };
 
-// Pen: segments on the canvas bitmap while moving; the release reads the strokes back.
+// Pen: segments on the canvas bitmap while moving; the release reads the strokes back as one
+// step, named for erasing when the stroke only erased.
 class PenTool : public PointerTool
 {
 public:
     void move(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
     void release(ToolEnvironment &env, const PointerEvent &event, ToolResult &result) override;
     void moveWith(ToolEnvironment &env, const PointerEvent &event, const MoveRoute &route, ToolResult &result);
+
+private:
+    bool drew_ = false, erased_ = false; // by the stroke since the last release
 };
 
 class FillTool : public PointerTool

@@ -28,22 +28,23 @@ void SealDocument::setTool(Tool tool)
 
 void SealDocument::render() { canvas_.ARYTOIMG(canvas_.BMP1, display()); }
 
-void SealDocument::commitDrawing()
+void SealDocument::commitDrawing(const char *step)
 {
-    canvas_.rereadRenderSnapshot(SealCanvas::ReadBack::Strokes, display(), SealCanvas::Snapshots::AfterEdit);
-    recordStep();
+    canvas_.rereadAndRender(SealCanvas::ReadBack::Strokes, display());
+    recordStep(step);
 }
 
 void SealDocument::establishDesign(SealCanvas::ReadBack readBack)
 {
-    canvas_.rereadRenderSnapshot(readBack, display(), SealCanvas::Snapshots::NewDesign);
-    recordStep();
+    canvas_.rereadAndRender(readBack, display());
+    recordStep(editing_texts::kStepOpen);
 }
 
 void SealDocument::showNewDesign()
 {
     lifted_ = false;
     liftedSteps_.clear();
+    liftedDone_.clear();
     dropPendingPoint();
     setTool(Tool::Scroll);
 }
@@ -52,11 +53,8 @@ bool SealDocument::fill(int x, int y)
 {
     if (!contains(x, y))
         return false;
-    recordStep();
-    canvas_.BMP1BAK = canvas_.BMP1.copy();
     MYFLOODFILL(canvas_, x, y, false, display());
-    canvas_.BMP1PREBAK = canvas_.BMP1.copy();
-    recordStep();
+    recordStep(editing_texts::kStepFill);
     setTool(Tool::Scroll);
     pointer_.PREX = pointer_.PREY = pointer_.X00 = pointer_.Y00 = -1;
     return true;
@@ -83,6 +81,7 @@ bool SealDocument::selectStroke(int x, int y)
 void SealDocument::enterTransformMode()
 {
     liftedSteps_.clear();
+    liftedDone_.clear();
     koruvan::enterTransformMode(transform_);
     lifted_ = true;
     pointer_.PREX = pointer_.PREY = pointer_.X00 = pointer_.Y00 = -1;
@@ -100,6 +99,20 @@ void SealDocument::pressArrow(Arrow arrow)
     koruvan::pressArrow(transform_, arrow);
     rebuildFloatingSelection(canvas_, transform_);
     render();
+    switch (transform_.tool) {
+    case TransformTool::Move:
+        noteLiftedStep(editing_texts::kStepMove);
+        break;
+    case TransformTool::Enlarge:
+        noteLiftedStep(editing_texts::kStepEnlarge);
+        break;
+    case TransformTool::Thicken:
+        noteLiftedStep(editing_texts::kStepThicken);
+        break;
+    default:
+        noteLiftedStep(editing_texts::kStepBend);
+        break;
+    }
 }
 
 void SealDocument::duplicateSelection(bool mirror)
@@ -108,21 +121,34 @@ void SealDocument::duplicateSelection(bool mirror)
         return;
     FUKUSEI(canvas_, mirror);
     render();
+    noteLiftedStep(mirror ? editing_texts::kStepMirror : editing_texts::kStepDuplicate);
 }
 
-void SealDocument::pushLiftedStep()
+void SealDocument::noteLiftedStep(const QString &step)
+{
+    if (!liftedDone_.contains(step))
+        liftedDone_ << step;
+}
+
+QString SealDocument::liftedStepName() const
+{
+    return liftedDone_.isEmpty() ? QString::fromUtf8(editing_texts::kStepSelection)
+                                 : liftedDone_.join(QString::fromUtf8(editing_texts::kStepJoiner));
+}
+
+void SealDocument::pushLiftedStep(const char *step)
 {
     constexpr std::size_t kMostLiftedSteps = 20;
     if (liftedSteps_.size() == kMostLiftedSteps)
         liftedSteps_.erase(liftedSteps_.begin());
-    liftedSteps_.push_back({canvas_.planes.BMPARY3, canvas_.planes.BMPARY4, transform_});
+    liftedSteps_.push_back({canvas_.planes.BMPARY3, canvas_.planes.BMPARY4, transform_, liftedDone_, step});
 }
 
 void SealDocument::beginSelectionDrag()
 {
     if (!lifted_)
         return;
-    pushLiftedStep();
+    pushLiftedStep(editing_texts::kStepMove);
     dragStart_ = QPoint(transform_.OFFX, transform_.OFFY);
 }
 
@@ -137,33 +163,38 @@ void SealDocument::dragSelectionBy(QPoint moved)
     transform_.OFFY = offset.y();
     rebuildFloatingSelection(canvas_, transform_);
     render();
+    noteLiftedStep(editing_texts::kStepMove);
     emit edited();
 }
 
 void SealDocument::endSelectionDrag()
 {
     // A press that did not move it is no step.
-    if (lifted_ && !liftedSteps_.empty() && liftedSteps_.back().transform == transform_)
+    if (lifted_ && !liftedSteps_.empty() && liftedSteps_.back().transform == transform_) {
+        liftedDone_ = liftedSteps_.back().done;
         liftedSteps_.pop_back();
+    }
 }
 
 void SealDocument::rotateSelection(double degrees)
 {
     if (!lifted_)
         return;
-    pushLiftedStep();
+    pushLiftedStep(editing_texts::kStepRotate);
     rotateFloatingSelection(canvas_, transform_, degrees);
     render();
+    noteLiftedStep(editing_texts::kStepRotate);
     emit edited();
 }
 
 void SealDocument::showPutDown()
 {
+    const QString step = liftedStepName();
     liftedSteps_.clear();
+    liftedDone_.clear();
     lifted_ = false;
     render();
-    canvas_.BMP1PREBAK = canvas_.BMP1.copy();
-    recordStep();
+    recordStep(step);
 }
 
 void SealDocument::putDownSelection()
@@ -228,6 +259,8 @@ void SealDocument::reselect()
 
 void SealDocument::invertSelection()
 {
+    // The floating selection is taken afresh: what was done to the one before is undone.
+    liftedDone_.clear();
     canvas_.BMP3 = makeCanvasImage(width(), height());
     SealPlanes &p = canvas_.planes;
     for (int y = 0; y < height(); ++y)
@@ -237,12 +270,16 @@ void SealDocument::invertSelection()
             p.BMPARY1.at(x, y) = lifted;
         }
     render();
+    // Part of a lifted selection's step; without one the strokes went into the selection
+    // planes, a change of its own.
+    recordStep(editing_texts::kStepInvert);
 }
 
 void SealDocument::deleteSelection()
 {
     lifted_ = false;
     liftedSteps_.clear();
+    liftedDone_.clear();
     canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
     SealPlanes &p = canvas_.planes;
@@ -252,12 +289,18 @@ void SealDocument::deleteSelection()
     setTool(Tool::Pen);
     render();
     koruvan::leaveTransformMode(transform_);
-    recordStep();
+    recordStep(editing_texts::kStepDelete);
 }
 
-void SealDocument::recordStep()
+void SealDocument::recordStep(const QString &step)
 {
-    if (!lifted_ && history_.record(currentState()))
+    if (lifted_) {
+        noteLiftedStep(step);
+        return;
+    }
+    DesignState state = currentState();
+    state.step = step;
+    if (history_.record(std::move(state)))
         emit edited();
 }
 
@@ -277,7 +320,6 @@ void SealDocument::setFilePath(const QString &path)
 
 void SealDocument::markSaved(const QString &path)
 {
-    recordStep();
     history_.renameFile(filePath_, path);
     filePath_ = path;
     std::erase_if(savedStates_, [&path](const DesignState &s) { return s.file == path; });
@@ -302,6 +344,7 @@ bool SealDocument::undo()
         canvas_.planes.BMPARY3 = step.lifted;
         canvas_.planes.BMPARY4 = step.floating;
         transform_ = step.transform;
+        liftedDone_ = step.done;
         render();
         emit changed();
         emit edited();
@@ -318,6 +361,18 @@ bool SealDocument::undo()
 }
 
 bool SealDocument::redo() { return !lifted_ && stepTo(history_.redo()); }
+
+QString SealDocument::undoStep() const
+{
+    if (!lifted_)
+        return history_.undoStep();
+    if (!liftedSteps_.empty())
+        return QString::fromUtf8(liftedSteps_.back().step);
+    // Undo drops the lifted selection with all that was done to it.
+    return history_.last() ? liftedStepName() : QString();
+}
+
+QString SealDocument::redoStep() const { return lifted_ ? QString() : history_.redoStep(); }
 
 bool SealDocument::stepTo(const std::optional<DesignState> &design)
 {
@@ -337,18 +392,18 @@ void SealDocument::restore(const DesignState &design)
     filePath_ = design.file; // a step back or forward to another file's design names it
     lifted_ = false;
     liftedSteps_.clear();
+    liftedDone_.clear();
     dropPendingPoint();
     pointer_.X00 = pointer_.Y00 = -1;
     if (canvas_.BMP3.size() != canvas_.BMP1.size())
         canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
     render();
-    canvas_.snapshotNewDesign();
 }
 
 void SealDocument::toggleFrame()
 {
-    changeWhole([&] { switchWhiteRed(canvas_, display()); });
+    changeWhole(editing_texts::kStepWhiteRed, [&] { switchWhiteRed(canvas_, display()); });
     emit changed();
 }
 
@@ -365,19 +420,18 @@ bool SealDocument::cancelOutline()
     return true;
 }
 
-void SealDocument::changeWhole(const std::function<void()> &change)
+void SealDocument::changeWhole(const char *step, const std::function<void()> &change)
 {
     // A lifted selection is put down first, never thrown away, so the step before is whole.
     putDownSelection();
-    recordStep();
     change();
-    recordStep();
+    recordStep(step);
 }
 
 FileReadResult SealDocument::replaceDesign(const QString &path)
 {
     FileReadResult result;
-    changeWhole([&] {
+    changeWhole(editing_texts::kStepOpen, [&] {
         result = openDesignFile(canvas_, path, display());
         if (result.accepted) {
             dropPendingPoint();
@@ -396,11 +450,12 @@ void SealDocument::replaceDesign(SealCanvas design)
     startHistory();
 }
 
-StartupLoad SealDocument::loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages)
+StartupLoad SealDocument::loadAtStartup(const QString &home, const std::function<void(SealCanvas &)> &composeSample,
+                                        QStringList *messages)
 {
     FileReadResult result;
     const StartupLoad load = startupLoad(
-        canvas_, [&] { composeSample(canvas_); }, &result, messages);
+        canvas_, home, [&] { composeSample(canvas_); }, &result, messages);
     startHistory();
     return load;
 }
@@ -409,14 +464,14 @@ void SealDocument::startHistory()
 {
     history_.clear();
     showNewDesign();
-    recordStep();
+    recordStep(editing_texts::kStepOpen);
     emit changed();
     emit designReplaced();
 }
 
 void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)
 {
-    changeWhole([&] {
+    changeWhole(editing_texts::kStepLettering, [&] {
         koruvan::placeLettering(canvas_, lettering, sizeIndex, display());
         showNewDesign();
     });
@@ -426,7 +481,7 @@ void SealDocument::placeLettering(const QImage &lettering, int sizeIndex)
 
 void SealDocument::takeImportedStrokes(const QImage &strokes)
 {
-    changeWhole([&] { koruvan::takeImportedStrokes(canvas_, strokes, display()); });
+    changeWhole(editing_texts::kStepImport, [&] { koruvan::takeImportedStrokes(canvas_, strokes, display()); });
     emit changed();
     emit designReplaced();
 }
@@ -434,7 +489,7 @@ void SealDocument::takeImportedStrokes(const QImage &strokes)
 QString SealDocument::changeSize(int sizeIndex)
 {
     QString report;
-    changeWhole([&] { report = changeSealSize(canvas_, sizeIndex, display()); });
+    changeWhole(editing_texts::kStepSize, [&] { report = changeSealSize(canvas_, sizeIndex, display()); });
     setTool(Tool::Pen);
     emit changed();
     emit designReplaced();
@@ -449,17 +504,15 @@ const QImage &SealDocument::impression()
 
 QStringList SealDocument::shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2)
 {
-    recordStep();
     canvas_.BMP3 = makeCanvasImage(width(), height());
     canvas_.BMP3CLEAR();
-    canvas_.snapshotNewDesign();
     QStringList messages;
     if (cornerTool == Tool::RoundCorner)
         messages = KADOMARU(canvas_, x1, y1, x2, y2);
     else
         TYOKKAKU(canvas_, x1, y1, x2, y2);
     render();
-    recordStep();
+    recordStep(cornerTool == Tool::RoundCorner ? editing_texts::kStepRoundCorner : editing_texts::kStepRightAngle);
     return messages;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The design being edited, without any widget: the seal canvas (planes, bitmaps, size,
-// snapshots), whether a selection is lifted, the undo history, and the editing session around
+// The design being edited, without any widget: the seal canvas (planes, bitmaps, size), whether
+// a selection is lifted, the undo history, and the editing session around
 // it (the current pointer tool and its pending points, the "Ctrl" box, the pen width, the face
 // style). The application owns one document and hands it to the windows and the command line.
 // The windows read it and change it only through its operations; the planes and bitmaps are
@@ -9,9 +9,15 @@
 // How a selection is pictured follows from the document: while a selection is lifted the
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
 // bar is shown and the selection mask is drawn grey.
+//
+// Every operation that changes the design records it as one step of the history, named for the
+// operation, when it is done; one that leaves the design as it was records nothing. What is
+// done to a lifted selection, from lifting to putting it down, is one step, recorded when it
+// is put down and named for what was done to it.
 
 #include "canvas/design_files.h"
 #include "editing/design_history.h"
+#include "editing/editing_texts.h"
 #include "editing/selection_transforms.h"
 #include "canvas/seal_planes.h"
 #include "canvas/size_change.h"
@@ -88,9 +94,11 @@ public:
     // A design read elsewhere (the command line's input file) replaces this one and starts a
     // fresh history; no selection is lifted, the scroll tool is checked.
     void replaceDesign(SealCanvas design);
-    // The start-up load: the autosave, or, without one, the sample seal that composeSample
-    // letters into the canvas. Starts a fresh history; the messages are for the user.
-    StartupLoad loadAtStartup(const std::function<void(SealCanvas &)> &composeSample, QStringList *messages);
+    // The start-up load: the autosave in the home folder `home`, or, without one, the sample
+    // seal that composeSample letters into the canvas. Starts a fresh history; the messages
+    // are for the user.
+    StartupLoad loadAtStartup(const QString &home, const std::function<void(SealCanvas &)> &composeSample,
+                              QStringList *messages);
     // A composed name: the lettering picture (null: none, the frame only) placed as the new
     // design of the size list item; the scroll tool is checked.
     void placeLettering(const QImage &lettering, int sizeIndex);
@@ -107,15 +115,15 @@ public:
     // --- whole operations ------------------------------------------------------------------
     // Re-renders the canvas bitmap from the planes (ARYTOIMG) as the selection state pictures it.
     void render();
-    // Ends a drawing on the canvas bitmap: strokes read back, canvas re-rendered, undo snapshot
-    // := last-edit snapshot, last-edit snapshot := canvas (pen and line).
-    void commitDrawing();
+    // Ends a drawing on the canvas bitmap (pen and line): strokes read back, canvas re-rendered,
+    // one step named `step`.
+    void commitDrawing(const char *step = editing_texts::kStepPen);
     // A new design is in the canvas bitmap: planes re-read (strokes only, or the whole design),
-    // canvas re-rendered, both snapshots := canvas.
+    // canvas re-rendered, recorded.
     void establishDesign(SealCanvas::ReadBack readBack);
 
-    // Fill tool at a canvas pixel (MYFLOODFILL with its snapshots); the scroll tool is checked
-    // afterwards. A pixel outside the canvas changes nothing; returns false then.
+    // Fill tool at a canvas pixel (MYFLOODFILL); the scroll tool is checked afterwards. A pixel
+    // outside the canvas changes nothing; returns false then.
     bool fill(int x, int y);
     // Lifts the strokes inside the outline held in the selection mask (MYFLOODFILL2, BUNKAI)
     // and enters transform mode.
@@ -127,11 +135,10 @@ public:
     // button checked, no pending point or outline, the "Ctrl" box unticked. ZMX, ZMY and the
     // bend anchor carry over.
     void enterTransformMode();
-    // Puts a lifted selection down where it floats, as "OK" does for the planes and snapshots:
-    // stamped into the stroke plane, the mask cleared, the floating selection kept as the
-    // footprint for reselect, the tool bar back, the canvas re-rendered and the last-edit
-    // snapshot := canvas. The tool, its pending point, the "Ctrl" box and the transform
-    // fields stay. Nothing happens without a lifted selection.
+    // Puts a lifted selection down where it floats, as "OK" does for the planes: stamped into the
+    // stroke plane, the mask cleared, the floating selection kept as the footprint for reselect,
+    // the tool bar back, the canvas re-rendered, the step recorded. The tool, its pending point,
+    // the "Ctrl" box and the transform fields stay. Nothing happens without a lifted selection.
     void putDownSelection();
     // Confirm ("OK"): the selection is stamped, the scroll tool checked, ZMX, ZMY, OFFX, OFFY
     // := 0 and the "Ctrl" box unticked.
@@ -171,15 +178,15 @@ public:
     void deleteSelection(); // "削除"
 
     // --- undo history ----------------------------------------------------------------------
-    // Records the design as it stands after a completed action (nothing while a selection is
-    // lifted: lifting to "OK" is one step; nothing when it did not change).
-    void recordStep();
     // "取消": back to the design before the last action; while a selection is lifted, back
     // before its last drag or turn, or, without one, to the design before lifting. False when
     // there is nothing to go back to.
     bool undo();
     // "やり直し": forward again after undo; a new action drops the steps ahead.
     bool redo();
+    // What undo and redo would take back or do again ("塗り"); empty when there is nothing.
+    QString undoStep() const;
+    QString redoStep() const;
     const DesignHistory &history() const { return history_; }
 
     // --- the design's file -----------------------------------------------------------------
@@ -194,8 +201,8 @@ public:
     // Changed since it was last written to or read from its file.
     bool modified() const;
 
-    // Corner tools on the box between two canvas points: snapshots, TYOKKAKU or KADOMARU,
-    // re-render. Returns the messages to show (rounded-corner case 5).
+    // Corner tools on the box between two canvas points: TYOKKAKU or KADOMARU, re-render, one
+    // step. Returns the messages to show (rounded-corner case 5).
     QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
 
 signals:
@@ -213,15 +220,23 @@ private:
     friend struct ToolEnvironment; // the pointer tools draw on the canvas bitmaps
     friend struct DocumentFixture; // tests and benchmarks build designs by hand
 
+    // Records the design as it stands after an operation, as the step `step`; nothing when it
+    // did not change. While a selection is lifted the operation becomes part of its step.
+    void recordStep(const QString &step);
+    void recordStep(const char *step) { recordStep(QString::fromUtf8(step)); }
+    // A transform of the lifted selection: its name joins the name of the selection's step.
+    void noteLiftedStep(const QString &step);
+    void noteLiftedStep(const char *step) { noteLiftedStep(QString::fromUtf8(step)); }
+    // The name of the step that putting the lifted selection down records ("移動・回転").
+    QString liftedStepName() const;
     // A whole-design change done and recorded as one step; the view of a new design is set up.
-    void changeWhole(const std::function<void()> &change);
+    void changeWhole(const char *step, const std::function<void()> &change);
     void showNewDesign();
     // A design from outside: a fresh history that starts with it, the views told.
     void startHistory();
     // Undo and redo: the design state to go to (none: nothing to go to); the scroll tool.
     bool stepTo(const std::optional<DesignState> &design);
-    // After the floating selection was stamped: tool bar back, re-rendered, last-edit
-    // snapshot := canvas.
+    // After the floating selection was stamped: tool bar back, re-rendered, the step recorded.
     void showPutDown();
     void restore(const DesignState &design);
 
@@ -230,11 +245,14 @@ private:
     {
         SealPlane lifted, floating; // BMPARY3, BMPARY4
         SelectionTransform transform;
+        QStringList done; // liftedDone_ before it
+        const char *step; // what it undoes: the drag or the turn
     };
-    void pushLiftedStep();
+    void pushLiftedStep(const char *step);
     // The design as it stands, for the history, with its file.
     DesignState currentState() const;
     std::vector<LiftedStep> liftedSteps_;
+    QStringList liftedDone_; // what was done to the lifted selection, each once, in order
     QString filePath_;
     std::vector<DesignState> savedStates_; // what each file held when last read or written
     QPoint dragStart_;                     // move offset when the drag began

@@ -6,7 +6,6 @@
 #include "nc/machine_transform.h"
 #include "nc/nc_texts.h"
 #include "canvas/numbers.h"
-#include "platform/platform.h"
 #include "canvas/seal_sizes.h"
 #include "canvas/utf8.h"
 
@@ -244,8 +243,8 @@ QStringList setupProgramLines()
     return lines;
 }
 
-QString ncProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kProgramName); }
-QString setupProgramPath() { return platform().homeDirectory() + QLatin1String(nc_texts::kSetupName); }
+QString ncProgramPath(const QString &home) { return home + QLatin1String(nc_texts::kProgramName); }
+QString setupProgramPath(const QString &home) { return home + QLatin1String(nc_texts::kSetupName); }
 
 FileOutcome writeTextLines(const QStringList &lines, const QString &path)
 {
@@ -257,9 +256,9 @@ FileOutcome writeTextLines(const QStringList &lines, const QString &path)
     return writeFileAtomically(path, bytes);
 }
 
-bool saveNcProgramFiles(const QStringList &program, QStringList &messages)
+bool saveNcProgramFiles(const QStringList &program, const QString &home, QStringList &messages)
 {
-    const QString programPath = ncProgramPath();
+    const QString programPath = ncProgramPath(home);
     if (const FileOutcome written = writeTextLines(program, programPath); !written) {
         messages << written.message;
         return false;
@@ -267,7 +266,7 @@ bool saveNcProgramFiles(const QStringList &program, QStringList &messages)
     messages << QLatin1String(nc_texts::kProgramSaved) + programPath;
 
     // An existing set-up program is the user's: never checked or rewritten.
-    const QString setupPath = setupProgramPath();
+    const QString setupPath = setupProgramPath(home);
     if (QFileInfo::exists(setupPath))
         return true;
     if (const FileOutcome written = writeTextLines(setupProgramLines(), setupPath); !written) {

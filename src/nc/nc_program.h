@@ -76,15 +76,16 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts);
 // The set-up program "inzaiset.nc".
 QStringList setupProgramLines();
 
-QString ncProgramPath();    // home directory + "tyokokudata.nc"
-QString setupProgramPath(); // home directory + "inzaiset.nc"
+// `home`: the home folder with a trailing separator.
+QString ncProgramPath(const QString &home);    // home + "tyokokudata.nc"
+QString setupProgramPath(const QString &home); // home + "inzaiset.nc"
 
 // Lines ended by a line feed, written atomically; a failure's message names the file.
 FileOutcome writeTextLines(const QStringList &lines, const QString &path);
 
 // Saves the program as "tyokokudata.nc" and, when there is none yet, the set-up program as
-// "inzaiset.nc"; messages gets the sentence of each written file, or of the failure. False
-// after a write failure; the steps after it do not happen.
-bool saveNcProgramFiles(const QStringList &program, QStringList &messages);
+// "inzaiset.nc", both in the home folder; messages gets the sentence of each written file, or
+// of the failure. False after a write failure; the steps after it do not happen.
+bool saveNcProgramFiles(const QStringList &program, const QString &home, QStringList &messages);
 
 } // namespace koruvan

@@ -2,7 +2,6 @@
 
 #include "canvas/file_safety.h"
 #include "lettering/glyph_outlines.h"
-#include "platform/platform.h"
 #include "lettering/lettering_layout.h"
 #include "canvas/numbers.h"
 #include "lettering/seal_lettering.h"
@@ -115,7 +114,7 @@ QString nameCannotBeLettered(const NameSealInputs &inputs)
         .arg(QString::fromUcs4(missing.data(), static_cast<qsizetype>(missing.size())));
 }
 
-QString letteringPicturePath() { return platform().homeDirectory() + QLatin1String(kLetteringPictureName); }
+QString letteringPicturePath(const QString &home) { return home + QLatin1String(kLetteringPictureName); }
 
 QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem)
 {
@@ -231,19 +230,20 @@ void orBuiltIn(const NameSealInputs &inputs, ComposedLettering &composed)
 
 } // namespace
 
-CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, SelectionDisplay display)
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const QString &home,
+                                   SelectionDisplay display)
 {
-    const ComposedLettering composed = fetchedLettering(inputs, httpGet(letteringUrl(inputs)));
+    const ComposedLettering composed = fetchedLettering(inputs, httpGet(letteringUrl(inputs)), home);
     placeLettering(canvas, composed.picture, inputs.sizeIndex, display);
     return composed.outcome;
 }
 
-ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched)
+ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched, const QString &home)
 {
     ComposedLettering composed;
     CompositionOutcome &outcome = composed.outcome;
     outcome.url = letteringUrl(inputs);
-    const QString path = letteringPicturePath();
+    const QString path = letteringPicturePath(home);
     QFile::remove(path);
 
     if (!fetched.ok()) {

@@ -59,8 +59,9 @@ QString nameCannotBeLettered(const NameSealInputs &inputs);
 // which none does ("邊 は 12mm では線がつぶれます（13.5mm 以上で読めます）"); empty when legible.
 QString nameClosesUp(const NameSealInputs &inputs);
 
-// Where the composer keeps the fetched picture: "koruvan.gif" in the home directory.
-QString letteringPicturePath();
+// Where the composer keeps the fetched picture: "koruvan.gif" in the home folder (`home`, with
+// a trailing separator).
+QString letteringPicturePath(const QString &home);
 
 // The picture the shop sent, if it is usable for this size: a readable GIF of exactly the
 // seal's image size (never larger than the planes). Otherwise a null image and the reason.
@@ -69,9 +70,9 @@ QImage readLetteringPicture(const QString &path, int sizeIndex, QString *problem
 // The built-in engine's picture of the name for this size; null with a reason on failure.
 QImage builtInLettering(const NameSealInputs &inputs, QString *problem);
 
-// Runs the whole composition on the canvas: the new design replaces the old one, both undo
-// snapshots hold it, the scratch bitmap is cleared at the new size.
-CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs,
+// Runs the whole composition on the canvas: the new design replaces the old one, the scratch
+// bitmap is cleared at the new size. The fetched picture is kept in the home folder `home`.
+CompositionOutcome composeNameSeal(SealCanvas &canvas, const NameSealInputs &inputs, const QString &home,
                                    SelectionDisplay display = SelectionDisplay::None);
 
 // The built-in engine's lettering without asking the shop (the first start, a cancelled fetch).
@@ -85,9 +86,9 @@ struct ComposedLettering
     QImage picture;
     CompositionOutcome outcome;
 };
-// The shop's answer already fetched, kept as "koruvan.gif"; the built-in engine stands in
-// when it is not usable.
-ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched);
+// The shop's answer already fetched, kept as "koruvan.gif" in the home folder `home`; the
+// built-in engine stands in when it is not usable.
+ComposedLettering fetchedLettering(const NameSealInputs &inputs, const FetchResult &fetched, const QString &home);
 // The built-in engine's lettering without asking the shop.
 ComposedLettering offlineLettering(const NameSealInputs &inputs);
 

@@ -4,7 +4,6 @@
 #include "canvas/design_files.h"
 #include "shop/order_page.h"
 #include "shop/order_paths.h"
-#include "platform/platform.h"
 #include "canvas/seal_planes.h"
 #include "shop/shop_host.h"
 #include "canvas/seal_sizes.h"
@@ -100,7 +99,7 @@ OrderPageBuild buildOrderPage(const SealCanvas &canvas)
     return build;
 }
 
-OrderOutcome writeOrderPage(const SealCanvas &canvas)
+OrderOutcome writeOrderPage(const SealCanvas &canvas, const QString &home)
 {
     const OrderPageBuild build = buildOrderPage(canvas);
     OrderOutcome outcome;
@@ -109,7 +108,6 @@ OrderOutcome writeOrderPage(const SealCanvas &canvas)
         return outcome;
     }
     const QByteArray &page = build.page;
-    const QString home = platform().homeDirectory();
     QDir::setCurrent(home);
     const QString path = QDir(home).absoluteFilePath(QString::fromLatin1(kOrderPageName));
     if (const FileOutcome written = writeFileAtomically(path, page); !written) {

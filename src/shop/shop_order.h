@@ -74,9 +74,10 @@ struct OrderOutcome
     explicit operator bool() const { return ok; }
 };
 
-// Writes the order page "koruvan.html" into the home folder (atomically; the home folder
-// becomes the current directory); a refused material choice writes nothing and says why. Showing the page is the caller's: it puts the address on
-// the clipboard and opens the URL, or shows the message.
-OrderOutcome writeOrderPage(const SealCanvas &canvas);
+// Writes the order page "koruvan.html" into the home folder `home` (atomically; the home
+// folder becomes the current directory); a refused material choice writes nothing and says
+// why. Showing the page is the caller's: it puts the address on the clipboard and opens the
+// URL, or shows the message.
+OrderOutcome writeOrderPage(const SealCanvas &canvas, const QString &home);
 
 } // namespace koruvan

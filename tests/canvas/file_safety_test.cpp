@@ -106,7 +106,7 @@ TEST(FullDisk, AFailedWriteKeepsTheOldFileByteForByteAndSaysWhy)
         std::function<bool(SealCanvas &)> write;
     };
     const Case cases[] = {
-        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c)).ok; }},
+        {"autosave", "koruvan.png", "PNG", [](SealCanvas &c) { return shown(writeAutosave(c, testHome())).ok; }},
         {"saved design", "mine.png", "PNG",
          [](SealCanvas &c) {
              recorder().saveFileNames << testHome() + "mine.png";

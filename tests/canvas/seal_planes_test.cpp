@@ -107,28 +107,6 @@ TEST(SealPlanes, SelectionIsDrawnOnlyWhileItsPanelShows)
     EXPECT_FALSE(canvas.planes.BMPARY1[2][2]) << "grey mask pixels hold no stroke";
 }
 
-TEST(SealPlanes, UndoRestoresStrokesOfTheStateBeforeTheLastEdit)
-{
-    SealCanvas canvas;
-    canvas.planes.BMPARYINZAI[9][9] = true;
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotNewDesign();
-
-    canvas.planes.BMPARY1[3][3] = true; // edit 1
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotAfterEdit();
-    canvas.planes.BMPARY1[4][4] = true; // edit 2
-    canvas.ARYTOIMG(canvas.BMP1);
-    canvas.snapshotAfterEdit();
-
-    canvas.planes.BMPARYINZAI[9][9] = false; // face is not part of what undo restores
-    canvas.undo({});
-    EXPECT_TRUE(canvas.planes.BMPARY1[3][3]);
-    EXPECT_FALSE(canvas.planes.BMPARY1[4][4]);
-    EXPECT_FALSE(canvas.planes.BMPARYINZAI[9][9]);
-    EXPECT_EQ(canvas.BMP1.pixel(4, 4), qRgb(3, 7, 240));
-}
-
 TEST(SealPlanes, PicturesLargerThanThePlanesAreClipped)
 {
     SealCanvas canvas;

@@ -5,6 +5,7 @@
 
 #include "canvas/design_files.h"
 #include "platform/platform.h"
+#include "support/temp_home.h"
 
 namespace koruvan::testing {
 
@@ -30,7 +31,7 @@ inline StartupLoad startup(SealCanvas &canvas, const std::function<void()> &comp
                            FileReadResult *result = nullptr)
 {
     QStringList messages;
-    const StartupLoad load = startupLoad(canvas, composeDefault, result, &messages);
+    const StartupLoad load = startupLoad(canvas, testHome(), composeDefault, result, &messages);
     for (const QString &message : messages)
         platform().showMessage(message);
     return load;

@@ -67,10 +67,8 @@ TEST(SizeChange, RescalesTheDesignInsideTheBorderAndReports)
         for (int x = 0; x < 30; ++x)
             ASSERT_FALSE(canvas->planes.BMPARY1[x][y]) << x << "," << y;
 
-    // A 12 mm ring, the pen's new reference for undo.
+    // A 12 mm ring.
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(2)));
-    EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
-    EXPECT_EQ(canvas->BMP1PREBAK, canvas->BMP1);
 }
 
 TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
@@ -94,7 +92,6 @@ TEST(SizeChange, SameSideLaysOutFaceAndFrameAgainWithoutMessage)
         EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(c.to))) << c.from << "->" << c.to;
         EXPECT_EQ(canvas->KAKUMARU_HANBETSU(), c.to >= 7);
         EXPECT_TRUE(canvas->planes.BMPARY1 == strokes);
-        EXPECT_EQ(canvas->BMP1BAK, canvas->BMP1);
     }
 }
 
@@ -129,7 +126,6 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
 {
     auto canvas = seal(1);
     addStroke(*canvas, 120, 22, 5, 5); // a stroke on the ring
-    const QImage undo = canvas->BMP1BAK;
 
     EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Unframed);
     for (int y = 20; y < 30; ++y) {
@@ -141,7 +137,6 @@ TEST(WhiteRedSwitch, RemovesTheRingAndPutsItBack)
     EXPECT_FALSE(canvas->KAKUMARU_HANBETSU());
     EXPECT_TRUE(canvas->planes.BMPARY1[122][24]);       // strokes never change
     EXPECT_EQ(qBlue(canvas->BMP1.pixel(124, 25)), 240); // re-rendered: off the face
-    EXPECT_EQ(canvas->BMP1BAK, undo);
 
     EXPECT_EQ(switchWhiteRed(*canvas), FaceStyle::Framed);
     EXPECT_TRUE(sameFaceAndFrame(*canvas, *seal(1)));

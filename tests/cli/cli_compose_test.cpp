@@ -1,4 +1,5 @@
 #include "canvas/design_files.h"
+#include "cli/cli_environment.h"
 #include "support/shop_server_process.h"
 #include "shop/shop_texts.h"
 #include "support/temp_home.h"
@@ -6,10 +7,12 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 using namespace koruvan;
+using koruvan::testing::cliEnvironment;
 using koruvan::testing::testHome;
 
 namespace {
@@ -23,6 +26,7 @@ struct ComposeRun
 ComposeRun compose(const QStringList &args)
 {
     QProcess process;
+    process.setProcessEnvironment(cliEnvironment());
     process.start(QStringLiteral(KORUVAN_CLI), QStringList{QStringLiteral("compose")} + args);
     process.waitForFinished(60000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -51,21 +55,29 @@ TEST(CliCompose, PrintsTheAddressTheComposerWouldFetch)
 
 TEST(CliCompose, BadValuesAreRefusedWithExitStatus2)
 {
-    const QStringList cases[] = {
-        {u8("-o"), u8("x.png")}, // no surname
-        {u8("--surname"), u8("A"), u8("--typeface"), u8("明朝"), u8("--url")},
-        {u8("--surname"), u8("A"), u8("--direction"), u8("up"), u8("--url")},
-        {u8("--surname"), u8("A"), u8("--size"), u8("11"), u8("--url")},
-        {u8("--surname"), u8("A"), u8("--size"), u8("9"), u8("--url")}, // 9 mm is square only
-        {u8("--surname"), u8("A"), u8("--shop"), u8("evil.example/x?"), u8("--url")},
-        {u8("--surname"), u8("A")}, // no output file
-        {u8("--surname"), u8("A"), u8("--colour"), u8("red"), u8("-o"), u8("x.png")},
+    const struct
+    {
+        QStringList args;
+        const char *option; // named in the refusal
+    } cases[] = {
+        {{u8("-o"), u8("x.png")}, "--surname"},
+        {{u8("--surname"), u8("A"), u8("--typeface"), u8("明朝"), u8("--url")}, "--typeface"},
+        {{u8("--surname"), u8("A"), u8("--direction"), u8("up"), u8("--url")}, "--direction"},
+        {{u8("--surname"), u8("A"), u8("--size"), u8("11"), u8("--url")}, "--size"},
+        {{u8("--surname"), u8("A"), u8("--size"), u8("9"), u8("--url")}, "--size"}, // 9 mm is square only
+        {{u8("--surname"), u8("A"), u8("--shop"), u8("evil.example/x?"), u8("--url")}, "--shop"},
+        {{u8("--surname"), u8("A")}, "-o"}, // no output file
+        {{u8("--surname"), u8("A"), u8("--colour"), u8("red"), u8("-o"), u8("x.png")}, "--colour"},
     };
-    for (const QStringList &args : cases) {
-        const ComposeRun run = compose(args);
-        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+    for (const auto &c : cases) {
+        const ComposeRun run = compose(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.contains(u8("koruvan-cli: "))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith(u8("koruvan-cli compose: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u8("\n")), 1) << run.err.toStdString();
+        EXPECT_TRUE(
+            run.err.contains(QRegularExpression(u8(" ") + QRegularExpression::escape(u8(c.option)) + u8("[: \n]"))))
+            << run.err.toStdString();
     }
 }
 

@@ -3,11 +3,19 @@
 #include "nc/nc_program.h"
 #include "nc/nc_test_support.h"
 #include "canvas/numbers.h"
+#include "support/temp_home.h"
+#include "support/test_files.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace koruvan;
 using namespace koruvan::nctest;
+using koruvan::testing::readAll;
+using koruvan::testing::testHome;
+using koruvan::testing::writeFile;
 
 namespace {
 
@@ -474,4 +482,26 @@ TEST(NcProgram, OnlyPlainNumbersAnEngraverCanUseReachTheProgram)
         texts.angle = QString::fromUtf8(value);
         EXPECT_TRUE(generate({{60, 63, 100, 102}}, texts).ok()) << value;
     }
+}
+
+// Both programs go into the home folder the caller gives, not the process's HOME; a set-up
+// program already there is the user's and stays as it is.
+TEST(NcProgramFiles, AreWrittenIntoTheGivenHomeFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString home = elsewhere.path() + QLatin1Char('/');
+    QStringList messages;
+    ASSERT_TRUE(saveNcProgramFiles({QStringLiteral("G0 X0"), QStringLiteral("M30")}, home, messages));
+    EXPECT_EQ(messages, QStringList({QStringLiteral("NCCode:") + home + "tyokokudata.nc",
+                                     QStringLiteral("inzaiset:") + home + "inzaiset.nc"}));
+    EXPECT_EQ(readAll(home + "tyokokudata.nc"), "G0 X0\nM30\n");
+    EXPECT_EQ(readAll(home + "inzaiset.nc"), (setupProgramLines().join('\n') + '\n').toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "tyokokudata.nc"));
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "inzaiset.nc"));
+
+    writeFile(home + "inzaiset.nc", "G21 (mine)\n");
+    messages.clear();
+    ASSERT_TRUE(saveNcProgramFiles({QStringLiteral("M30")}, home, messages));
+    EXPECT_EQ(messages, QStringList(QStringLiteral("NCCode:") + home + "tyokokudata.nc"));
+    EXPECT_EQ(readAll(home + "inzaiset.nc"), "G21 (mine)\n");
 }

@@ -91,7 +91,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
 
     SealCanvas canvas;
     const NameSealInputs name = inputs("山田", "花子", 0, 4);
-    const CompositionOutcome outcome = composeNameSeal(canvas, name);
+    const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
     EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
     EXPECT_TRUE(outcome.notice().isEmpty());
     EXPECT_EQ(outcome.url, letteringUrl(name));
@@ -103,9 +103,7 @@ TEST_F(NameComposer, ComposesTheShopsLetteringThroughTheRunningServer)
     EXPECT_TRUE(canvas.WAKU_HANBETSU());
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
     expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
-    // A new design: both undo snapshots hold it, the scratch bitmap is cleared at its size.
-    EXPECT_EQ(canvas.BMP1BAK, canvas.BMP1);
-    EXPECT_EQ(canvas.BMP1PREBAK, canvas.BMP1);
+    // A new design: the scratch bitmap is cleared at its size.
     EXPECT_EQ(canvas.BMP3.size(), canvas.BMP1.size());
     EXPECT_EQ(canvas.BMP3.pixel(100, 100), qRgb(0, 0, 0));
 
@@ -123,8 +121,8 @@ TEST_F(NameComposer, LetteringStaysOnTheFaceClearOfTheFrameAtTheSmallestAndLarge
     for (int sizeIndex : {0, 7, 13, 14}) {
         for (int typeface : {0, 2, 3, 4, 5}) { // 印相 touches the frame on purpose
             SealCanvas canvas;
-            const CompositionOutcome outcome =
-                composeNameSeal(canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface));
+            const CompositionOutcome outcome = composeNameSeal(
+                canvas, inputs(sizeIndex >= 13 ? "株式会社光" : "高橋", "", 0, sizeIndex, typeface), testHome());
             ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
             SCOPED_TRACE(::testing::Message() << "size " << sizeIndex << " typeface " << typeface);
             expectStrokesInsideTheFaceAndClearOfTheFrame(canvas);
@@ -155,7 +153,8 @@ TEST_F(NameComposer, EachDirectionPutsTheCharactersInTheirCells)
     };
     for (const auto &c : cases) {
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, inputs(c.surname, c.given, c.direction, 4));
+        const CompositionOutcome outcome =
+            composeNameSeal(canvas, inputs(c.surname, c.given, c.direction, 4), testHome());
         ASSERT_EQ(outcome.lettering, CompositionOutcome::Lettering::FromShop) << outcome.problem.toStdString();
         EXPECT_GT(strokeCount(canvas, c.heavy), 2 * strokeCount(canvas, c.light))
             << "direction " << c.direction << " " << c.surname << "/" << c.given;
@@ -168,13 +167,14 @@ TEST_F(NameComposer, WithTheServerStoppedTheBuiltInLetteringIsUsedNeverAStalePic
     ASSERT_TRUE(server.running());
     setShopHostOverride(server.host());
     SealCanvas canvas;
-    ASSERT_EQ(composeNameSeal(canvas, inputs("佐藤", "", 0, 0)).lettering, CompositionOutcome::Lettering::FromShop);
+    ASSERT_EQ(composeNameSeal(canvas, inputs("佐藤", "", 0, 0), testHome()).lettering,
+              CompositionOutcome::Lettering::FromShop);
     const QString picture = testHome() + QLatin1String(kLetteringPictureName);
     ASSERT_TRUE(QFile::exists(picture));
     ASSERT_TRUE(server.stop());
 
     const NameSealInputs other = inputs("鈴木", "一郎", 1, 10, 3);
-    const CompositionOutcome outcome = composeNameSeal(canvas, other);
+    const CompositionOutcome outcome = composeNameSeal(canvas, other, testHome());
     EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn);
     EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUnreachableBuiltIn));
     EXPECT_FALSE(outcome.problem.isEmpty());
@@ -234,7 +234,7 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
         FixedAnswerShop shop(c.answer);
         setShopHostOverride(shop.host());
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
         EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
         EXPECT_EQ(outcome.notice(), QString::fromUtf8(shop_texts::kUsablePictureMissing)) << c.what;
         EXPECT_EQ(canvas.width(), 240) << c.what;
@@ -244,14 +244,14 @@ TEST_F(NameComposer, AnUnusableAnswerIsNotUsedButTheBuiltInLettering)
     FixedAnswerShop shop(gifOfSide(240));
     setShopHostOverride(shop.host());
     SealCanvas canvas;
-    EXPECT_EQ(composeNameSeal(canvas, name).lettering, CompositionOutcome::Lettering::FromShop);
+    EXPECT_EQ(composeNameSeal(canvas, name, testHome()).lettering, CompositionOutcome::Lettering::FromShop);
     EXPECT_TRUE(canvas.planes.BMPARY1[120][120]);
 }
 
 TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
 {
     const NameSealInputs name = inputs("山田", "", 0, 0);
-    const QString gif = letteringPicturePath();
+    const QString gif = letteringPicturePath(testHome());
     const QString builtIn = utf8(shop_texts::kUnreachableBuiltIn);
     testing::SilentServer silent;
     testing::ShopServerProcess realShop; // answers while the composing child runs
@@ -287,7 +287,7 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
             // The picture arrives whole, but the disk has no room for it.
             const testing::LimitedRun run = testing::runWithFileSizeLimit(c.fileLimit, [&] {
                 SealCanvas canvas;
-                const CompositionOutcome outcome = composeNameSeal(canvas, name);
+                const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
                 const QString wanted = utf8(shop_texts::kWriteFailedBuiltIn).arg(gif, systemReason(EFBIG));
                 return outcome.lettering == CompositionOutcome::Lettering::BuiltIn && outcome.notice() == wanted;
             });
@@ -295,7 +295,7 @@ TEST_F(NameComposer, AFailedFetchIsToldByWhatFailed)
             continue;
         }
         SealCanvas canvas;
-        const CompositionOutcome outcome = composeNameSeal(canvas, name);
+        const CompositionOutcome outcome = composeNameSeal(canvas, name, testHome());
         EXPECT_EQ(outcome.lettering, CompositionOutcome::Lettering::BuiltIn) << c.what;
         EXPECT_EQ(outcome.notice(), c.expected) << c.what;
         EXPECT_FALSE(QFile::exists(gif)) << c.what;

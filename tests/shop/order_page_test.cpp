@@ -136,7 +136,7 @@ TEST(OrderPage, PageThatCannotBeWrittenIsReportedAndNothingIsShown)
     // A folder in the page's place cannot be replaced by a file.
     ASSERT_TRUE(QDir(testHome()).mkdir("koruvan.html"));
 
-    const OrderOutcome refused = writeOrderPage(canvas);
+    const OrderOutcome refused = writeOrderPage(canvas, testHome());
     EXPECT_FALSE(refused);
     EXPECT_EQ(refused.message, QString::fromUtf8("ファイルを書き込めませんでした: %1\nフォルダです").arg(path));
     EXPECT_TRUE(refused.fileAddress.isEmpty());
@@ -144,7 +144,7 @@ TEST(OrderPage, PageThatCannotBeWrittenIsReportedAndNothingIsShown)
     EXPECT_TRUE(QFileInfo(path).isDir());
 
     ASSERT_TRUE(QDir(testHome()).rmdir("koruvan.html"));
-    const OrderOutcome written = writeOrderPage(canvas);
+    const OrderOutcome written = writeOrderPage(canvas, testHome());
     ASSERT_TRUE(written) << written.message.toStdString();
     EXPECT_TRUE(written.message.isEmpty());
     EXPECT_EQ(written.fileAddress, "file:///" + path);
@@ -218,14 +218,14 @@ TEST(OrderPage, AHostileMaterialChoiceWritesNoPage)
     composeEmptySeal(canvas, 2);
     const QString path = testHome() + "koruvan.html";
 
-    const OrderOutcome refused = writeOrderPage(canvas);
+    const OrderOutcome refused = writeOrderPage(canvas, testHome());
     EXPECT_FALSE(refused);
     EXPECT_TRUE(refused.message.contains("<script>")) << refused.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
 
     // A harmless choice goes into the page as it came.
     fragment = "<p><select name=\"sozai\"><option value=\"kuro\">kuro</option></select></p>";
-    const OrderOutcome written = writeOrderPage(canvas);
+    const OrderOutcome written = writeOrderPage(canvas, testHome());
     setShopHostOverride(QString());
     ASSERT_TRUE(written) << written.message.toStdString();
     EXPECT_TRUE(readAll(path).contains("\n" + fragment + "\n"));

@@ -2,7 +2,7 @@
 // Test double of the platform seam: records messages, URLs and clipboard text, returns
 // scripted file names, and waits without blocking on anything but the event loop.
 
-#include "windows/common/qt_platform.h"
+#include "platform/platform.h"
 
 #include <QStringList>
 #include <QList>
@@ -10,7 +10,7 @@
 
 namespace koruvan::testing {
 
-class RecordingPlatform : public QtPlatform
+class RecordingPlatform : public HeadlessPlatform
 {
 public:
     void showMessage(const QString &text) override { messages << text; }

@@ -90,6 +90,7 @@ TEST_F(EditorTools, PenStrokeCommitsAtZoomOneAndThree)
 {
     for (int factor : {1, 3}) {
         zoomTo(factor);
+        const int steps = e().document().history().steps();
         click(e(), "RadioButton2");
         const int y = 50 + factor;
         moveTo(at(50, y));
@@ -100,7 +101,8 @@ TEST_F(EditorTools, PenStrokeCommitsAtZoomOneAndThree)
         release(at(90, y));
         EXPECT_TRUE(planes().BMPARY1.at(60, y)) << factor;
         EXPECT_TRUE(planes().BMPARY1.at(85, y)) << factor;
-        EXPECT_EQ(e().canvas().BMP1PREBAK, e().canvas().BMP1);
+        EXPECT_EQ(e().document().history().steps(), steps + 1);
+        EXPECT_TRUE(*e().document().history().last() == DesignState::of(e().canvas()));
         EXPECT_TRUE(e().RadioButton2->isChecked());
     }
 }
@@ -219,6 +221,42 @@ TEST_F(EditorTools, AltFillLeavesTheScrollToolChecked)
     EXPECT_TRUE(planes().BMPARY1.at(30, 30));
     EXPECT_TRUE(planes().BMPARY1.at(0, 239));
     EXPECT_TRUE(e().RadioButton1->isChecked());
+}
+
+// The editor only shows the history: a repaint records no step, even of a change that no action
+// recorded; the undo and redo buttons name the step they would move over in their tool tips.
+TEST_F(EditorTools, RepaintsRecordNothingAndUndoNamesTheFillInItsToolTip)
+{
+    const DesignHistory &history = e().document().history();
+    planes().BMPARY1.at(120, 60) = 1; // set by hand, as no action would
+    e().document().render();
+    const int steps = history.steps();
+    surface()->repaint();
+    zoomTo(2); // the editor shows the document again
+    click(e(), "Button11");
+    e().FormActivate();
+    QApplication::processEvents();
+    EXPECT_EQ(history.steps(), steps);
+
+    click(e(), "RadioButton3");
+    clickAt(at(120, 120));
+    ASSERT_TRUE(planes().BMPARY1.at(120, 100));
+    EXPECT_EQ(history.steps(), steps + 1);
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 塗り"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し"));
+
+    click(e(), "Button9");
+    EXPECT_FALSE(planes().BMPARY1.at(120, 100));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 開く")); // the empty seal set up for the test
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し: 塗り"));
+    click(e(), "Button9"); // back to the design the editor started with: nothing further back
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し: 開く"));
+    click(e(), "RedoButton");
+    click(e(), "RedoButton");
+    EXPECT_TRUE(planes().BMPARY1.at(120, 100));
+    EXPECT_EQ(e().Button9->toolTip(), utf8("取消: 塗り"));
+    EXPECT_EQ(e().RedoButton->toolTip(), utf8("やり直し"));
 }
 
 TEST_F(EditorTools, CornerToolFromTheEditMenu)

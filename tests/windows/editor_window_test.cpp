@@ -371,10 +371,10 @@ TEST_F(EditorFixture, OpenAndWhiteRedAreEachUndoneByOneCtrlZAndRedoneByCtrlY)
     const QImage opened = e.canvas().BMP1.copy();
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(e.canvas().BMP1, start);
-    EXPECT_EQ(e.ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(e.canvas().sizeIndex, 0);
     key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(e.canvas().BMP1, opened);
-    EXPECT_EQ(e.ComboBox2->currentIndex(), 14);
+    EXPECT_EQ(e.canvas().sizeIndex, 14);
     EXPECT_EQ(e.PanelAllMenu->Button38->text(), utf8("朱文"));
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // nothing further ahead
     EXPECT_EQ(e.canvas().BMP1, opened);

@@ -91,7 +91,7 @@ TEST(Launcher, OpensAndSavesThroughTheEditor)
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.canvas().width(), 520);
     EXPECT_EQ(editor.PanelAllMenu->Button38->text(), utf8("朱文"));
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 14);
+    EXPECT_EQ(editor.canvas().sizeIndex, 14);
     EXPECT_EQ(editor.canvas().BMP5.size(), QSize(520, 520)); // thumbnail refreshed
 
     // A foreign picture changes nothing but is reported.

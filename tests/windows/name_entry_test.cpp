@@ -141,12 +141,6 @@ TEST_F(NameEntry, ControlsAndTheirStartValues)
     // Both shapes have 10.5, 12, 13.5, 15 and 18: the list says which is which.
     EXPECT_EQ(entry.SealSizeList->itemText(1), utf8("丸 10.5mm"));
     EXPECT_EQ(entry.SealSizeList->itemText(8), utf8("角 10.5mm"));
-    // The editor's hidden composition inputs start with the sample name.
-    TForm1 &editor = windows->editor();
-    EXPECT_EQ(editor.Edit2->text(), utf8("山田"));
-    EXPECT_EQ(editor.Edit3->text(), utf8("花子"));
-    EXPECT_EQ(editor.ComboBox13->itemText(0), utf8("縦"));
-    EXPECT_FALSE(editor.Panel6->isVisible());
 }
 
 TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
@@ -170,11 +164,7 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
 
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(entry.isVisible());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 4);
-    EXPECT_EQ(editor.Edit2->text(), utf8("佐藤"));
-    EXPECT_EQ(editor.Edit3->text(), utf8("一郎"));
-    EXPECT_EQ(editor.ComboBox3->currentIndex(), 2);
-    EXPECT_EQ(editor.ComboBox13->currentIndex(), 1);
+    EXPECT_EQ(editor.canvas().sizeIndex, 4);
     EXPECT_EQ(editor.canvas().width(), 340);
     EXPECT_GT(strokes(editor.canvas()), 1000);
     EXPECT_TRUE(editor.RadioButton1->isChecked());
@@ -287,8 +277,7 @@ TEST_F(NameEntry, CancelChangesNothing)
     EXPECT_TRUE(editor.isVisible());
     EXPECT_FALSE(entry.isVisible());
     EXPECT_EQ(editor.canvas().BMP1, before);
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(editor.Edit2->text(), utf8("山田"));
+    EXPECT_EQ(editor.canvas().sizeIndex, 0);
     EXPECT_TRUE(recorder().messages.isEmpty());
 }
 

@@ -110,7 +110,7 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     TForm2 &form = windows->pictureImport();
     TForm1 &editor = windows->editor();
     const SealPlane frame = editor.canvas().planes.BMPARYWAKU;
-    const QImage undo = editor.canvas().BMP1BAK;
+    const int steps = editor.document().history().steps();
     const QImage before = editor.canvas().BMP1.copy();
     recorder().openFileNames << savePicture("square.png", QSize(500, 500), QRect(200, 200, 100, 100));
     windows->launcher().Button3Click();
@@ -138,7 +138,7 @@ TEST(PictureImportWindow, PlacementThresholdAndOkGiveTheEditorStrokes)
     EXPECT_TRUE(canvas.planes.BMPARY1.at(140, 195));
     EXPECT_FALSE(canvas.planes.BMPARY1.at(70, 70)); // the old diagonal is gone
     EXPECT_EQ(canvas.planes.BMPARYWAKU, frame);
-    EXPECT_EQ(canvas.BMP1BAK, undo);
+    EXPECT_EQ(editor.document().history().steps(), steps + 1); // the import is one step
 
     // One Ctrl+Z in the editor brings the diagonal back.
     editor.activateWindow();

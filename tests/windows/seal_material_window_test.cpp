@@ -96,7 +96,7 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     const SealCanvas &canvas = windows->editor().canvas();
     EXPECT_EQ(canvas.width(), 460);
     EXPECT_TRUE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 13);
+    EXPECT_EQ(windows->editor().canvas().sizeIndex, 13);
     EXPECT_EQ(canvas.BMP5.size(), QSize(460, 460));
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(windows->editor().isVisible());
@@ -116,13 +116,13 @@ TEST(SealMaterialWindow, ClosingMovesTheDesignToTheChosenSizeAndReturnsToTheLaun
     QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
+    EXPECT_EQ(editor.canvas().sizeIndex, 2);
     QTest::keyClick(&editor, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(canvas.width(), 460);
     click(editor, "Button9");
     EXPECT_EQ(canvas.width(), 280);
     EXPECT_FALSE(canvas.KAKUMARU_HANBETSU());
-    EXPECT_EQ(editor.ComboBox2->currentIndex(), 2);
+    EXPECT_EQ(editor.canvas().sizeIndex, 2);
 }
 
 TEST(SealMaterialWindow, PricesAndCloseWithoutAChoiceKeepTheSize)

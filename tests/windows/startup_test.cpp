@@ -55,7 +55,7 @@ TEST(StartUp, OnlyTheLauncherShowsAndTheDefaultSealIsLoaded)
     EXPECT_EQ(windows->editor().document().pointer().PREX, -1);
     EXPECT_FALSE(windows->editor().view().PREVIEWMODE);
     EXPECT_TRUE(windows->editor().RadioButton1->isChecked());
-    EXPECT_EQ(windows->editor().ComboBox2->currentIndex(), 0);
+    EXPECT_EQ(windows->editor().canvas().sizeIndex, 0);
     EXPECT_EQ(windows->editor().PanelAllMenu->Button38->text(), utf8("白文"));
     EXPECT_TRUE(recorder().messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan.png"));
@@ -82,7 +82,7 @@ TEST(StartUp, RestoresTheAutosave)
         EXPECT_EQ(editor.canvas().width(), c.side);
         EXPECT_TRUE(editor.canvas().planes.BMPARY1[80][80]);
         EXPECT_EQ(editor.PanelAllMenu->Button38->text(), utf8(c.caption));
-        EXPECT_EQ(editor.ComboBox2->currentIndex(), c.sizeIndex);
+        EXPECT_EQ(editor.canvas().sizeIndex, c.sizeIndex);
         EXPECT_TRUE(recorder().messages.isEmpty());
     }
 }
@@ -171,7 +171,7 @@ TEST(StartUp, QuitAndTheCloseBoxBothWriteTheAutosave)
         EXPECT_EQ(quit.count(), 1) << closeBox;
         ASSERT_TRUE(QFileInfo::exists(testHome() + "koruvan.png")) << closeBox;
         auto restored = std::make_unique<SealCanvas>();
-        startupLoad(*restored, [] {});
+        startupLoad(*restored, testHome(), [] {});
         EXPECT_TRUE(restored->BMP1 == windows->editor().canvas().BMP1) << closeBox;
     }
 }

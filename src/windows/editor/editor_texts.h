@@ -15,6 +15,7 @@ inline constexpr char kZoomIn[] = "拡大";
 inline constexpr char kZoomOut[] = "縮小";
 inline constexpr char kUndo[] = "取消";
 inline constexpr char kRedo[] = "やり直し";
+inline constexpr char kStepTipSeparator[] = ": "; // "取消: 塗り" names what undo takes back
 inline constexpr char kMenu[] = "三";
 
 // Tool bar

@@ -5,8 +5,6 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
-#include "shop/shop_order.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
@@ -50,6 +48,13 @@ namespace {
 
 const QColor kWorkArea(0, 0, 255);
 const QColor kPreviewBackground(255, 255, 255);
+
+// "取消: 塗り": the button's caption and the step it would take back or do again.
+QString stepTip(const char *caption, const QString &step)
+{
+    const QString plain = QString::fromUtf8(caption);
+    return step.isEmpty() ? plain : plain + QString::fromUtf8(editor_texts::kStepTipSeparator) + step;
+}
 
 } // namespace
 
@@ -96,8 +101,6 @@ int TForm1::toCanvas(int screen) const
 
 void TForm1::showDocument()
 {
-    // Every action of the editor ends here: the design as it now stands is a step of the history.
-    document_.recordStep();
     const QSignalBlocker blockTools(tools_);
     QRadioButton *checked = toolButton(document_.tool());
     if (checked) {
@@ -115,6 +118,8 @@ void TForm1::showDocument()
         ComboBox4->setCurrentIndex(document_.penWidth - 1);
     }
     PanelAllMenu->Button38->setText(faceStyleCaption(document_.faceStyle()));
+    Button9->setToolTip(stepTip(editor_texts::kUndo, document_.undoStep()));
+    RedoButton->setToolTip(stepTip(editor_texts::kRedo, document_.redoStep()));
     Panel4->showDocument();
     const bool lifted = document_.selectionLifted();
     Panel3->setVisible(!lifted);
@@ -132,8 +137,6 @@ void TForm1::repaintSurface()
     PaintBox1->repaintSurface();
     LabelZoom->setText(zoomReadout(PaintBox1->scale()));
 }
-
-void TForm1::syncSizeList() { ComboBox2->setCurrentIndex(canvas().sizeIndex); }
 
 void TForm1::uncheckTools()
 {
@@ -355,7 +358,6 @@ void TForm1::Button29Click()
 
 void TForm1::showReplacedDesign()
 {
-    syncSizeList();
     // A step back or forward to a design of another side is shown whole, like a new one.
     if (canvas().width() != fittedSide_)
         fitIntoView();
@@ -374,14 +376,5 @@ QString editorTitle(const QString &filePath, bool modified)
 }
 
 void TForm1::showTitle() { setWindowTitle(editorTitle(document_.filePath(), document_.modified())); }
-
-void TForm1::showCompositionInputs(const NameSealInputs &inputs)
-{
-    ComboBox2->setCurrentIndex(inputs.sizeIndex);
-    Edit2->setText(inputs.surname);
-    Edit3->setText(inputs.givenName);
-    ComboBox3->setCurrentIndex(inputs.typeface);
-    ComboBox13->setCurrentIndex(inputs.direction);
-}
 
 } // namespace koruvan

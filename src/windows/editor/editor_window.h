@@ -7,7 +7,6 @@
 #include "windows/editor/canvas_view.h"
 #include "windows/editor/editor_menu.h"
 #include "machine/machine_job.h"
-#include "shop/name_composer.h"
 #include "editing/seal_document.h"
 #include "windows/editor/transform_panel.h"
 
@@ -23,7 +22,6 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPaintEvent;
 class QPushButton;
 class QRadioButton;
@@ -57,8 +55,6 @@ public:
     // Shows the document's state (tool, "Ctrl" box, pen width, panels, captions) and
     // repaints the drawing surface at the canvas size times BAI.
     void repaintSurface();
-    // Selects the size list item of the canvas (after a design was opened or composed).
-    void syncSizeList();
     // Checks none of the tool radio buttons.
     void uncheckTools();
 
@@ -92,10 +88,8 @@ public:
     void Button35Click(); // order preview
     void Button15Click(); // order: the order page into the browser
     void Button29Click(); // back
-    // After the design changed as a whole: size list, panels and surface again.
+    // After the design changed as a whole: panels and surface again.
     void showReplacedDesign();
-    // The name being composed, shown in the (hidden) composition inputs.
-    void showCompositionInputs(const NameSealInputs &inputs);
     // The title from the design's file and whether it has unsaved changes.
     void showTitle();
 
@@ -114,13 +108,6 @@ public:
     QFrame *Panel2;
     CanvasView *PaintBox1;
     EditorMenu *PanelAllMenu; // the menu with its sub-panels and command buttons
-    QFrame *Panel6;           // name composition inputs, never shown
-    QComboBox *ComboBox2;     // the seal size list
-    QLineEdit *Edit2;         // surname
-    QLineEdit *Edit3;         // given name
-    QComboBox *ComboBox3;     // typeface
-    QComboBox *ComboBox13;    // direction
-    QPushButton *Button1;     // the composer's button, kept inert (the session composes)
     NcPanel *Panel5;          // engraving parameters
 
     // Tool bar
@@ -172,7 +159,6 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildBottomBars();
-    void buildCompositionInputs();
     void hideMenu();
     void buildShortcuts();
     void showDocument(); // widgets from the document's state, without repainting

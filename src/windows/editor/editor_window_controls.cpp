@@ -5,14 +5,10 @@
 #include "canvas/design_files.h"
 #include "windows/editor/editor_menu.h"
 #include "windows/editor/editor_texts.h"
-#include "shop/lettering_request.h"
-#include "shop/shop_order.h"
 #include "windows/engraving/nc_panel.h"
 #include "canvas/numbers.h"
 #include "platform/platform.h"
 #include "canvas/preview.h"
-#include "canvas/seal_layout.h"
-#include "canvas/seal_sizes.h"
 #include "canvas/size_change.h"
 #include "windows/editor/transform_panel.h"
 #include "windows/common/widget_helpers.h"
@@ -29,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -119,14 +114,6 @@ void TForm1::buildWorkArea()
     connect(PaintBox1, &CanvasView::documentChanged, this, &TForm1::showDocument);
 
     buildMenu();
-
-    Panel6 = named(new QFrame(Panel2), "Panel6");
-    ComboBox2 = named(new QComboBox(Panel6), "ComboBox2");
-    for (int i = 0; i < kSizeCount; ++i)
-        ComboBox2->addItem(sizeListItem(i));
-    ComboBox2->setCurrentIndex(kDefaultSizeIndex);
-    buildCompositionInputs();
-    Panel6->hide();
 
     Panel5 = new NcPanel(canvas(), Panel2);
     Panel5->setObjectName(QStringLiteral("Panel5"));
@@ -264,20 +251,6 @@ void TForm1::buildBottomBars()
 
     connect(Button29, &QPushButton::clicked, this, &TForm1::Button29Click);
     connect(Button15, &QPushButton::clicked, this, &TForm1::Button15Click);
-}
-
-void TForm1::buildCompositionInputs()
-{
-    const NameSealInputs sample = sampleNameSeal();
-    Edit2 = named(new QLineEdit(sample.surname, Panel6), "Edit2");
-    Edit3 = named(new QLineEdit(sample.givenName, Panel6), "Edit3");
-    ComboBox3 = named(new QComboBox(Panel6), "ComboBox3");
-    ComboBox3->addItems(typefaceItems());
-    ComboBox3->setCurrentIndex(sample.typeface);
-    ComboBox13 = named(new QComboBox(Panel6), "ComboBox13");
-    ComboBox13->addItems(directionItems());
-    ComboBox13->setCurrentIndex(sample.direction);
-    Button1 = named(new QPushButton(Panel6), "Button1");
 }
 
 } // namespace koruvan

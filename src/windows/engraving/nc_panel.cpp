@@ -422,7 +422,7 @@ void NcPanel::Button30Click()
         return;
     }
     QStringList messages;
-    const bool saved = saveNcProgramFiles(program.lines, messages);
+    const bool saved = saveNcProgramFiles(program.lines, platform().homeDirectory(), messages);
     // One message names every file written (and what failed), not one box after another.
     if (!messages.isEmpty())
         platform().showMessage(messages.join(QLatin1Char('\n')));

@@ -17,6 +17,7 @@ TEST_F(PointerTools_, PenStrokeCommitsOnRelease)
     doc.setTool(Tool::Pen);
     doc.penWidth = 1;
     const QImage before = doc.canvas().BMP1.copy();
+    const int stepsBefore = steps();
     move({50, 60});
     press({50, 60});
     const ToolResult segment = move({80, 60}, L);
@@ -28,9 +29,12 @@ TEST_F(PointerTools_, PenStrokeCommitsOnRelease)
     for (int x = 50; x <= 80; ++x)
         EXPECT_TRUE(stroke(x, 60)) << x;
     EXPECT_FALSE(stroke(65, 61));
-    EXPECT_EQ(doc.canvas().BMP1BAK, before); // undo := the previous last edit
-    EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
     EXPECT_EQ(v().PREX, -1);
+    EXPECT_EQ(steps(), stepsBefore + 1);
+    EXPECT_TRUE(recordedAsShown());
+    EXPECT_EQ(doc.undoStep(), QString::fromUtf8("ペン"));
+    EXPECT_TRUE(doc.undo()); // back to the design before the stroke
+    EXPECT_EQ(doc.canvas().BMP1, before);
 }
 
 TEST_F(PointerTools_, PenErasesWithRightButtonCtrlOrTheBox)
@@ -54,13 +58,16 @@ TEST_F(PointerTools_, PenErasesWithRightButtonCtrlOrTheBox)
 TEST_F(PointerTools_, PenClickWithoutMovementStillCommits)
 {
     doc.setTool(Tool::Pen);
-    const QImage lastEdit = doc.canvas().BMP1PREBAK.copy();
+    const QImage lastEdit = doc.canvas().BMP1.copy();
+    const int stepsBefore = steps();
     strokes(10, 10, 12, 12); // a change the click's read-back makes an edit of
     press({100, 100});
     release({100, 100});
     EXPECT_EQ(count(planes().BMPARY1), 9);
-    EXPECT_EQ(doc.canvas().BMP1BAK, lastEdit);
-    EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
+    EXPECT_EQ(steps(), stepsBefore + 1);
+    EXPECT_TRUE(recordedAsShown());
+    EXPECT_TRUE(doc.undo());
+    EXPECT_EQ(doc.canvas().BMP1, lastEdit);
 }
 
 TEST_F(PointerTools_, ShiftDragAfterAScrollStartsAtItsOwnFirstMove)
@@ -187,12 +194,13 @@ TEST_F(PointerTools_, AltFillWorksWithEveryToolAndLeavesTheScrollTool)
 TEST_F(PointerTools_, FillAndClickSelectionOutsideTheCanvasDoNothing)
 {
     doc.setTool(Tool::Fill);
-    const QImage before = doc.canvas().BMP1BAK.copy();
+    const int stepsBefore = steps();
     EXPECT_FALSE(click({-3, 40}).repaint);
     EXPECT_FALSE(click({40, doc.height()}).repaint);
     EXPECT_EQ(count(planes().BMPARY1), 0);
     EXPECT_EQ(doc.tool(), Tool::Fill);
-    EXPECT_EQ(doc.canvas().BMP1BAK, before);
+    EXPECT_EQ(steps(), stepsBefore);
+    EXPECT_TRUE(doc.undoStep().isEmpty());
 
     doc.setTool(Tool::Select);
     click({300, 40}, L, Qt::ControlModifier);
@@ -275,6 +283,8 @@ TEST_F(PointerTools_, CornerToolShapesTheBoxAndStaysActive)
 {
     strokes(100, 0, 109, doc.height() - 1);
     strokes(150, 120, 160, 125); // touches no edge of the box: cleared
+    doc.commitDrawing();         // the strokes as a step of their own
+    const int stepsBefore = steps();
     doc.setTool(Tool::Scroll);
     doc.setTool(Tool::RightAngle);
     const QImage before = doc.canvas().BMP1.copy();
@@ -287,8 +297,11 @@ TEST_F(PointerTools_, CornerToolShapesTheBoxAndStaysActive)
     EXPECT_FALSE(stroke(110, 120));
     EXPECT_EQ(doc.tool(), Tool::RightAngle);
     EXPECT_EQ(v().PREX, -1);
-    EXPECT_EQ(doc.canvas().BMP1BAK, before); // both snapshots: the canvas before
-    EXPECT_EQ(doc.canvas().BMP1PREBAK, before);
+    EXPECT_EQ(steps(), stepsBefore + 1);
+    EXPECT_TRUE(recordedAsShown());
+    EXPECT_EQ(doc.undoStep(), QString::fromUtf8("直角"));
+    EXPECT_TRUE(doc.undo()); // one step back: the canvas before
+    EXPECT_EQ(doc.canvas().BMP1, before);
 }
 
 // A new selection while another is lifted puts the lifted one down first, where it floats.
@@ -361,7 +374,10 @@ TEST_F(PointerTools_, PutDownComesBeforeTheClickedPixelIsTested)
     EXPECT_EQ(count(planes().BMPARY4), 121);
     EXPECT_TRUE(planes().BMPARY4.at(51, 45));
     EXPECT_FALSE(planes().BMPARY4.at(40, 45));
-    // The put-down took the last-edit snapshot of the design as put down.
-    EXPECT_EQ(qGreen(doc.canvas().BMP1PREBAK.pixel(51, 45)), 240);
-    EXPECT_EQ(qGreen(doc.canvas().BMP1PREBAK.pixel(40, 45)), 7);
+    // The put-down was recorded as the design as put down: undo drops the new selection to it.
+    EXPECT_EQ(doc.undoStep(), QString::fromUtf8("選択"));
+    EXPECT_TRUE(doc.undo());
+    EXPECT_FALSE(doc.selectionLifted());
+    EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(51, 45)), 240);
+    EXPECT_EQ(qGreen(doc.canvas().BMP1.pixel(40, 45)), 7);
 }

@@ -92,7 +92,6 @@ TEST_F(Document, DeleteDropsTheSelectionAndLeavesThePenTool)
 
 TEST_F(Document, UndoStepsBackOneActionAtATimeAndRedoForward)
 {
-    doc.recordStep(); // the design as it was opened
     const QImage empty = doc.canvas().BMP1.copy();
     doc.setTool(Tool::Line);
     click({50, 50});
@@ -136,7 +135,7 @@ TEST_F(Document, PutDownKeepsToolPendingPointBoxAndFields)
     EXPECT_EQ(count(planes().BMPARY3), 0);
     EXPECT_EQ(count(planes().BMPARY4), 121); // the footprint for reselect
     EXPECT_EQ(count(planes().BMPARY1), 121);
-    EXPECT_EQ(doc.canvas().BMP1PREBAK, doc.canvas().BMP1);
+    EXPECT_TRUE(recordedAsShown());
     EXPECT_EQ(doc.tool(), Tool::Select);
     EXPECT_EQ(v().PREX, 77);
     EXPECT_EQ(doc.transform().WANY, 5);
@@ -191,7 +190,7 @@ TEST_F(Document, UndoAfterConfirmReturnsToTheDesignBeforeTheSelection)
     doc.confirmSelection();
     EXPECT_TRUE(stroke(55, 45));
     EXPECT_FALSE(stroke(40, 45));
-    doc.undo(); // confirm leaves the undo snapshot alone
+    doc.undo(); // lifting to confirm is one step
     EXPECT_TRUE(stroke(40, 45));
     EXPECT_FALSE(stroke(55, 45));
 }

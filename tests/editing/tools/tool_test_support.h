@@ -30,6 +30,14 @@ struct ToolDesk
                 planes().BMPARY1.at(x, y) = on;
         doc.render();
     }
+    int steps() const { return doc.history().steps(); }
+    // Whether the history's last step is the design as it now stands (what undo goes back to
+    // from the next action).
+    bool recordedAsShown()
+    {
+        const DesignState *last = doc.history().last();
+        return last && *last == DesignState::of(doc.canvas());
+    }
     int count(const SealPlane &plane)
     {
         int n = 0;
