@@ -2,8 +2,11 @@
 
 #include "canvas/seal_sizes.h"
 #include "editing/editing_texts.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace koruvan {
 
@@ -11,6 +14,25 @@ namespace {
 
 // The planes a state keeps, in the order they are stored.
 SealPlane SealPlanes::*const kKeptPlanes[] = {&SealPlanes::BMPARY1, &SealPlanes::BMPARYWAKU, &SealPlanes::BMPARYINZAI};
+
+// The first `side` cells of a plane's row as bits: cell x is bit x % 8 of out[x / 8]. Eight
+// cells at a time: each byte made 0 or 1, then the eight gathered into the top byte by one
+// multiplication (byte i lands on bit 56 + i, and no two partial products meet).
+void packRow(const uint8_t *row, int side, uchar *out)
+{
+    static_assert(std::endian::native == std::endian::little, "cell x + i is byte i of the word");
+    int x = 0;
+    for (; x + 8 <= side; x += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, row + x, sizeof bytes);
+        constexpr uint64_t kLowSeven = 0x7f7f7f7f7f7f7f7f;
+        const uint64_t ones = ((((bytes & kLowSeven) + kLowSeven) | bytes) >> 7) & 0x0101010101010101;
+        out[x >> 3] = uchar((ones * 0x0102040810204080) >> 56);
+    }
+    for (; x < side; ++x)
+        if (row[x])
+            out[x >> 3] |= uchar(1u << (x & 7));
+}
 
 } // namespace
 
@@ -25,12 +47,8 @@ DesignState DesignState::of(const SealCanvas &canvas)
     auto *out = reinterpret_cast<uchar *>(bits.data());
     for (SealPlane SealPlanes::*plane : kKeptPlanes) {
         const SealPlane &cells = canvas.planes.*plane;
-        for (int y = 0; y < side; ++y, out += rowBytes) {
-            const uint8_t *row = cells.row(y);
-            for (int x = 0; x < side; ++x)
-                if (row[x])
-                    out[x >> 3] |= uchar(1u << (x & 7));
-        }
+        for (int y = 0; y < side; ++y, out += rowBytes)
+            packRow(cells.row(y), side, out);
     }
     // Designs are mostly empty rows and long runs: zlib's fastest level shrinks them well.
     state.planes = qCompress(bits, 1);
@@ -101,7 +119,7 @@ std::optional<DesignState> DesignHistory::undo(const DesignState &current)
     if (!(behind_.back() == current)) {
         ahead_.push_back(current);
         if (ahead_.back().step.isEmpty())
-            ahead_.back().step = QString::fromUtf8(editing_texts::kStepOther);
+            ahead_.back().step = utf8(editing_texts::kStepOther);
         return behind_.back();
     }
     if (behind_.size() < 2)

@@ -6,6 +6,7 @@
 #include "editing/region_fill.h"
 #include "canvas/preview.h"
 #include "canvas/seal_layout.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
 
@@ -132,8 +133,8 @@ void SealDocument::noteLiftedStep(const QString &step)
 
 QString SealDocument::liftedStepName() const
 {
-    return liftedDone_.isEmpty() ? QString::fromUtf8(editing_texts::kStepSelection)
-                                 : liftedDone_.join(QString::fromUtf8(editing_texts::kStepJoiner));
+    return liftedDone_.isEmpty() ? utf8(editing_texts::kStepSelection)
+                                 : liftedDone_.join(utf8(editing_texts::kStepJoiner));
 }
 
 void SealDocument::pushLiftedStep(const char *step)
@@ -367,7 +368,7 @@ QString SealDocument::undoStep() const
     if (!lifted_)
         return history_.undoStep();
     if (!liftedSteps_.empty())
-        return QString::fromUtf8(liftedSteps_.back().step);
+        return utf8(liftedSteps_.back().step);
     // Undo drops the lifted selection with all that was done to it.
     return history_.last() ? liftedStepName() : QString();
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The design being edited, without any widget: the seal canvas (planes, bitmaps, size), whether
-// a selection is lifted, the undo history, and the editing session around
-// it (the current pointer tool and its pending points, the "Ctrl" box, the pen width, the face
-// style). The application owns one document and hands it to the windows and the command line.
-// The windows read it and change it only through its operations; the planes and bitmaps are
-// written by the document itself and by its pointer tools.
+// a selection is lifted, the undo history, and the editing session around it (the current
+// pointer tool and its pending points, the "Ctrl" box, the pen width, the face style). The
+// application owns one document and hands it to the windows and the command line. The windows
+// read it and change it only through its operations; the planes and bitmaps are written by the
+// document itself and by its pointer tools.
 //
 // How a selection is pictured follows from the document: while a selection is lifted the
 // transform panel is shown and the floating selection is drawn dark green; otherwise the tool
@@ -21,6 +21,7 @@
 #include "editing/selection_transforms.h"
 #include "canvas/seal_planes.h"
 #include "canvas/size_change.h"
+#include "canvas/utf8.h"
 
 #include <QObject>
 #include <QString>
@@ -223,10 +224,10 @@ private:
     // Records the design as it stands after an operation, as the step `step`; nothing when it
     // did not change. While a selection is lifted the operation becomes part of its step.
     void recordStep(const QString &step);
-    void recordStep(const char *step) { recordStep(QString::fromUtf8(step)); }
+    void recordStep(const char *step) { recordStep(utf8(step)); }
     // A transform of the lifted selection: its name joins the name of the selection's step.
     void noteLiftedStep(const QString &step);
-    void noteLiftedStep(const char *step) { noteLiftedStep(QString::fromUtf8(step)); }
+    void noteLiftedStep(const char *step) { noteLiftedStep(utf8(step)); }
     // The name of the step that putting the lifted selection down records ("移動・回転").
     QString liftedStepName() const;
     // A whole-design change done and recorded as one step; the view of a new design is set up.

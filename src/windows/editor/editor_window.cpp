@@ -52,8 +52,8 @@ const QColor kPreviewBackground(255, 255, 255);
 // "取消: 塗り": the button's caption and the step it would take back or do again.
 QString stepTip(const char *caption, const QString &step)
 {
-    const QString plain = QString::fromUtf8(caption);
-    return step.isEmpty() ? plain : plain + QString::fromUtf8(editor_texts::kStepTipSeparator) + step;
+    const QString plain = utf8(caption);
+    return step.isEmpty() ? plain : plain + utf8(editor_texts::kStepTipSeparator) + step;
 }
 
 } // namespace

@@ -202,3 +202,42 @@ TEST(UndoSteps, EachWholeDesignOperationIsOneStep)
         EXPECT_EQ(f.doc.canvas().BMP1, before);
     }
 }
+
+// A step keeps every cell of the stroke, frame and face planes, to the last column and row of
+// the largest canvas; the selection planes come back empty.
+TEST(UndoSteps, AStepKeepsEveryCellOfTheDesign)
+{
+    for (int side : {250, 340, kPlaneSide}) {
+        SCOPED_TRACE(side);
+        SealCanvas design;
+        design.resizeCanvas(side);
+        design.sizeIndex = 3;
+        unsigned seed = 12345;
+        auto coin = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 1;
+        };
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                design.planes.BMPARY1.at(x, y) = coin();
+                design.planes.BMPARYWAKU.at(x, y) = coin();
+                design.planes.BMPARYINZAI.at(x, y) = x == side - 1 || y == side - 1;
+            }
+        const DesignState state = DesignState::of(design);
+
+        SealCanvas back;
+        back.planes.BMPARY3.fill(1);
+        back.planes.BMPARY4.fill(1);
+        state.applyTo(back);
+        EXPECT_EQ(back.width(), side);
+        EXPECT_EQ(back.sizeIndex, 3);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                ASSERT_EQ(back.planes.BMPARY1.at(x, y), design.planes.BMPARY1.at(x, y)) << x << "," << y;
+                ASSERT_EQ(back.planes.BMPARYWAKU.at(x, y), design.planes.BMPARYWAKU.at(x, y)) << x << "," << y;
+                ASSERT_EQ(back.planes.BMPARYINZAI.at(x, y), design.planes.BMPARYINZAI.at(x, y)) << x << "," << y;
+                ASSERT_FALSE(back.planes.BMPARY3.at(x, y) || back.planes.BMPARY4.at(x, y)) << x << "," << y;
+            }
+        EXPECT_TRUE(DesignState::of(back) == state);
+    }
+}
