@@ -5,7 +5,6 @@
 namespace koruvan::machine_texts {
 
 inline constexpr char kMachineCaption[] = "彫刻";
-inline constexpr char kNcProgramName[] = "tyokokudata.nc";
 
 // Serial device choices offered before the devices the system reports.
 inline constexpr const char *kPortChoices[] = {"/dev/ttyS0", "COM1", "COM2", "COM3", "COM4", "COM5"};

@@ -1,5 +1,6 @@
 #include "windows/app_test_support.h"
 #include "support/document_fixture.h"
+#include "shop/lettering_request.h"
 #include "windows/launcher/name_entry_window.h"
 #include "support/recording_platform.h"
 #include "canvas/seal_sizes.h"
@@ -174,6 +175,10 @@ TEST_F(NameEntry, OkComposesTheNameThroughTheShopAndSaysWhatToDoNext)
     EXPECT_EQ(recorder().messages,
               QStringList{utf8(shop_texts::kCompositionDone) + '\n' + utf8(shop_texts::kCompositionUndoable)});
     EXPECT_EQ(server.output().filter(QStringLiteral("muki=migi&syotai=ko&size=300 200")).size(), 1);
+    // ... for exactly the name entered: both lines, typeface, direction and size.
+    const QString asked = letteringUrl({utf8("佐藤"), utf8("一郎"), 2, 1, 4});
+    EXPECT_EQ(server.output().filter(asked.mid(asked.indexOf(QLatin1Char('/'), 7)) + QStringLiteral(" 200 ")).size(),
+              1);
     const QImage composed = editor.canvas().BMP1.copy();
 
     // The same with the shop gone: built-in lettering, and the message says so.

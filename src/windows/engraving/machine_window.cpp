@@ -3,6 +3,7 @@
 #include "machine/machine_lines.h"
 #include "windows/engraving/machine_setup_panel.h"
 #include "machine/machine_texts.h"
+#include "nc/nc_program.h"
 #include "canvas/numbers.h"
 #include "platform/settings.h"
 #include "platform/platform.h"
@@ -150,7 +151,7 @@ void TForm6::FormActivate()
     // Read once: later activations keep what the program view shows, edits included.
     if (programLoaded_)
         return;
-    const QString path = platform().homeDirectory() + QLatin1String(machine_texts::kNcProgramName);
+    const QString path = ncProgramPath(platform().homeDirectory());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Reported once: the message box itself re-activates the window.
