@@ -2,6 +2,7 @@
 """Clients that hold the local shop server's connections open, measured by hand.
 
     bench/shop_slow_clients.py --server build/tools/shop-server/shop-server [--clients 256]
+                               [--json FIGURES.json]
 
 Three rounds against one server on 127.0.0.1 with a fresh data folder, each bounded in time:
 
@@ -12,8 +13,12 @@ Three rounds against one server on 127.0.0.1 with a fresh data folder, each boun
    they have closed (twice, so a second round shows whether memory keeps growing).
 3. the cart: 400 orders are placed, then the cart is viewed alone and five times at once
    while the price list is asked for; prints the times.
+
+With --json the figures are also written to a file, in the form of Google Benchmark's JSON
+output.
 """
 import argparse
+import json
 import re
 import socket
 import subprocess
@@ -23,6 +28,9 @@ import time
 import urllib.parse
 
 PRICE_LIST = b"GET /upload/inzai2.php HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"
+# The figures of each round, by round name, for --json.
+FIGURES = {}
+
 CART = b"GET /acart/setcook.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"
 
 
@@ -92,6 +100,8 @@ def slow_bodies(port, clients):
             pass
         connection.close()
     print(f"  {closed} of them answered 408 within 5.5 s")
+    FIGURES[f"SlowBodies/clients:{clients}"] = {"connected": len(held), "price_list_ms": took * 1000,
+                                                 "answered_408": closed}
 
 
 def unfinished_uploads(port, pid, clients, round_number):
@@ -107,6 +117,8 @@ def unfinished_uploads(port, pid, clients, round_number):
     after = memory_mb(pid, "VmRSS")
     print(f"round {round_number}: {clients} unfinished 4 MB uploads ({len(held)} connected): "
           f"{now} MB resident while open, peak so far {peak} MB, {after} MB after they closed")
+    FIGURES[f"UnfinishedUploads/clients:{clients}/round:{round_number}"] = {
+        "connected": len(held), "open_mb": now, "peak_mb": peak, "after_close_mb": after}
 
 
 def cart(port, orders):
@@ -129,6 +141,9 @@ def cart(port, orders):
         view.join()
     print(f"five cart views at once: slowest {max(results) * 1000:.0f} ms; "
           f"the price list meanwhile {took * 1000:.0f} ms ({status})")
+    FIGURES[f"Cart/orders:{orders}"] = {"placed": statuses.get("HTTP/1.1 200 OK", 0), "cart_view_ms": alone * 1000,
+                                        "five_views_slowest_ms": max(results) * 1000,
+                                        "price_list_meanwhile_ms": took * 1000}
 
 
 def main():
@@ -136,6 +151,7 @@ def main():
     parser.add_argument("--server", required=True)
     parser.add_argument("--clients", type=int, default=256)
     parser.add_argument("--orders", type=int, default=400)
+    parser.add_argument("--json", help="also write the figures to this file")
     arguments = parser.parse_args()
     with tempfile.TemporaryDirectory() as data:
         server = subprocess.Popen([arguments.server, "--listen", "127.0.0.1:0", "--data", data],
@@ -151,6 +167,10 @@ def main():
             cart(port, arguments.orders)
             slow = [line for line in log if line.startswith("slow requests closed")]
             print(f"log: {slow[-1].strip() if slow else 'no slow requests closed'}")
+            if arguments.json:
+                with open(arguments.json, "w") as out:
+                    json.dump({"benchmarks": [{"name": name, **figures} for name, figures in FIGURES.items()]},
+                              out, indent=1)
         finally:
             server.terminate()
             server.wait(30)

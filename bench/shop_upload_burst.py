@@ -2,14 +2,17 @@
 """A burst of simultaneous order uploads against the local shop server, measured by hand.
 
     bench/shop_upload_burst.py --server build/tools/shop-server/shop-server [--clients 500]
+                               [--json FIGURES.json]
 
 Starts the server on 127.0.0.1 with a fresh data folder, lets every client connect and post
 an order (a 12 mm square design, about 80 KB) at the same moment, and prints how the uploads
 were answered (every one should be 200 or 503; none reset or left without an answer), the
-time the burst took and the server's peak resident memory.
+time the burst took and the server's peak resident memory. With --json the figures are
+also written to a file, in the form of Google Benchmark's JSON output.
 """
 import argparse
 import collections
+import json
 import re
 import socket
 import subprocess
@@ -45,6 +48,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--server", required=True)
     parser.add_argument("--clients", type=int, default=500)
+    parser.add_argument("--json", help="also write the figures to this file")
     arguments = parser.parse_args()
     with tempfile.TemporaryDirectory() as data:
         server = subprocess.Popen([arguments.server, "--listen", "127.0.0.1:0", "--data", data],
@@ -70,6 +74,14 @@ def main():
             with open(f"/proc/{server.pid}/status") as status:
                 peak = re.search(r"VmHWM:\s+(\d+) kB", status.read()).group(1)
             print(f"{arguments.clients} uploads in {took:.1f} s: {dict(results)}; server peak {int(peak) // 1024} MB")
+            if arguments.json:
+                answered = {code: results[f"HTTP/1.1 {code}"] for code in (200, 503)}
+                figures = {"name": f"UploadBurst/clients:{arguments.clients}", "burst_s": took,
+                           "answered_200": answered[200], "answered_503": answered[503],
+                           "unanswered": arguments.clients - sum(answered.values()),
+                           "server_peak_mb": int(peak) // 1024}
+                with open(arguments.json, "w") as out:
+                    json.dump({"benchmarks": [figures]}, out, indent=1)
         finally:
             server.terminate()
             server.wait()

@@ -18,7 +18,9 @@ static void FirstWindow(benchmark::State &state)
     static int argc = 1;
     static char name[] = "startup_bench";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Left alive to the end: destroyed among the exit handlers, after Qt's own statics, it
+    // crashes the program once the figures are out.
+    [[maybe_unused]] static auto *app = new QApplication(argc, argv);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir home;

@@ -1,9 +1,11 @@
 #include "editing/corner_shaping.h"
 
 #include "editing/editing_texts.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace koruvan {
@@ -87,236 +89,473 @@ struct CornerBox
 // Nearest integer to the midpoint, halves to even.
 int midpoint(int a, int b) { return static_cast<int>(std::nearbyint((a + b) * 0.5)); }
 
+// The right angle, block by block. Each block looks at the edge runs and, when they show its
+// shape, adds bands to the working plane; the bands of all blocks that apply unite. A band
+// continues a stroke that crosses an edge straight into the box with the stroke's own width.
+struct RightAngleBox : CornerBox
+{
+    using CornerBox::CornerBox;
+
+    // A stroke crossing the top and the bottom runs straight through; a stroke crossing only
+    // the left or only the right joins it.
+    void throughTopAndBottom()
+    {
+        if (top.end > 0 && bottom.end > 0) {
+            fill(yMin, yMax, top.start, top.end - 1);
+            if (left.end > 0 && right.end < 0)
+                fill(left.start, left.end - 1, xMin, top.start);
+            if (left.end < 0 && right.end > 0)
+                fill(right.start, right.end - 1, bottom.start, xMax);
+        }
+    }
+
+    // A stroke crossing the left and the right runs straight through; a stroke crossing only
+    // the top or only the bottom joins it.
+    void throughLeftAndRight()
+    {
+        if (left.end > 0 && right.end > 0) {
+            fill(left.start, left.end - 1, xMin, xMax);
+            if (top.end > 0 && bottom.end < 0)
+                fill(yMin, left.start, top.start, top.end - 1);
+            if (top.end < 0 && bottom.end > 0)
+                fill(left.end, yMax, bottom.start, bottom.end - 1);
+        }
+    }
+
+    // Strokes crossing two neighbouring edges meet in a square corner.
+    void cornerOfTopAndLeft()
+    {
+        if (top.end > 0 && left.end > 0) {
+            fill(yMin, left.start - 1, top.start, top.end - 1);
+            fill(left.start, left.end - 1, xMin, top.end - 1);
+        }
+    }
+
+    void cornerOfTopAndRight()
+    {
+        if (top.end > 0 && right.end > 0 && left.end < 0) {
+            fill(yMin, right.start - 1, top.start, top.end - 1);
+            fill(right.start, right.end - 1, top.start, xMax);
+        }
+    }
+
+    void cornerOfBottomAndLeft()
+    {
+        if (bottom.end > 0 && left.end > 0 && top.end < 0) {
+            fill(left.start, left.end - 1, xMin, bottom.end - 1);
+            fill(left.end, yMax, bottom.start, bottom.end - 1);
+        }
+    }
+
+    void cornerOfBottomAndRight()
+    {
+        if (bottom.end > 0 && right.end > 0 && top.end < 0 && left.end < 0) {
+            fill(right.start, right.end - 1, bottom.start, xMax);
+            fill(right.end, yMax, bottom.start, bottom.end - 1);
+        }
+    }
+
+    // A stroke crossing one edge alone runs into the box as far as the strokes inside it reach.
+    void onlyBottomUpToTheStrokes()
+    {
+        if (onlyCrossed(bottom))
+            fill(firstStrokeRow(), yMax, bottom.start, bottom.end - 1);
+    }
+
+    void onlyTopDownToTheStrokes()
+    {
+        if (onlyCrossed(top))
+            fill(yMin, lastStrokeRow(), top.start, top.end - 1);
+    }
+
+    void onlyRightToTheStrokes()
+    {
+        if (onlyCrossed(right))
+            fill(right.start, right.end - 1, firstStrokeColumn(), xMax);
+    }
+
+    void onlyLeftToTheStrokes()
+    {
+        if (onlyCrossed(left) && left.start > yMin)
+            fill(left.start, left.end - 1, xMin, lastStrokeColumn());
+    }
+
+    // The one stroke crossing the left edge starts at the top corner: it runs across the box.
+    void onlyLeftFromTheTopCorner()
+    {
+        if (onlyCrossed(left) && left.start == yMin)
+            fill(yMin, left.end - 1, xMin, xMax);
+    }
+
+    // An edge that is stroke from its first corner on lies along a solid area, which fills the
+    // box from that edge; a stroke crossing the opposite edge joins it.
+    void solidAlongTheBottom()
+    {
+        if (bottom.start == xMin && bottom.end < 0 && left.start > 0) {
+            fill(left.start, yMax, xMin, xMax);
+            if (top.end > 0)
+                fill(yMin, left.start, top.start, top.end - 1);
+        }
+    }
+
+    void solidAlongTheTop()
+    {
+        if (top.start == xMin && top.end < 0 && left.start > 0) {
+            fill(yMin, left.end - 1, xMin, xMax);
+            if (bottom.end > 0)
+                fill(left.start, yMax, bottom.start, bottom.end - 1);
+        }
+    }
+
+    void solidAlongTheRight()
+    {
+        if (right.start == yMin && right.end < 0 && top.start > 0) {
+            fill(yMin, yMax, top.start, xMax);
+            if (left.end > 0)
+                fill(left.start, left.end - 1, xMin, xMax);
+        }
+    }
+
+    void solidAlongTheLeft()
+    {
+        if (left.start == yMin && left.end < 0 && top.start > 0) {
+            fill(yMin, yMax, xMin, top.start);
+            if (right.end > 0)
+                fill(right.start, right.end - 1, xMin, xMax);
+        }
+    }
+
+    // The bottom and the right are stroke to the bottom-right corner, the top and left empty.
+    void solidInTheBottomRightCorner()
+    {
+        if (bottom.start > 0 && bottom.end < 0 && right.start > 0 && right.end < 0 && top.start < 0 && left.start < 0)
+            fill(right.start, yMax, bottom.start, xMax);
+    }
+
+private:
+    // Whether a stroke crosses this edge and no other.
+    bool onlyCrossed(const EdgeRun &edge) const
+    {
+        for (const EdgeRun *run : {&top, &bottom, &left, &right})
+            if (run == &edge ? run->end <= 0 : run->end >= 0)
+                return false;
+        return true;
+    }
+
+    bool rowHasStroke(int y) const
+    {
+        for (int x = xMin; x <= xMax; ++x)
+            if (strokes[x][y])
+                return true;
+        return false;
+    }
+
+    // The first row of the box that holds a stroke; yMax when none does.
+    int firstStrokeRow() const
+    {
+        for (int y = yMin; y < yMax; ++y)
+            if (rowHasStroke(y))
+                return y;
+        return yMax;
+    }
+
+    // The last row of the box that holds a stroke; yMin when none does.
+    int lastStrokeRow() const
+    {
+        for (int y = yMax; y > yMin; --y)
+            if (rowHasStroke(y))
+                return y;
+        return yMin;
+    }
+
+    // The columns of the first and the last stroke pixel met scanning the box row by row from
+    // the top, each row from the left; -1 when there is none.
+    int firstStrokeColumn() const
+    {
+        for (int y = yMin; y <= yMax; ++y)
+            for (int x = xMin; x <= xMax; ++x)
+                if (strokes[x][y])
+                    return x;
+        return -1;
+    }
+
+    int lastStrokeColumn() const
+    {
+        for (int y = yMax; y >= yMin; --y)
+            for (int x = xMax; x >= xMin; --x)
+                if (strokes[x][y])
+                    return x;
+        return -1;
+    }
+};
+
+// The ellipses of a rounded corner: centre and semi-axes (horizontal a, vertical b) of the outer
+// and the inner ellipse. Their signs do not matter; a zero semi-axis means no such ellipse.
+struct Ellipses
+{
+    int centreX = 0, centreY = 0;
+    int outerA = 0, outerB = 0;
+    int innerA = 0, innerB = 0;
+};
+
+// Ellipses centred on (x, y) whose semi-axes reach the given columns and rows.
+Ellipses filled(int x, int y, int outerColumn, int outerRow) { return {x, y, outerColumn - x, outerRow - y, 0, 0}; }
+Ellipses hollow(int x, int y, int innerColumn, int innerRow) { return {x, y, 0, 0, innerColumn - x, innerRow - y}; }
+Ellipses ring(int x, int y, int outerColumn, int outerRow, int innerColumn, int innerRow)
+{
+    return {x, y, outerColumn - x, outerRow - y, innerColumn - x, innerRow - y};
+}
+
+// The rounded corner, case by case. Each case gives the ellipses of its shape when the edge
+// runs show it.
+struct RoundedBox : CornerBox
+{
+    RoundedBox(const SealCanvas &canvas, int x1, int y1, int x2, int y2) : CornerBox(canvas, x1, y1, x2, y2)
+    {
+        // An edge whose run starts at its first corner: the solid stretch from the corner ends
+        // at the new start; an edge that is stroke all along gets start = end = 0.
+        EdgeRun *edges[] = {&top, &bottom, &left, &right};
+        const int corners[] = {xMin, xMin, yMin, yMin};
+        for (int i = 0; i < 4; ++i)
+            if (edges[i]->start == corners[i] && edges[i]->end > 0) {
+                edges[i]->start = edges[i]->end;
+                edges[i]->end = 0;
+            }
+        for (int i = 0; i < 4; ++i)
+            if (edges[i]->start == corners[i] && edges[i]->end < 0) {
+                edges[i]->start = 0;
+                edges[i]->end = 0;
+            }
+    }
+
+    // A stroke crossing one edge ends inside the box: half an ellipse as wide as the stroke and
+    // as deep as the box.
+    std::optional<Ellipses> endOfStrokeFromTheTop() const
+    {
+        if (top.end > 0 && bottom.start < 0 && left.start < 0 && right.start < 0) {
+            const int x = midpoint(top.start, top.end);
+            return filled(x, yMin, top.start, yMax);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> endOfStrokeFromTheBottom() const
+    {
+        if (bottom.end > 0 && top.start < 0 && left.start < 0 && right.start < 0) {
+            const int x = midpoint(bottom.start, bottom.end);
+            return filled(x, yMax, bottom.start, yMin);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> endOfStrokeFromTheLeft() const
+    {
+        if (left.end > 0 && bottom.start < 0 && top.start < 0 && right.start < 0) {
+            const int y = midpoint(left.start, left.end);
+            return filled(xMin, y, xMax, left.start);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> endOfStrokeFromTheRight() const
+    {
+        if (right.end > 0 && bottom.start < 0 && top.start < 0 && left.start < 0) {
+            const int y = midpoint(right.start, right.end);
+            return filled(xMax, y, xMin, right.start);
+        }
+        return std::nullopt;
+    }
+
+    // The box lies in the inner corner of a solid area whose two far edges are all stroke: the
+    // corner is hollowed to a quarter ellipse around the box corner named.
+    std::optional<Ellipses> innerCornerAtTopLeft() const
+    {
+        if (top.start > 0 && left.start > 0 && bottom.start == 0 && right.start == 0)
+            return hollow(xMin, yMin, top.start, left.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> innerCornerAtTopRight() const
+    {
+        if (top.start > 0 && right.start > 0 && bottom.start == 0 && left.start == 0)
+            return hollow(xMax, yMin, top.start, right.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> innerCornerAtBottomLeft() const
+    {
+        if (bottom.start > 0 && left.start > 0 && top.start == 0 && right.start == 0)
+            return hollow(xMin, yMax, bottom.start, left.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> innerCornerAtBottomRight() const
+    {
+        if (bottom.start > 0 && right.start > 0 && top.start == 0 && left.start == 0)
+            return hollow(xMax, yMax, bottom.start, right.start);
+        return std::nullopt;
+    }
+
+    // The box lies on the outer corner of an area: a filled quarter ellipse around the box
+    // corner named, reaching the points where the area meets the box edges.
+    std::optional<Ellipses> outerCornerAtTopLeft() const
+    {
+        if (top.start > 0 && left.start > 0 && bottom.start < 0 && right.start < 0)
+            return filled(xMin, yMin, top.start, left.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> outerCornerAtTopRight() const
+    {
+        if (top.start > 0 && right.start > 0 && bottom.start < 0 && left.start < 0)
+            return filled(xMax, yMin, top.start, right.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> outerCornerAtBottomLeft() const
+    {
+        if (bottom.start > 0 && left.start > 0 && top.start < 0 && right.start < 0)
+            return filled(xMin, yMax, bottom.start, left.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> outerCornerAtBottomRight() const
+    {
+        if (bottom.start > 0 && right.start > 0 && top.start < 0 && left.start < 0)
+            return filled(xMax, yMax, bottom.start, right.start);
+        return std::nullopt;
+    }
+
+    // A stroke of finite width turns the corner: a quarter ring around the box corner named.
+    std::optional<Ellipses> turnAtTopLeft() const
+    {
+        if (top.end > 0 && bottom.end < 0 && left.end > 0 && right.end < 0)
+            return ring(xMin, yMin, top.end, left.end, top.start, left.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> turnAtTopRight() const
+    {
+        if (top.end > 0 && bottom.end < 0 && left.end < 0 && right.end > 0)
+            return ring(xMax, yMin, top.start, right.end, top.end, right.start);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> turnAtBottomLeft() const
+    {
+        if (top.end < 0 && bottom.end > 0 && left.end > 0 && right.end < 0)
+            return ring(xMin, yMax, bottom.end, left.start, bottom.start, left.end);
+        return std::nullopt;
+    }
+
+    std::optional<Ellipses> turnAtBottomRight() const
+    {
+        if (top.end < 0 && bottom.end > 0 && left.end < 0 && right.end > 0)
+            return ring(xMax, yMax, bottom.start, right.start, bottom.end, right.end);
+        return std::nullopt;
+    }
+
+    // The working plane := the shape of the ellipses over the box: outside the inner ellipse,
+    // inside the outer one, or between them when both are there.
+    void draw(const Ellipses &e)
+    {
+        enum class Shape { Hollow, Cap, Ring };
+        Shape shape;
+        if (e.outerA == 0 && e.innerA != 0 && e.innerB != 0)
+            shape = Shape::Hollow;
+        else if (e.innerA == 0 && e.outerA != 0 && e.outerB != 0)
+            shape = Shape::Cap;
+        else if (e.outerA != 0 && e.outerB != 0 && e.innerA != 0 && e.innerB != 0)
+            shape = Shape::Ring;
+        else
+            return;
+        // Single precision, widened to double for the comparison with 1.
+        const float outerA2 = static_cast<float>(e.outerA * e.outerA),
+                    outerB2 = static_cast<float>(e.outerB * e.outerB);
+        const float innerA2 = static_cast<float>(e.innerA * e.innerA),
+                    innerB2 = static_cast<float>(e.innerB * e.innerB);
+        for (int row = yMin; row <= yMax; ++row) {
+            const float dy = static_cast<float>(row - e.centreY) + 0.5f;
+            for (int col = xMin; col <= xMax; ++col) {
+                const float dx = static_cast<float>(col - e.centreX) + 0.5f;
+                const auto insideOuter = [&] {
+                    return static_cast<double>(dy * dy / outerB2 + dx * dx / outerA2) <= 1.0;
+                };
+                const auto outsideInner = [&] {
+                    return static_cast<double>(dy * dy / innerB2 + dx * dx / innerA2) > 1.0;
+                };
+                bool set = false;
+                if (shape == Shape::Hollow)
+                    set = outsideInner();
+                else if (shape == Shape::Cap)
+                    set = insideOuter();
+                else
+                    set = insideOuter() && outsideInner();
+                cell(col, row) = set;
+            }
+        }
+    }
+};
+
 } // namespace
 
 void TYOKKAKU(SealCanvas &canvas, int X1, int Y1, int X2, int Y2)
 {
-    CornerBox box(canvas, X1, Y1, X2, Y2);
+    RightAngleBox box(canvas, X1, Y1, X2, Y2);
     if (!box.valid())
         return;
-    const int XMIN = box.xMin, XMAX = box.xMax, YMIN = box.yMin, YMAX = box.yMax;
-    const int X11 = box.top.start, X12 = box.top.end;
-    const int X21 = box.bottom.start, X22 = box.bottom.end;
-    const int Y11 = box.left.start, Y12 = box.left.end;
-    const int Y21 = box.right.start, Y22 = box.right.end;
-    const SealPlane &s = box.strokes;
-    auto fill = [&](int r0, int r1, int c0, int c1) { box.fill(r0, r1, c0, c1); };
-
-    if (X12 > 0 && X22 > 0) { // 1: top and bottom crossed
-        fill(YMIN, YMAX, X11, X12 - 1);
-        if (Y12 > 0 && Y22 < 0)
-            fill(Y11, Y12 - 1, XMIN, X11);
-        if (Y12 < 0 && Y22 > 0)
-            fill(Y21, Y22 - 1, X21, XMAX);
-    }
-    if (Y12 > 0 && Y22 > 0) { // 2: left and right crossed
-        fill(Y11, Y12 - 1, XMIN, XMAX);
-        if (X12 > 0 && X22 < 0)
-            fill(YMIN, Y11, X11, X12 - 1);
-        if (X12 < 0 && X22 > 0)
-            fill(Y12, YMAX, X21, X22 - 1);
-    }
-    if (X12 > 0 && Y12 > 0) { // 3: top and left
-        fill(YMIN, Y11 - 1, X11, X12 - 1);
-        fill(Y11, Y12 - 1, XMIN, X12 - 1);
-    }
-    if (X12 > 0 && Y22 > 0 && Y12 < 0) { // 4: top and right
-        fill(YMIN, Y21 - 1, X11, X12 - 1);
-        fill(Y21, Y22 - 1, X11, XMAX);
-    }
-    if (X22 > 0 && Y12 > 0 && X12 < 0) { // 5: bottom and left
-        fill(Y11, Y12 - 1, XMIN, X22 - 1);
-        fill(Y12, YMAX, X21, X22 - 1);
-    }
-    if (X22 > 0 && Y22 > 0 && X12 < 0 && Y12 < 0) { // 6: bottom and right
-        fill(Y21, Y22 - 1, X21, XMAX);
-        fill(Y22, YMAX, X21, X22 - 1);
-    }
-    if (X22 > 0 && X12 < 0 && Y12 < 0 && Y22 < 0) { // 7: only the bottom, up to the first stroke row
-        int firstRow = YMAX;
-        for (int y = YMIN; y <= YMAX && firstRow == YMAX; ++y)
-            for (int x = XMIN; x <= XMAX; ++x)
-                if (s[x][y]) {
-                    firstRow = y;
-                    break;
-                }
-        fill(firstRow, YMAX, X21, X22 - 1);
-    }
-    if (X12 > 0 && X22 < 0 && Y12 < 0 && Y22 < 0) { // 8: only the top, down to the last stroke row
-        int lastRow = YMIN;
-        for (int y = YMAX; y >= YMIN && lastRow == YMIN; --y)
-            for (int x = XMIN; x <= XMAX; ++x)
-                if (s[x][y]) {
-                    lastRow = y;
-                    break;
-                }
-        fill(YMIN, lastRow, X11, X12 - 1);
-    }
-    // 9 and 10 scan the box row by row from the top, each row from the left.
-    const bool onlyRight = Y22 > 0 && X12 < 0 && X22 < 0 && Y12 < 0;
-    const bool onlyLeft = Y12 > 0 && X12 < 0 && Y22 < 0 && X22 < 0;
-    if (onlyRight || (onlyLeft && Y11 > YMIN)) {
-        int firstColumn = -1;
-        int lastColumn = -1;
-        for (int y = YMIN; y <= YMAX; ++y)
-            for (int x = XMIN; x <= XMAX; ++x)
-                if (s[x][y]) {
-                    if (firstColumn < 0)
-                        firstColumn = x;
-                    lastColumn = x;
-                }
-        if (onlyRight) // 9
-            fill(Y21, Y22 - 1, firstColumn, XMAX);
-        if (onlyLeft && Y11 > YMIN) // 10
-            fill(Y11, Y12 - 1, XMIN, lastColumn);
-    }
-    if (onlyLeft && Y11 == YMIN) // 11
-        fill(YMIN, Y12 - 1, XMIN, XMAX);
-    if (X21 == XMIN && X22 < 0 && Y11 > 0) { // 12
-        fill(Y11, YMAX, XMIN, XMAX);
-        if (X12 > 0)
-            fill(YMIN, Y11, X11, X12 - 1);
-    }
-    if (X11 == XMIN && X12 < 0 && Y11 > 0) { // 13
-        fill(YMIN, Y12 - 1, XMIN, XMAX);
-        if (X22 > 0)
-            fill(Y11, YMAX, X21, X22 - 1);
-    }
-    if (Y21 == YMIN && Y22 < 0 && X11 > 0) { // 14
-        fill(YMIN, YMAX, X11, XMAX);
-        if (Y12 > 0)
-            fill(Y11, Y12 - 1, XMIN, XMAX);
-    }
-    if (Y11 == YMIN && Y12 < 0 && X11 > 0) { // 15
-        fill(YMIN, YMAX, XMIN, X11);
-        if (Y22 > 0)
-            fill(Y21, Y22 - 1, XMIN, XMAX);
-    }
-    if (X21 > 0 && X22 < 0 && Y21 > 0 && Y22 < 0 && X11 < 0 && Y11 < 0) // 16
-        fill(Y21, YMAX, X21, XMAX);
-
+    box.throughTopAndBottom();
+    box.throughLeftAndRight();
+    box.cornerOfTopAndLeft();
+    box.cornerOfTopAndRight();
+    box.cornerOfBottomAndLeft();
+    box.cornerOfBottomAndRight();
+    box.onlyBottomUpToTheStrokes();
+    box.onlyTopDownToTheStrokes();
+    box.onlyRightToTheStrokes();
+    box.onlyLeftToTheStrokes();
+    box.onlyLeftFromTheTopCorner();
+    box.solidAlongTheBottom();
+    box.solidAlongTheTop();
+    box.solidAlongTheRight();
+    box.solidAlongTheLeft();
+    box.solidInTheBottomRightCorner();
     box.commit(canvas.planes.BMPARY1);
 }
 
 QStringList KADOMARU(SealCanvas &canvas, int X1, int Y1, int X2, int Y2)
 {
     QStringList messages;
-    CornerBox box(canvas, X1, Y1, X2, Y2);
+    RoundedBox box(canvas, X1, Y1, X2, Y2);
     if (!box.valid())
         return messages;
-    const int XMIN = box.xMin, XMAX = box.xMax, YMIN = box.yMin, YMAX = box.yMax;
-
-    // An edge whose run starts at its first corner: the solid stretch from the corner ends at
-    // the new start; an edge that is stroke all along gets start = end = 0.
-    EdgeRun *edges[] = {&box.top, &box.bottom, &box.left, &box.right};
-    const int corners[] = {XMIN, XMIN, YMIN, YMIN};
-    for (int i = 0; i < 4; ++i)
-        if (edges[i]->start == corners[i] && edges[i]->end > 0) {
-            edges[i]->start = edges[i]->end;
-            edges[i]->end = 0;
-        }
-    for (int i = 0; i < 4; ++i)
-        if (edges[i]->start == corners[i] && edges[i]->end < 0) {
-            edges[i]->start = 0;
-            edges[i]->end = 0;
-        }
-    const int X11 = box.top.start, X12 = box.top.end;
-    const int X21 = box.bottom.start, X22 = box.bottom.end;
-    const int Y11 = box.left.start, Y12 = box.left.end;
-    const int Y21 = box.right.start, Y22 = box.right.end;
-
-    // Centre (x0, y0); outer semi-axes (ra1, rb1), inner (ra2, rb2); signs do not matter.
-    int x0 = XMIN, y0 = YMIN, ra1 = 0, rb1 = 0, ra2 = 0, rb2 = 0;
-    auto set = [&](int cx, int cy, int a1, int b1, int a2, int b2) {
-        x0 = cx;
-        y0 = cy;
-        ra1 = a1 - cx;
-        rb1 = b1 - cy;
-        ra2 = a2 - cx;
-        rb2 = b2 - cy;
+    // The cases are tried in this order; the last that applies gives the shape.
+    std::optional<Ellipses> shape;
+    const auto take = [&shape](std::optional<Ellipses> found) {
+        if (found)
+            shape = found;
+        return found;
     };
-    // A zero semi-axis is given as the centre's own coordinate.
-    // Stroke ends (1-4): half an ellipse as wide as the stroke and as deep as the box.
-    if (X12 > 0 && X21 < 0 && Y11 < 0 && Y21 < 0) {
-        const int cx = midpoint(X11, X12);
-        set(cx, YMIN, X11, YMAX, cx, YMIN);
-    }
-    if (X22 > 0 && X11 < 0 && Y11 < 0 && Y21 < 0) {
-        const int cx = midpoint(X21, X22);
-        set(cx, YMAX, X21, YMIN, cx, YMAX);
-    }
-    if (Y12 > 0 && X21 < 0 && X11 < 0 && Y21 < 0) {
-        const int cy = midpoint(Y11, Y12);
-        set(XMIN, cy, XMAX, Y11, XMIN, cy);
-    }
-    if (Y22 > 0 && X21 < 0 && X11 < 0 && Y11 < 0) {
-        const int cy = midpoint(Y21, Y22);
-        set(XMAX, cy, XMIN, Y21, XMAX, cy);
-    }
-    // Inner corners of a solid area (5-8): hollowed to a quarter ellipse.
-    if (X11 > 0 && Y11 > 0 && X21 == 0 && Y21 == 0) {
-        set(XMIN, YMIN, XMIN, YMIN, X11, Y11);
-        messages << QString::fromUtf8(editing_texts::kInnerAxisA) + QString::number(ra2)
-                 << QString::fromUtf8(editing_texts::kInnerAxisB) + QString::number(rb2);
-    }
-    if (X11 > 0 && Y21 > 0 && X21 == 0 && Y11 == 0)
-        set(XMAX, YMIN, XMAX, YMIN, X11, Y21);
-    if (X21 > 0 && Y11 > 0 && X11 == 0 && Y21 == 0)
-        set(XMIN, YMAX, XMIN, YMAX, X21, Y11);
-    if (X21 > 0 && Y21 > 0 && X11 == 0 && Y11 == 0)
-        set(XMAX, YMAX, XMAX, YMAX, X21, Y21);
-    // Outer corners (9-12): a filled quarter ellipse.
-    if (X11 > 0 && Y11 > 0 && X21 < 0 && Y21 < 0)
-        set(XMIN, YMIN, X11, Y11, XMIN, YMIN);
-    if (X11 > 0 && Y21 > 0 && X21 < 0 && Y11 < 0)
-        set(XMAX, YMIN, X11, Y21, XMAX, YMIN);
-    if (X21 > 0 && Y11 > 0 && X11 < 0 && Y21 < 0)
-        set(XMIN, YMAX, X21, Y11, XMIN, YMAX);
-    if (X21 > 0 && Y21 > 0 && X11 < 0 && Y11 < 0)
-        set(XMAX, YMAX, X21, Y21, XMAX, YMAX);
-    // A stroke turning the corner (13-16): a quarter ring.
-    if (X12 > 0 && X22 < 0 && Y12 > 0 && Y22 < 0)
-        set(XMIN, YMIN, X12, Y12, X11, Y11);
-    if (X12 > 0 && X22 < 0 && Y12 < 0 && Y22 > 0)
-        set(XMAX, YMIN, X11, Y22, X12, Y21);
-    if (X12 < 0 && X22 > 0 && Y12 > 0 && Y22 < 0)
-        set(XMIN, YMAX, X22, Y11, X21, Y12);
-    if (X12 < 0 && X22 > 0 && Y12 < 0 && Y22 > 0)
-        set(XMAX, YMAX, X21, Y21, X22, Y22);
-
-    enum class Shape { None, Hollow, Cap, Ring };
-    Shape shape = Shape::None;
-    if (ra1 == 0 && ra2 != 0 && rb2 != 0)
-        shape = Shape::Hollow;
-    else if (ra2 == 0 && ra1 != 0 && rb1 != 0)
-        shape = Shape::Cap;
-    else if (ra1 != 0 && rb1 != 0 && ra2 != 0 && rb2 != 0)
-        shape = Shape::Ring;
-
-    if (shape != Shape::None) {
-        // Single precision, widened to double for the comparison with 1.
-        const float outerA = static_cast<float>(ra1 * ra1), outerB = static_cast<float>(rb1 * rb1);
-        const float innerA = static_cast<float>(ra2 * ra2), innerB = static_cast<float>(rb2 * rb2);
-        for (int row = YMIN; row <= YMAX; ++row) {
-            const float dy = static_cast<float>(row - y0) + 0.5f;
-            for (int col = XMIN; col <= XMAX; ++col) {
-                const float dx = static_cast<float>(col - x0) + 0.5f;
-                bool set = false;
-                if (shape == Shape::Hollow) {
-                    const float r3 = dy * dy / innerB + dx * dx / innerA;
-                    set = static_cast<double>(r3) > 1.0;
-                } else if (shape == Shape::Cap) {
-                    const float r2 = dy * dy / outerB + dx * dx / outerA;
-                    set = static_cast<double>(r2) <= 1.0;
-                } else {
-                    const float r2 = dy * dy / outerB + dx * dx / outerA;
-                    const float r3 = dy * dy / innerB + dx * dx / innerA;
-                    set = static_cast<double>(r2) <= 1.0 && static_cast<double>(r3) > 1.0;
-                }
-                box.cell(col, row) = set;
-            }
-        }
-    }
+    take(box.endOfStrokeFromTheTop());
+    take(box.endOfStrokeFromTheBottom());
+    take(box.endOfStrokeFromTheLeft());
+    take(box.endOfStrokeFromTheRight());
+    if (const auto inner = take(box.innerCornerAtTopLeft()))
+        messages << utf8(editing_texts::kInnerAxisA) + QString::number(inner->innerA)
+                 << utf8(editing_texts::kInnerAxisB) + QString::number(inner->innerB);
+    take(box.innerCornerAtTopRight());
+    take(box.innerCornerAtBottomLeft());
+    take(box.innerCornerAtBottomRight());
+    take(box.outerCornerAtTopLeft());
+    take(box.outerCornerAtTopRight());
+    take(box.outerCornerAtBottomLeft());
+    take(box.outerCornerAtBottomRight());
+    take(box.turnAtTopLeft());
+    take(box.turnAtTopRight());
+    take(box.turnAtBottomLeft());
+    take(box.turnAtBottomRight());
+    if (shape)
+        box.draw(*shape);
     box.commit(canvas.planes.BMPARY1);
     return messages;
 }

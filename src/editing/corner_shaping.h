@@ -3,8 +3,6 @@
 // edges, as a sharp right angle (TYOKKAKU) or an elliptic round (KADOMARU). Pure operations on
 // the stroke plane: the caller re-renders, records the step and repaints after.
 //
-// Library target: koruvan_editor_planes (src/editor/editor_planes.cmake).
-//
 // (X1, Y1) and (X2, Y2) are two opposite corners in any order. The box is cut to the canvas
 // (0 … width − 1, 0 … height − 1) first, so nothing outside the canvas is read or written; the
 // stroke plane outside the box is never touched. Inside the box it is overwritten with the

@@ -203,7 +203,7 @@ public:
     bool modified() const;
 
     // Corner tools on the box between two canvas points: TYOKKAKU or KADOMARU, re-render, one
-    // step. Returns the messages to show (rounded-corner case 5).
+    // step. Returns the messages to show (the axes of an inner corner rounded at the top left).
     QStringList shapeCorner(Tool cornerTool, int x1, int y1, int x2, int y2);
 
 signals:

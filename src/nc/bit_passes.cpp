@@ -42,67 +42,72 @@ constexpr size_t kLinkCandidates = 6;
 class DistanceField
 {
 public:
-    DistanceField(int width, int height) : w_(width), h_(height), values_(static_cast<size_t>(width) * height) {}
+    DistanceField(int width, int height) : width_(width), height_(height), values_(static_cast<size_t>(width) * height)
+    {}
 
     void compute(const std::vector<uint8_t> &target)
     {
-        const int n = std::max(w_, h_);
-        std::vector<double> f(n), d(n), z(n + 1);
-        std::vector<int> v(n);
-        for (int x = 0; x < w_; ++x) {
-            for (int y = 0; y < h_; ++y)
-                f[y] = target[index(x, y)] ? 0.0 : kFar;
-            lowerEnvelope(f.data(), h_, d.data(), v.data(), z.data());
-            for (int y = 0; y < h_; ++y)
-                values_[index(x, y)] = d[y];
+        const int count = std::max(width_, height_);
+        std::vector<double> line(count), out(count), bound(count + 1);
+        std::vector<int> apex(count);
+        for (int x = 0; x < width_; ++x) {
+            for (int y = 0; y < height_; ++y)
+                line[y] = target[index(x, y)] ? 0.0 : kFar;
+            lowerEnvelope(line.data(), height_, out.data(), apex.data(), bound.data());
+            for (int y = 0; y < height_; ++y)
+                values_[index(x, y)] = out[y];
         }
-        for (int y = 0; y < h_; ++y) {
-            double *row = values_.data() + static_cast<size_t>(y) * w_;
-            std::copy(row, row + w_, f.begin());
-            lowerEnvelope(f.data(), w_, row, v.data(), z.data());
+        for (int y = 0; y < height_; ++y) {
+            double *row = values_.data() + static_cast<size_t>(y) * width_;
+            std::copy(row, row + width_, line.begin());
+            lowerEnvelope(line.data(), width_, row, apex.data(), bound.data());
         }
     }
 
     double at(int x, int y) const { return values_[index(x, y)]; }
 
 private:
-    size_t index(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
+    size_t index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
 
-    static void lowerEnvelope(const double *f, int n, double *d, int *v, double *z)
+    // One line of squared distances: out[i] is the least samples[j] + (i - j)^2, the lower
+    // envelope of the parabolas rooted at the samples. apex holds the roots of the parabolas on
+    // the envelope, bound the points where one takes over from the one before.
+    static void lowerEnvelope(const double *samples, int count, double *out, int *apex, double *bound)
     {
-        int k = 0;
-        v[0] = 0;
-        z[0] = -std::numeric_limits<double>::infinity();
-        z[1] = std::numeric_limits<double>::infinity();
-        for (int q = 1; q < n; ++q) {
-            double s = 0;
+        int last = 0;
+        apex[0] = 0;
+        bound[0] = -std::numeric_limits<double>::infinity();
+        bound[1] = std::numeric_limits<double>::infinity();
+        for (int cell = 1; cell < count; ++cell) {
+            double crossing = 0;
             for (;;) {
-                const int r = v[k];
-                s = ((f[q] + double(q) * q) - (f[r] + double(r) * r)) / (2.0 * q - 2.0 * r);
-                if (s > z[k] || k == 0)
+                const int previous = apex[last];
+                crossing = ((samples[cell] + double(cell) * cell) - (samples[previous] + double(previous) * previous)) /
+                           (2.0 * cell - 2.0 * previous);
+                if (crossing > bound[last] || last == 0)
                     break;
-                --k;
+                --last;
             }
-            if (s <= z[k]) {
-                v[k] = q;
-                z[k + 1] = std::numeric_limits<double>::infinity();
+            if (crossing <= bound[last]) {
+                apex[last] = cell;
+                bound[last + 1] = std::numeric_limits<double>::infinity();
                 continue;
             }
-            ++k;
-            v[k] = q;
-            z[k] = s;
-            z[k + 1] = std::numeric_limits<double>::infinity();
+            ++last;
+            apex[last] = cell;
+            bound[last] = crossing;
+            bound[last + 1] = std::numeric_limits<double>::infinity();
         }
-        k = 0;
-        for (int q = 0; q < n; ++q) {
-            while (z[k + 1] < q)
-                ++k;
-            const double dq = q - v[k];
-            d[q] = dq * dq + f[v[k]];
+        last = 0;
+        for (int cell = 0; cell < count; ++cell) {
+            while (bound[last + 1] < cell)
+                ++last;
+            const double offset = cell - apex[last];
+            out[cell] = offset * offset + samples[apex[last]];
         }
     }
 
-    int w_, h_;
+    int width_, height_;
     std::vector<double> values_;
 };
 
@@ -167,13 +172,15 @@ class BitPlanner
 {
 public:
     BitPlanner(const SealPlane &carving, const BitPassSettings &settings, QStringList &nccode)
-        : settings_(settings), nccode_(nccode), w_(settings.transform.width()), h_(settings.transform.height()),
-          fw_(kFine * (w_ - 1) + 1), fh_(kFine * (h_ - 1) + 1), pixelMm_(std::fabs(settings.transform.STPY())),
-          carve_(pixels(), 0), covered_(pixels(), 0), reached_(pixels(), 0), face_(fw_, fh_), scratch_(fw_, fh_)
+        : settings_(settings), nccode_(nccode), width_(settings.transform.width()),
+          height_(settings.transform.height()), fineWidth_(kFine * (width_ - 1) + 1),
+          fineHeight_(kFine * (height_ - 1) + 1), pixelMm_(std::fabs(settings.transform.STPY())), carve_(pixels(), 0),
+          covered_(pixels(), 0), reached_(pixels(), 0), face_(fineWidth_, fineHeight_),
+          scratch_(fineWidth_, fineHeight_)
     {
         std::vector<uint8_t> keep(fine(), 0);
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
                 if (carving.at(x, y)) {
                     carve_[pixel(x, y)] = 1;
                     ++report_.carvePixels;
@@ -200,31 +207,31 @@ public:
     }
 
 private:
-    size_t pixels() const { return static_cast<size_t>(w_) * h_; }
-    size_t fine() const { return static_cast<size_t>(fw_) * fh_; }
-    size_t pixel(int x, int y) const { return static_cast<size_t>(y) * w_ + x; }
-    size_t fineIndex(int x, int y) const { return static_cast<size_t>(y) * fw_ + x; }
-    bool insideFine(int x, int y) const { return x >= 0 && y >= 0 && x < fw_ && y < fh_; }
+    size_t pixels() const { return static_cast<size_t>(width_) * height_; }
+    size_t fine() const { return static_cast<size_t>(fineWidth_) * fineHeight_; }
+    size_t pixel(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+    size_t fineIndex(int x, int y) const { return static_cast<size_t>(y) * fineWidth_ + x; }
+    bool insideFine(int x, int y) const { return x >= 0 && y >= 0 && x < fineWidth_ && y < fineHeight_; }
     bool isCentre(int fx, int fy, const Level &level) const
     {
         return insideFine(fx, fy) && face_.at(fx, fy) >= level.centreD2;
     }
-    bool isKeep(int x, int y) const { return x < 0 || y < 0 || x >= w_ || y >= h_ || !carve_[pixel(x, y)]; }
+    bool isKeep(int x, int y) const { return x < 0 || y < 0 || x >= width_ || y >= height_ || !carve_[pixel(x, y)]; }
 
     void planLevel(int levelIndex, std::vector<Path> &paths)
     {
         const Level &level = levels_[levelIndex];
         std::vector<uint8_t> uncovered(fine(), 0);
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x)
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
                 uncovered[fineIndex(kFine * x, kFine * y)] = carve_[pixel(x, y)] && !covered_[pixel(x, y)];
         // Only centres whose cut reaches something still standing are worth a visit.
         scratch_.compute(uncovered);
         const double reach2 = kFine * kFine * level.radiusPx * level.radiusPx;
         std::vector<uint8_t> ring(fine(), 0);
         bool any = false;
-        for (int y = 0; y < fh_; ++y)
-            for (int x = 0; x < fw_; ++x) {
+        for (int y = 0; y < fineHeight_; ++y)
+            for (int x = 0; x < fineWidth_; ++x) {
                 if (!isCentre(x, y, level))
                     continue;
                 any = true;
@@ -246,12 +253,12 @@ private:
         // A V bit's sweeps run on to the outline: a sweep stopped where the outline's cut
         // reaches at the surface would leave a ridge above the outline depth between them.
         const bool sweepToOutline = settings_.bit.kind == CarvingBit::Kind::V && levelIndex == 0;
-        for (int y = 0; y < h_; y += level.rowStep)
+        for (int y = 0; y < height_; y += level.rowStep)
             addRuns(y, levelIndex, paths, sweepToOutline);
         for (size_t p = swept; p < paths.size(); ++p)
             stamp(paths[p], level.radiusPx);
         // Whatever the sweeps missed between them, row by row.
-        for (int y = 0; y < h_; ++y) {
+        for (int y = 0; y < height_; ++y) {
             const size_t before = paths.size();
             addRuns(y, levelIndex, paths, false);
             for (size_t p = before; p < paths.size(); ++p)
@@ -267,13 +274,13 @@ private:
             return (evenWhereCut || !covered_[pixel(x, y)]) && isCentre(kFine * x, kFine * y, level);
         };
         int x = 0;
-        while (x < w_) {
+        while (x < width_) {
             if (!open(x)) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x + 1 < w_ && open(x + 1))
+            while (x + 1 < width_ && open(x + 1))
                 ++x;
             Path run;
             run.level = levelIndex;
@@ -332,8 +339,8 @@ private:
         static constexpr int kDy[8] = {0, 1, 0, -1, 1, 1, -1, -1};
         using Walk = std::vector<std::pair<int, int>>;
         std::vector<Walk> walks;
-        for (int y = 0; y < fh_; ++y)
-            for (int x = 0; x < fw_; ++x) {
+        for (int y = 0; y < fineHeight_; ++y)
+            for (int x = 0; x < fineWidth_; ++x) {
                 if (!set[fineIndex(x, y)])
                     continue;
                 Walk walk{{x, y}};
@@ -442,9 +449,9 @@ private:
         for (size_t s = 0; s < segments; ++s) {
             const Point a = pts[s], b = pts.size() > 1 ? pts[s + 1] : pts[s];
             const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - radiusPx)));
-            const int x1 = std::min(w_ - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + radiusPx)));
+            const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(std::max(a.x, b.x) + radiusPx)));
             const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - radiusPx)));
-            const int y1 = std::min(h_ - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + radiusPx)));
+            const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max(a.y, b.y) + radiusPx)));
             const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
@@ -495,7 +502,7 @@ private:
     {
         std::vector<uint8_t> done(paths.size(), 0);
         std::vector<Path> chain;
-        Point current{w_ * 0.5, h_ * 0.5};
+        Point current{width_ * 0.5, height_ * 0.5};
         for (size_t count = 0; count < paths.size(); ++count) {
             // The few nearest ends: the nearest one that a safe feed move reaches wins, and
             // when none does, the nearest one after a lift.
@@ -547,8 +554,8 @@ private:
     QString point(Point p) const
     {
         const MachineTransform &t = settings_.transform;
-        const double x = (p.x - w_ * 0.5 + 0.5) * t.STPX();
-        const double y = (p.y - h_ * 0.5 + 0.5) * t.STPY();
+        const double x = (p.x - width_ * 0.5 + 0.5) * t.STPX();
+        const double y = (p.y - height_ * 0.5 + 0.5) * t.STPY();
         const CoordinateTexts c = coordinateTexts(t.rotate(x, y));
         return c.x + QLatin1String(nc_texts::kY) + c.y;
     }
@@ -644,8 +651,8 @@ private:
 
     const BitPassSettings &settings_;
     QStringList &nccode_;
-    int w_, h_;   // pixels
-    int fw_, fh_; // points of the half-pixel grid
+    int width_, height_;         // pixels
+    int fineWidth_, fineHeight_; // points of the half-pixel grid
     double pixelMm_;
     std::vector<uint8_t> carve_;
     std::vector<uint8_t> covered_; // surely cut, whatever the rounding: what the passes plan by

@@ -111,6 +111,41 @@ TEST(RightAngle, RebuildsTheStrokesCrossingTheBoxEdges)
          {90, 220, 130, 249},
          {{100, 220, 109, 249}}},
         {"box left of the canvas is cut", {{0, 100, 30, 109}}, -50, 90, 20, 130, {0, 90, 20, 130}, {{0, 100, 20, 109}}},
+        {"T-joint, a nick in the stroke filled",
+         {{100, 0, 109, 249}, {0, 200, 109, 209}},
+         80,
+         180,
+         140,
+         240,
+         {80, 180, 140, 240},
+         {{100, 180, 109, 240}, {80, 200, 109, 209}},
+         {{103, 220, 106, 230}}},
+        {"corner of the bottom and the right comes out sharp",
+         {{80, 90, 89, 249}, {80, 90, 249, 99}},
+         60,
+         60,
+         120,
+         120,
+         {60, 60, 120, 120},
+         {{80, 90, 120, 99}, {80, 100, 89, 120}},
+         {{80, 90, 82, 92}}},
+        // The one stroke crossing an edge runs in as far as the first stroke column met row by row.
+        {"a stroke from the right alone runs to the strokes",
+         {{115, 100, 249, 109}, {90, 95, 95, 115}},
+         80,
+         80,
+         140,
+         140,
+         {80, 80, 140, 140},
+         {{90, 100, 140, 109}}},
+        {"solid area along the bottom stays, a stray blob goes",
+         {{0, 120, 249, 249}, {100, 90, 105, 95}},
+         80,
+         80,
+         140,
+         140,
+         {80, 80, 140, 140},
+         {{80, 120, 140, 140}}},
     };
     for (const Case &c : cases) {
         SealCanvas canvas = canvasWith(c.strokes);
@@ -151,6 +186,15 @@ TEST(RoundedCorner, ShapesEndsAndCornersAsEllipses)
          [outer = disc(80, 80, 30, 30), inner = disc(80, 80, 20, 20)](int x, int y) {
              return outer(x, y) && !inner(x, y);
          }},
+        {"stroke turning the bottom-right corner",
+         {{140, 140, 149, 249}, {140, 140, 249, 149}},
+         {120, 120, 170, 170},
+         [outer = disc(170, 170, 30, 30), inner = disc(170, 170, 20, 20)](int x, int y) {
+             return outer(x, y) && !inner(x, y);
+         }},
+        // The area meets the top edge at column 100 and the left edge at row 100.
+        {"convex corner at the top left", {{0, 0, 99, 99}}, {90, 90, 130, 130}, disc(90, 90, 10, 10)},
+        {"stroke end from the left", {{0, 100, 120, 109}}, {90, 90, 130, 130}, disc(90, 105, 40, 5)},
     };
     for (const Case &c : cases) {
         SealCanvas canvas = canvasWith(c.strokes);

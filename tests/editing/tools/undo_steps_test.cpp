@@ -4,6 +4,7 @@
 
 #include "editing/edit_operations.h"
 #include "support/temp_home.h"
+#include "canvas/utf8.h"
 
 #include <functional>
 
@@ -27,8 +28,6 @@ struct RingDesk : ToolDesk
         doc.commitDrawing();
     }
 };
-
-QString u8(const char *text) { return QString::fromUtf8(text); }
 
 } // namespace
 
@@ -97,12 +96,12 @@ TEST(UndoSteps, EachActionOfTheEditOperationsIsOneStep)
         EXPECT_TRUE(f.recordedAsShown());
         if (a.steps == 0)
             continue;
-        EXPECT_EQ(f.doc.undoStep(), u8(a.name));
+        EXPECT_EQ(f.doc.undoStep(), utf8(a.name));
         const QImage done = f.doc.canvas().BMP1.copy();
         for (int i = 0; i < a.steps; ++i)
             EXPECT_TRUE(f.doc.undo());
         EXPECT_EQ(f.doc.canvas().BMP1, design);
-        EXPECT_EQ(f.doc.redoStep(), u8(a.first ? a.first : a.name));
+        EXPECT_EQ(f.doc.redoStep(), utf8(a.first ? a.first : a.name));
         for (int i = 0; i < a.steps; ++i)
             EXPECT_TRUE(f.doc.redo());
         EXPECT_EQ(f.doc.canvas().BMP1, done);
@@ -116,19 +115,19 @@ TEST(UndoSteps, UndoAndRedoNameTheStepTheyMoveOver)
     EditOperations edit(f.doc);
     edit.run("fill 60 60");
     edit.run("white-red");
-    EXPECT_EQ(f.doc.undoStep(), u8("白文/朱文"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("白文/朱文"));
     EXPECT_TRUE(f.doc.redoStep().isEmpty());
     edit.run("undo");
-    EXPECT_EQ(f.doc.undoStep(), u8("塗り"));
-    EXPECT_EQ(f.doc.redoStep(), u8("白文/朱文"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("塗り"));
+    EXPECT_EQ(f.doc.redoStep(), utf8("白文/朱文"));
     edit.run("undo");
     edit.run("undo");                        // the ring
     EXPECT_TRUE(f.doc.undoStep().isEmpty()); // the design the history starts with
-    EXPECT_EQ(f.doc.redoStep(), u8("ペン"));
+    EXPECT_EQ(f.doc.redoStep(), utf8("ペン"));
     EXPECT_EQ(f.steps(), 1);
     edit.run("redo");
-    EXPECT_EQ(f.doc.undoStep(), u8("ペン"));
-    EXPECT_EQ(f.doc.redoStep(), u8("塗り"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("ペン"));
+    EXPECT_EQ(f.doc.redoStep(), utf8("塗り"));
 }
 
 // While a selection is lifted, undo takes back its last drag or turn, then the whole lifting.
@@ -137,25 +136,25 @@ TEST(UndoSteps, ALiftedSelectionNamesWhatUndoTakesBack)
     RingDesk f;
     EditOperations edit(f.doc);
     edit.run("select-rect 30 30 90 90");
-    EXPECT_EQ(f.doc.undoStep(), u8("選択"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("選択"));
     EXPECT_TRUE(f.doc.redoStep().isEmpty());
     edit.run("move right 5");
-    EXPECT_EQ(f.doc.undoStep(), u8("移動"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("移動"));
     f.doc.rotateSelection(90.0);
-    EXPECT_EQ(f.doc.undoStep(), u8("回転"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("回転"));
     f.doc.beginSelectionDrag();
     f.doc.dragSelectionBy(QPoint(3, 0));
     f.doc.endSelectionDrag();
-    EXPECT_EQ(f.doc.undoStep(), u8("移動"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("移動"));
     EXPECT_TRUE(f.doc.undo()); // the drag
-    EXPECT_EQ(f.doc.undoStep(), u8("回転"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("回転"));
     EXPECT_TRUE(f.doc.undo()); // the turn
-    EXPECT_EQ(f.doc.undoStep(), u8("移動"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("移動"));
     f.doc.rotateSelection(-90.0);
     const int before = f.steps();
     edit.run("confirm");
     EXPECT_EQ(f.steps(), before + 1);
-    EXPECT_EQ(f.doc.undoStep(), u8("移動・回転"));
+    EXPECT_EQ(f.doc.undoStep(), utf8("移動・回転"));
 }
 
 // The whole-design operations: each one step, after which the design it made is what the next
@@ -191,7 +190,7 @@ TEST(UndoSteps, EachWholeDesignOperationIsOneStep)
         const int steps = f.steps();
         o.run(f.doc);
         EXPECT_EQ(f.steps(), steps + 1);
-        EXPECT_EQ(f.doc.undoStep(), u8(o.name));
+        EXPECT_EQ(f.doc.undoStep(), utf8(o.name));
         const QImage made = f.doc.canvas().BMP1.copy();
         EXPECT_NE(made, before);
         f.doc.setTool(Tool::Line);
