@@ -56,6 +56,17 @@ int refuse(const QString &what)
     return 2;
 }
 
+// Qt warns on stderr when the session has no runtime folder (a root shell, ssh, CI). The
+// command line never uses that folder, and its stderr is for its own one-line refusals and
+// reports, so that one warning is dropped; every other message goes out as Qt would write it.
+QtMessageHandler qtHandler = nullptr;
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    qtHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,6 +115,7 @@ int main(int argc, char **argv)
             QStringLiteral("unknown command \"%1\" (koruvan-cli --help lists the commands)").arg(positionals.first()));
     }
 
+    qtHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QGuiApplication app(argc, argv);
     // The command's arguments as the application decodes them, after "koruvan-cli [--] COMMAND".
     QStringList args = QCoreApplication::arguments();

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "support/temp_home.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 

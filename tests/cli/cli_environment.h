@@ -1,12 +1,8 @@
 #pragma once
-// The environment koruvan-cli runs in under test: the test's own, with a private runtime
-// folder, so that Qt has nothing to say on stderr about a missing XDG_RUNTIME_DIR and a
-// test can count the lines the command writes there.
+// The environment koruvan-cli runs in under test: the test's own, without a runtime folder
+// (as in a root shell, over ssh or in CI), so that a test counting the lines a command writes
+// on stderr also shows that Qt's warning about the missing XDG_RUNTIME_DIR is not among them.
 
-#include "support/temp_home.h"
-
-#include <QDir>
-#include <QFile>
 #include <QProcessEnvironment>
 
 namespace koruvan::testing {
@@ -14,10 +10,7 @@ namespace koruvan::testing {
 inline QProcessEnvironment cliEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString runtime = testHome() + QStringLiteral("runtime");
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     return environment;
 }
 
