@@ -3,6 +3,9 @@
 
 - No file in a core folder includes a QtWidgets header, nor a header of the windows, the
   application or the command line.
+- Dependencies point down: a core includes only its own headers and those of the cores below
+  it (the NC program and the shop know nothing of each other, the seal model nothing of
+  either).
 - The platform seam is not reached from a core: no platform() call, no platform/platform.h.
 - No CMake file adds sources to a target another file defines (target_sources), and no .cmake
   side file adds sources at all.
@@ -25,6 +28,16 @@ CORE_FOLDERS = ["canvas", "lettering", "editing", "shop", "nc", "machine"]
 # Without widgets too, but the seam's own home.
 SEAM_FOLDERS = ["platform"]
 SHELL_FOLDERS = ["windows", "app", "cli"]
+# What each core may include besides itself: the folders below it.
+BELOW = {
+    "platform": set(),
+    "canvas": set(),
+    "lettering": {"canvas"},
+    "editing": {"canvas"},
+    "shop": {"canvas", "lettering", "platform"},
+    "nc": {"canvas"},
+    "machine": {"nc", "canvas", "platform"},
+}
 SOURCE_SUFFIXES = {".cpp", ".h", ".hpp"}
 TREES = ["src", "tests", "tools", "bench"]
 
@@ -81,6 +94,11 @@ def check_core_includes(root, qt_headers, findings):
                     findings.append(f"{where}: a core includes the QtWidgets header <{name}>")
             elif name.split("/", 1)[0] in SHELL_FOLDERS:
                 findings.append(f'{where}: a core includes "{name}" of the windows, the application or the command line')
+            elif "/" in name:
+                own = path.relative_to(root / "src").parts[0]
+                used = name.split("/", 1)[0]
+                if used != own and used in BELOW and used not in BELOW[own]:
+                    findings.append(f'{where}: {own} includes "{name}"; a core uses only the cores below it')
 
 
 def check_platform_seam(root, findings):
