@@ -52,9 +52,13 @@ AppSession::AppSession(SealDocument &document, QObject *parent) : QObject(parent
     recoveryTimer_->setSingleShot(true);
     recoveryTimer_->setInterval(kRecoveryDelayMs);
     connect(recoveryTimer_, &QTimer::timeout, this, &AppSession::writeRecoveryFile);
+    // A design that is what its file holds again (saved, or the sample seal of a first start
+    // once it is lettered) has nothing to keep.
     connect(&document_, &SealDocument::edited, this, [this] {
         if (document_.modified())
             recoveryTimer_->start();
+        else
+            recoveryTimer_->stop();
     });
 }
 
@@ -62,6 +66,8 @@ void AppSession::setRecoveryDelay(int ms) { recoveryTimer_->setInterval(ms); }
 
 void AppSession::writeRecoveryFile()
 {
+    if (!document_.modified())
+        return;
     const FileOutcome written = writeRecovery(document_.canvas(), home());
     // Said once: the edits go on, and so do the attempts.
     if (!written && !recoveryFailureShown_) {

@@ -189,3 +189,15 @@ TEST(EditorTitle, NamesTheDesignsFileAndMarksUnsavedChanges)
     e.close();
     EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan-recovery.png"));
 }
+
+// The first start letters the sample seal: nothing the user did, so nothing to recover. A
+// program killed before the first edit offers nothing at the next start.
+TEST(Recovery, TheSampleSealOfAFirstStartLeavesNothingToRecover)
+{
+    auto windows = startProgram();
+    windows->session().setRecoveryDelay(50);
+    QTest::qWait(400);
+    EXPECT_FALSE(windows->editor().document().modified());
+    EXPECT_FALSE(QFileInfo::exists(testHome() + "koruvan-recovery.png"));
+    EXPECT_EQ(windows->editor().windowTitle(), utf8("Koruvan"));
+}
