@@ -35,7 +35,7 @@ bool useShopOption(const CommandLine &commandLine)
     return false;
 }
 
-constexpr OptionSpec kShopOption{"--shop", "HOST", "the shop's host, e.g. 127.0.0.1:8640"};
+constexpr CommandOption kShopOption{"--shop", "HOST", "the shop's host, e.g. 127.0.0.1:8640"};
 
 bool writeOutput(const QString &path, const QByteArray &bytes)
 {

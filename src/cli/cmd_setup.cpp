@@ -32,7 +32,7 @@ namespace {
 constexpr int kExitMachineFailure = 3;
 constexpr int kWriteTimeoutMs = 2000;
 
-constexpr OptionSpec kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
+constexpr CommandOption kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
 constexpr char kExitStatus[] = "Exit status: 0 done, 2 bad argument or a port that cannot be opened, 3 a machine\n"
                                "error or alarm (named).\n";
 

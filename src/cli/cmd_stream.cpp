@@ -35,12 +35,12 @@ constexpr int kExitInterrupted = ResetOnSignals::kExitInterrupted;
 constexpr int kGreetingTimeoutMs = 2500;
 constexpr int kWriteTimeoutMs = 2000;
 
-constexpr OptionSpec kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
-constexpr OptionSpec kUnlockOption{"--unlock", nullptr,
-                                   "send \"$X\" (unlock after a stop or an alarm) before the first line"};
-constexpr OptionSpec kSilenceOption{"--silence", "S",
-                                    "give up when the machine has not answered for S seconds\n"
-                                    "(1-86400, default 60)"};
+constexpr CommandOption kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
+constexpr CommandOption kUnlockOption{"--unlock", nullptr,
+                                      "send \"$X\" (unlock after a stop or an alarm) before the first line"};
+constexpr CommandOption kSilenceOption{"--silence", "S",
+                                       "give up when the machine has not answered for S seconds\n"
+                                       "(1-86400, default 60)"};
 
 struct StreamOptions
 {

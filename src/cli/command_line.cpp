@@ -10,13 +10,16 @@ namespace koruvan::cli {
 
 namespace {
 
-constexpr OptionSpec kHelpOption{"-h,--help", nullptr, "print this help and exit"};
+constexpr CommandOption kHelpOption{"-h,--help", nullptr, "print this help and exit"};
 
 // The names as typed: "-o", "--diameter".
-QStringList spellingsOf(const OptionSpec &option) { return QString::fromLatin1(option.names).split(QLatin1Char(',')); }
+QStringList spellingsOf(const CommandOption &option)
+{
+    return QString::fromLatin1(option.names).split(QLatin1Char(','));
+}
 
 // The names as the parser knows them: "o", "diameter".
-QStringList namesOf(const OptionSpec &option)
+QStringList namesOf(const CommandOption &option)
 {
     QStringList names = spellingsOf(option);
     for (QString &name : names) {
@@ -29,7 +32,7 @@ QStringList namesOf(const OptionSpec &option)
 QString dashed(const QString &name) { return (name.size() == 1 ? QLatin1String("-") : QLatin1String("--")) + name; }
 
 // "-o FILE", "-h, --help".
-QString label(const OptionSpec &option)
+QString label(const CommandOption &option)
 {
     QString text = spellingsOf(option).join(QLatin1String(", "));
     if (option.valueName)
@@ -51,14 +54,14 @@ QString oneLine(const QString &text)
     return line;
 }
 
-CommandLine::CommandLine(const CommandHelp &help, std::initializer_list<OptionSpec> options)
+CommandLine::CommandLine(const CommandHelp &help, std::initializer_list<CommandOption> options)
     : help_(help), options_(options)
 {
     options_.push_back(kHelpOption);
     // Options anywhere among the positional arguments; "-ofile" is "-o file".
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser_.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    for (const OptionSpec &option : options_) {
+    for (const CommandOption &option : options_) {
         parser_.addOption(QCommandLineOption(namesOf(option), QString::fromUtf8(option.meaning),
                                              option.valueName ? QString::fromUtf8(option.valueName) : QString()));
     }
@@ -108,9 +111,9 @@ QString CommandLine::parseFailure(const QStringList &args) const
     const QString error = parser_.errorText();
     if (const auto match = missing.match(error); match.hasMatch()) {
         const QString option = match.captured(1);
-        for (const OptionSpec &spec : options_) {
-            if (spec.valueName && namesOf(spec).contains(option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1)))
-                return QStringLiteral("%1 needs a value (%2)").arg(option, QString::fromUtf8(spec.valueName));
+        for (const CommandOption &known : options_) {
+            if (known.valueName && namesOf(known).contains(option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1)))
+                return QStringLiteral("%1 needs a value (%2)").arg(option, QString::fromUtf8(known.valueName));
         }
         return QStringLiteral("%1 needs a value").arg(option);
     }
@@ -150,7 +153,7 @@ std::optional<QString> CommandLine::required(const char *name) const
 {
     if (const QString given = value(name); !given.isEmpty())
         return given;
-    for (const OptionSpec &option : options_) {
+    for (const CommandOption &option : options_) {
         if (namesOf(option).contains(QLatin1String(name)))
             refuse(QStringLiteral("missing %1").arg(label(option)));
     }
@@ -173,14 +176,14 @@ QString CommandLine::helpText() const
 {
     constexpr qsizetype kWidestLabel = 24;
     qsizetype widest = 0;
-    for (const OptionSpec &option : options_)
+    for (const CommandOption &option : options_)
         widest = std::max(widest, std::min(label(option).size(), kWidestLabel));
     const QString indent(widest + 4, QLatin1Char(' '));
 
     QString text = QStringLiteral("usage: koruvan-cli %1 %2\n").arg(command(), QString::fromUtf8(help_.arguments));
     text += QString::fromUtf8(help_.about);
     text += QLatin1String("Options:\n");
-    for (const OptionSpec &option : options_) {
+    for (const CommandOption &option : options_) {
         const QString name = label(option);
         const QStringList lines = QString::fromUtf8(option.meaning).split(QLatin1Char('\n'));
         text += QLatin1String("  ") + name;

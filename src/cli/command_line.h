@@ -18,7 +18,7 @@ namespace koruvan::cli {
 // of its value (nullptr for a switch) and what it does (lines after the first are indented
 // under it in the help). The parser takes a one-letter name with one dash or two ("--x" and
 // "-x"); a command asks for an option by its name without dashes.
-struct OptionSpec
+struct CommandOption
 {
     const char *names;
     const char *valueName;
@@ -41,7 +41,7 @@ QString oneLine(const QString &text);
 class CommandLine
 {
 public:
-    CommandLine(const CommandHelp &help, std::initializer_list<OptionSpec> options);
+    CommandLine(const CommandHelp &help, std::initializer_list<CommandOption> options);
 
     // Reads the arguments after the command's name. False when the command ends here with
     // exitStatus(): 0 after the help, 2 after the refusal (and after any refuse() below).
@@ -73,7 +73,7 @@ private:
     QString parseFailure(const QStringList &args) const;
 
     CommandHelp help_;
-    std::vector<OptionSpec> options_;
+    std::vector<CommandOption> options_;
     QCommandLineParser parser_;
     mutable int exitStatus_ = 0;
 };

@@ -40,13 +40,13 @@ SealCanvas nameSeal(const char *surname, const char *given, int typeface, const 
 }
 
 // Bars, rings and dots of every width from one pixel up, at random places on the face.
-SealCanvas scatteredShapes(const char *size, bool framed, unsigned seed)
+SealCanvas scatteredShapes(const char *size, bool framed, unsigned variant)
 {
     SealCanvas canvas;
     layOutSeal(canvas, sizeIndexOf(size));
     if (!framed)
         canvas.planes.BMPARYWAKU.fill(0);
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     const int side = canvas.width();
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int shape = 0; shape < 40; ++shape) {

@@ -7,6 +7,7 @@
 #include "canvas/utf8.h"
 
 #include <functional>
+#include <random>
 
 using namespace koruvan;
 using koruvan::testing::ToolDesk;
@@ -212,11 +213,8 @@ TEST(UndoSteps, AStepKeepsEveryCellOfTheDesign)
         SealCanvas design;
         design.resizeCanvas(side);
         design.sizeIndex = 3;
-        unsigned seed = 12345;
-        auto coin = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 16) & 1;
-        };
+        std::mt19937 random(side);
+        auto coin = [&random] { return random() & 1; };
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 design.planes.BMPARY1.at(x, y) = coin();
