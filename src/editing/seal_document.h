@@ -160,8 +160,8 @@ public:
     void duplicateSelection(bool mirror);
 
     // A drag of the lifted selection with the pointer: begin keeps the place it starts from (one
-    // undo step, dropped again when the drag ends where it began), moveTo sets the move offset
-    // from there and rebuilds. Nothing happens without a lifted selection.
+    // undo step, dropped again when the drag ends where it began), dragSelectionBy sets the move
+    // offset from there and rebuilds. Nothing happens without a lifted selection.
     void beginSelectionDrag();
     void dragSelectionBy(QPoint moved);
     void endSelectionDrag();
