@@ -265,10 +265,6 @@ void AppSession::order()
 
 bool AppSession::machineJobRunning() const { return machine_ && machine_->isRunning(); }
 
-void AppSession::handOverJob(const MachineJob &job)
-{
-    lastJob_ = job;
-    emit jobHandedOver(job);
-}
+void AppSession::handOverJob(const MachineJob &job) { emit jobHandedOver(job); }
 
 } // namespace koruvan

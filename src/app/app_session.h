@@ -70,8 +70,6 @@ public:
     bool machineJobRunning() const;
     // The NC panel made a program: the machine window takes it as it is.
     void handOverJob(const MachineJob &job);
-    // The job handed over last; none before the first.
-    const std::optional<MachineJob> &lastJob() const { return lastJob_; }
 
 signals:
     // The last composition ended (its message shown).
@@ -93,7 +91,6 @@ private:
     QTimer *recoveryTimer_ = nullptr;
     bool recoveryFailureShown_ = false;
     MachineSession *machine_ = nullptr; // lives as long as the windows
-    std::optional<MachineJob> lastJob_;
 };
 
 } // namespace koruvan
