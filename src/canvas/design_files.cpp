@@ -35,7 +35,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, FaceStyle::Framed, utf8(canvas_texts::kForeignFile)};
+        return {false, utf8(canvas_texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -45,7 +45,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadAndRender(SealCanvas::ReadBack::WholeDesign, display);
-    return {true, faceStyleOf(canvas), QString()};
+    return {true, QString()};
 }
 
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display)

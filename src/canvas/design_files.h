@@ -3,7 +3,6 @@
 // by the canvas colour code. Also the autosave, the impression picture and the start-up load.
 
 #include "canvas/seal_planes.h"
-#include "canvas/size_change.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +22,7 @@ struct FileOutcome
 struct FileReadResult
 {
     bool accepted = false;
-    FaceStyle faceStyle = FaceStyle::Framed; // of the opened design, when accepted
-    QString message;                         // why a picture was not accepted; empty otherwise
+    QString message; // why a picture was not accepted; empty otherwise
 };
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
