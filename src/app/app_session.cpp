@@ -164,7 +164,7 @@ void AppSession::saveDesign()
     const QString path = platform().saveFileName(designFileFilter());
     const FileOutcome saved = saveDesignFile(document_.canvas(), path);
     if (saved) {
-        keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
+        keptIn(designSavePath(path));
         // Kept in its file: nothing to recover until the next edit.
         recoveryTimer_->stop();
         QFile::remove(recoveryPath(home()));

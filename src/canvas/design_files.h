@@ -77,9 +77,11 @@ QString designFileFilter();
 FileReadResult openDesignFile(SealCanvas &canvas, const QString &path,
                               SelectionDisplay display = SelectionDisplay::None);
 
-// Save ("保存") to a chosen file: ".png" is added to a name without an ending; only PNG and
-// BMP are written.
-FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
+// Save ("保存") to a chosen file: written to designSavePath(chosen); only PNG and BMP are
+// written.
+FileOutcome saveDesignFile(const SealCanvas &canvas, const QString &chosen);
+// The file a chosen name is saved to: the name, with ".png" added when it has no ending.
+QString designSavePath(const QString &chosen);
 
 FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home);
 FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home);
