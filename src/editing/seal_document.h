@@ -69,6 +69,11 @@ public:
 
     // --- selection state -------------------------------------------------------------------
     bool selectionLifted() const { return lifted_; }
+    // A selection is lifted and the canvas pixel is part of it: a drag from there moves it.
+    bool floatsAt(QPoint pixel) const
+    {
+        return lifted_ && contains(pixel.x(), pixel.y()) && canvas_.planes.BMPARY4.at(pixel.x(), pixel.y());
+    }
     SelectionDisplay display() const { return lifted_ ? SelectionDisplay::Lifted : SelectionDisplay::Outlining; }
 
     // --- session ---------------------------------------------------------------------------
