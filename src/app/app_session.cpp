@@ -76,6 +76,12 @@ void AppSession::writeRecoveryFile()
 
 void AppSession::keptIn(const QString &path) { document_.markSaved(path); }
 
+void AppSession::forgetRecovery()
+{
+    recoveryTimer_->stop();
+    QFile::remove(recoveryPath(home()));
+}
+
 void AppSession::compose(const NameSealInputs &inputs)
 {
     if (fetch_)
@@ -165,9 +171,7 @@ void AppSession::saveDesign()
     const FileOutcome saved = saveDesignFile(document_.canvas(), path);
     if (saved) {
         keptIn(designSavePath(path));
-        // Kept in its file: nothing to recover until the next edit.
-        recoveryTimer_->stop();
-        QFile::remove(recoveryPath(home()));
+        forgetRecovery(); // kept in its file: nothing to recover until the next edit
     }
     if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
@@ -187,9 +191,7 @@ bool AppSession::keepAutosave(bool showFailure)
             std::fprintf(stderr, "koruvan: %s\n", qPrintable(saved.message));
         return false;
     }
-    // Kept for good: nothing to recover any more.
-    recoveryTimer_->stop();
-    QFile::remove(recoveryPath(home()));
+    forgetRecovery(); // kept for good: nothing to recover any more
     if (document_.filePath().isEmpty() || document_.filePath() == autosavePath(home()))
         keptIn(autosavePath(home()));
     return true;
@@ -225,7 +227,7 @@ void AppSession::loadFirstDesign()
     const QString written =
         QFileInfo(recoveryPath(home())).lastModified().toString(utf8(app_texts::kRecoveryDateFormat));
     if (!platform().askYesNo(utf8(app_texts::kOfferRecovery).arg(written))) {
-        QFile::remove(recoveryPath(home()));
+        forgetRecovery();
         return;
     }
     const FileReadResult recovered = document_.replaceDesign(recoveryPath(home()));

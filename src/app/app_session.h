@@ -78,6 +78,8 @@ signals:
 
 private:
     void writeRecoveryFile();
+    // The design is kept elsewhere: no recovery write waits and no recovery file is left.
+    void forgetRecovery();
     bool keepAutosave(bool showFailure);
     // The design now stands in `path` (or in no file).
     void keptIn(const QString &path);
