@@ -66,8 +66,6 @@ void AppSession::setRecoveryDelay(int ms) { recoveryTimer_->setInterval(ms); }
 
 void AppSession::writeRecoveryFile()
 {
-    if (!document_.modified())
-        return;
     const FileOutcome written = writeRecovery(document_.canvas(), home());
     // Said once: the edits go on, and so do the attempts.
     if (!written && !recoveryFailureShown_) {
