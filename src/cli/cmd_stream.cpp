@@ -229,11 +229,14 @@ int runStream(const QStringList &args)
     if (options->fromLine) {
         const ResumedProgram resumed = resumeProgram(lines, static_cast<int>(*options->fromLine));
         if (!resumed.ok()) {
-            complain(QStringLiteral("cannot resume at line %1 of %2 lines (%3)")
-                         .arg(*options->fromLine)
-                         .arg(lines.size())
-                         .arg(resumed.failure));
-            return 2;
+            const bool outside = *options->fromLine < 1 || *options->fromLine > lines.size();
+            return commandLine.refuse(
+                outside ? QStringLiteral("--from-line: cannot resume at line %1, the program has %2 lines")
+                              .arg(*options->fromLine)
+                              .arg(lines.size())
+                        : QStringLiteral("--from-line: cannot resume at line %1 (%2)")
+                              .arg(*options->fromLine)
+                              .arg(resumed.failure));
         }
         skipped = resumed.firstLine - 1 - resumed.setupLines;
         setupLines = resumed.setupLines;

@@ -121,6 +121,12 @@ TEST(CliCommandLine, ABadCommandLineIsOneLineAndExitStatus2)
 {
     const QString design = designFile();
     const QString out = testHome() + QStringLiteral("out.png");
+    const QString twoLines = testHome() + QStringLiteral("two.nc");
+    {
+        QFile program(twoLines);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("G0 X1\nG0 X2\n");
+    }
     const struct
     {
         QStringList args;
@@ -141,6 +147,8 @@ TEST(CliCommandLine, ABadCommandLineIsOneLineAndExitStatus2)
         {{"stream", "p.nc", "--port", "/dev/null", "--wait-ms", "-1"}, "--wait-ms"},
         {{"stream", "p.nc", "--port", "/dev/null", "--ack", "--wait-ms", "5"}, "--wait-ms"},
         {{"stream", "p.nc"}, "--port"},
+        {{"stream", twoLines, "--port", "/dev/null", "--from-line", "9"},
+         "--from-line: cannot resume at line 9, the program has 2 lines"},
         {{"check", "p.nc", "--port", "/dev/null", "--from-line", "2"}, "--from-line"},
         {{"jog", "--port", "/dev/null", "--x", "abc"}, "--x"},
         {{"jog", "--port", "/dev/null", "--feed", "0", "--x", "1"}, "--feed"},
