@@ -118,7 +118,7 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
 
     ComposedLettering composed;
     try {
-        composed = fetched.cancelled ? offlineLettering(inputs) : fetchedLettering(inputs, fetched, home());
+        composed = fetched.cancelled() ? offlineLettering(inputs) : fetchedLettering(inputs, fetched, home());
     } catch (const std::exception &error) {
         composed.picture = QImage();
         composed.outcome.lettering = CompositionOutcome::Lettering::None;
@@ -131,7 +131,7 @@ void AppSession::finishComposition(const NameSealInputs &inputs, const FetchResu
     QString done = utf8(shop_texts::kCompositionDone);
     if (replacesWork_)
         done += QLatin1Char('\n') + utf8(shop_texts::kCompositionUndoable);
-    const QString notice = fetched.cancelled ? utf8(shop_texts::kFetchCancelledBuiltIn) : outcome.notice();
+    const QString notice = fetched.cancelled() ? utf8(shop_texts::kFetchCancelledBuiltIn) : outcome.notice();
     platform().showMessage(notice.isEmpty() ? done : notice + QLatin1Char('\n') + done);
     emit compositionFinished();
 }

@@ -97,7 +97,6 @@ void HttpFetch::finish()
     if (cancelled_) {
         result.error = QStringLiteral("%1: cancelled").arg(target_.toDisplayString());
         result.status = 0;
-        result.cancelled = true;
         result.failure = FetchResult::Failure::Cancelled;
     } else if (tooLarge_) {
         result.error = QStringLiteral("%1 sent more than %2 bytes").arg(target_.toDisplayString()).arg(kMaxFetchBytes);

@@ -39,13 +39,13 @@ struct FetchResult
         FileWrite, // httpGetToFile could not write the file (see error)
     };
 
-    int status = 0;         // HTTP status; 0 when no answer came (refused, time-out, bad URL)
-    QByteArray body;        // only on success
-    QString error;          // what went wrong, for a message; empty on success
-    bool cancelled = false; // HttpFetch::cancel() ended it
+    int status = 0;  // HTTP status; 0 when no answer came (refused, time-out, bad URL)
+    QByteArray body; // only on success
+    QString error;   // what went wrong, for a message; empty on success
     Failure failure = Failure::None;
 
     bool ok() const { return status >= 100 && status <= 299; }
+    bool cancelled() const { return failure == Failure::Cancelled; } // HttpFetch::cancel() ended it
 };
 
 // One GET that runs while the program goes on: finished() comes once, with the same result
