@@ -3,6 +3,7 @@
 #include "nc/nc_program.h"
 #include "nc/nc_texts.h"
 #include "nc/toolpath_summary.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +32,7 @@ QString minutesAndSeconds(double seconds)
 
 QString CarveSimulation::figures() const
 {
-    return QString::fromUtf8(nc_texts::kCarveFigures)
+    return utf8(nc_texts::kCarveFigures)
         .arg(QString::number(lostPercent(), 'f', 1), QString::number(leftPercent(), 'f', 1),
              minutesAndSeconds(seconds));
 }
