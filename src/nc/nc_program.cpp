@@ -183,6 +183,12 @@ void TYOKOKUDATA(SealCanvas &canvas)
     }
 }
 
+double carvedDiameter(const SealCanvas &canvas, double typedMm)
+{
+    // An unframed design is carved at its effective diameter, as the panel would print it.
+    return canvas.WAKU_HANBETSU() ? typedMm : formatReal(unframedDiameter(typedMm, canvas.height())).toDouble();
+}
+
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 {
     if (std::optional<NcProgram> refused = refusedValue(texts))
@@ -199,10 +205,7 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
     const QString mainDepth = *texts.mainDepth;
     const QString outlineDepth = *texts.outlineDepth;
     const double angle = texts.angle->trimmed().toDouble();
-    // An unframed design is carved at its effective diameter, as the panel would print it.
-    double diameter = texts.diameter.trimmed().toDouble();
-    if (!canvas.WAKU_HANBETSU())
-        diameter = formatReal(unframedDiameter(diameter, h)).toDouble();
+    const double diameter = carvedDiameter(canvas, texts.diameter.trimmed().toDouble());
 
     TYOKOKUDATA(canvas);
     QStringList &nccode = program.lines;
