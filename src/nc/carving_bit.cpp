@@ -1,6 +1,7 @@
 #include "nc/carving_bit.h"
 
 #include "nc/nc_texts.h"
+#include "nc/plain_decimal.h"
 #include "canvas/numbers.h"
 #include "canvas/utf8.h"
 
@@ -16,18 +17,7 @@ namespace {
 // A plain decimal number ("0.2", "30", ".5"): no sign, no exponent, at most 12 characters.
 std::optional<double> plainNumber(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 12)
-        return std::nullopt;
-    int digits = 0, points = 0;
-    for (const QChar ch : text) {
-        if (ch.isDigit() && ch.unicode() < 128)
-            ++digits;
-        else if (ch == QLatin1Char('.'))
-            ++points;
-        else
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
+    if (text.size() > kLongestValue || !isPlainDecimal(text))
         return std::nullopt;
     return text.toDouble();
 }
