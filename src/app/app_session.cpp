@@ -66,8 +66,6 @@ void AppSession::setRecoveryDelay(int ms) { recoveryTimer_->setInterval(ms); }
 
 void AppSession::writeRecoveryFile()
 {
-    if (!document_.modified())
-        return;
     const FileOutcome written = writeRecovery(document_.canvas(), home());
     // Said once: the edits go on, and so do the attempts.
     if (!written && !recoveryFailureShown_) {
@@ -77,6 +75,12 @@ void AppSession::writeRecoveryFile()
 }
 
 void AppSession::keptIn(const QString &path) { document_.markSaved(path); }
+
+void AppSession::forgetRecovery()
+{
+    recoveryTimer_->stop();
+    QFile::remove(recoveryPath(home()));
+}
 
 void AppSession::compose(const NameSealInputs &inputs)
 {
@@ -166,10 +170,8 @@ void AppSession::saveDesign()
     const QString path = platform().saveFileName(designFileFilter());
     const FileOutcome saved = saveDesignFile(document_.canvas(), path);
     if (saved) {
-        keptIn(QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".png") : path);
-        // Kept in its file: nothing to recover until the next edit.
-        recoveryTimer_->stop();
-        QFile::remove(recoveryPath(home()));
+        keptIn(designSavePath(path));
+        forgetRecovery(); // kept in its file: nothing to recover until the next edit
     }
     if (!saved.message.isEmpty())
         platform().showMessage(saved.message);
@@ -189,9 +191,7 @@ bool AppSession::keepAutosave(bool showFailure)
             std::fprintf(stderr, "koruvan: %s\n", qPrintable(saved.message));
         return false;
     }
-    // Kept for good: nothing to recover any more.
-    recoveryTimer_->stop();
-    QFile::remove(recoveryPath(home()));
+    forgetRecovery(); // kept for good: nothing to recover any more
     if (document_.filePath().isEmpty() || document_.filePath() == autosavePath(home()))
         keptIn(autosavePath(home()));
     return true;
@@ -227,7 +227,7 @@ void AppSession::loadFirstDesign()
     const QString written =
         QFileInfo(recoveryPath(home())).lastModified().toString(utf8(app_texts::kRecoveryDateFormat));
     if (!platform().askYesNo(utf8(app_texts::kOfferRecovery).arg(written))) {
-        QFile::remove(recoveryPath(home()));
+        forgetRecovery();
         return;
     }
     const FileReadResult recovered = document_.replaceDesign(recoveryPath(home()));
@@ -267,10 +267,6 @@ void AppSession::order()
 
 bool AppSession::machineJobRunning() const { return machine_ && machine_->isRunning(); }
 
-void AppSession::handOverJob(const MachineJob &job)
-{
-    lastJob_ = job;
-    emit jobHandedOver(job);
-}
+void AppSession::handOverJob(const MachineJob &job) { emit jobHandedOver(job); }
 
 } // namespace koruvan

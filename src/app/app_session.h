@@ -70,8 +70,6 @@ public:
     bool machineJobRunning() const;
     // The NC panel made a program: the machine window takes it as it is.
     void handOverJob(const MachineJob &job);
-    // The job handed over last; none before the first.
-    const std::optional<MachineJob> &lastJob() const { return lastJob_; }
 
 signals:
     // The last composition ended (its message shown).
@@ -80,6 +78,8 @@ signals:
 
 private:
     void writeRecoveryFile();
+    // The design is kept elsewhere: no recovery write waits and no recovery file is left.
+    void forgetRecovery();
     bool keepAutosave(bool showFailure);
     // The design now stands in `path` (or in no file).
     void keptIn(const QString &path);
@@ -93,7 +93,6 @@ private:
     QTimer *recoveryTimer_ = nullptr;
     bool recoveryFailureShown_ = false;
     MachineSession *machine_ = nullptr; // lives as long as the windows
-    std::optional<MachineJob> lastJob_;
 };
 
 } // namespace koruvan

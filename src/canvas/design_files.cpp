@@ -35,7 +35,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     if (!index) {
         canvas.BMP3CLEAR();
         canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
-        return {false, FaceStyle::Framed, utf8(canvas_texts::kForeignFile)};
+        return {false, utf8(canvas_texts::kForeignFile)};
     }
     canvas.sizeIndex = *index;
     canvas.BMP1 = makeCanvasImage(picture.width(), picture.height());
@@ -45,7 +45,7 @@ FileReadResult FILE_READ(SealCanvas &canvas, SelectionDisplay display)
     }
     canvas.BMP3 = makeCanvasImage(canvas.width(), canvas.height());
     canvas.rereadAndRender(SealCanvas::ReadBack::WholeDesign, display);
-    return {true, faceStyleOf(canvas), QString()};
+    return {true, QString()};
 }
 
 FileReadResult readDesignPicture(SealCanvas &canvas, const QImage &picture, SelectionDisplay display)
@@ -188,15 +188,17 @@ FileReadResult openDesignFile(SealCanvas &canvas, const QString &path, Selection
     return result;
 }
 
-FileOutcome saveDesignFile(const SealCanvas &canvas, QString path)
+QString designSavePath(const QString &chosen)
 {
-    if (path.isEmpty())
+    return extensionOf(chosen).isEmpty() ? chosen + QLatin1String(".png") : chosen;
+}
+
+FileOutcome saveDesignFile(const SealCanvas &canvas, const QString &chosen)
+{
+    if (chosen.isEmpty())
         return {};
-    QString extension = extensionOf(path);
-    if (extension.isEmpty()) {
-        path += QLatin1String(".png");
-        extension = QStringLiteral("png");
-    }
+    const QString path = designSavePath(chosen);
+    const QString extension = extensionOf(path);
     if (extension != QLatin1String("png") && extension != QLatin1String("bmp"))
         return {false, utf8(canvas_texts::kUnknownExtension).arg(path)};
     return writeImageFile(canvas.BMP1, path, extension == QLatin1String("png") ? "PNG" : "BMP");

@@ -3,7 +3,6 @@
 // by the canvas colour code. Also the autosave, the impression picture and the start-up load.
 
 #include "canvas/seal_planes.h"
-#include "canvas/size_change.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +22,7 @@ struct FileOutcome
 struct FileReadResult
 {
     bool accepted = false;
-    FaceStyle faceStyle = FaceStyle::Framed; // of the opened design, when accepted
-    QString message;                         // why a picture was not accepted; empty otherwise
+    QString message; // why a picture was not accepted; empty otherwise
 };
 
 // Decodes the picture in the scratch bitmap into the canvas (FILE_READ). A foreign picture
@@ -79,9 +77,11 @@ QString designFileFilter();
 FileReadResult openDesignFile(SealCanvas &canvas, const QString &path,
                               SelectionDisplay display = SelectionDisplay::None);
 
-// Save ("保存") to a chosen file: ".png" is added to a name without an ending; only PNG and
-// BMP are written.
-FileOutcome saveDesignFile(const SealCanvas &canvas, QString path);
+// Save ("保存") to a chosen file: written to designSavePath(chosen); only PNG and BMP are
+// written.
+FileOutcome saveDesignFile(const SealCanvas &canvas, const QString &chosen);
+// The file a chosen name is saved to: the name, with ".png" added when it has no ending.
+QString designSavePath(const QString &chosen);
 
 FileOutcome writeAutosave(const SealCanvas &canvas, const QString &home);
 FileOutcome writeRecovery(const SealCanvas &canvas, const QString &home);

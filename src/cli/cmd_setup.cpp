@@ -3,6 +3,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/command_line.h"
+#include "cli/machine_port.h"
 
 #include "machine/machine_lines.h"
 #include "machine/machine_session.h"
@@ -29,10 +30,6 @@ namespace koruvan::cli {
 
 namespace {
 
-constexpr int kExitMachineFailure = 3;
-constexpr int kWriteTimeoutMs = 2000;
-
-constexpr CommandOption kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
 constexpr char kExitStatus[] = "Exit status: 0 done, 2 bad argument or a port that cannot be opened, 3 a machine\n"
                                "error or alarm (named).\n";
 
@@ -88,15 +85,7 @@ QString axes(const AxisValues &v)
 class Machine
 {
 public:
-    bool open(const QString &port)
-    {
-        if (!link_.open(port)) {
-            complain(link_.lastError());
-            return false;
-        }
-        link_.configure();
-        return true;
-    }
+    bool open(const QString &port) { return openMachinePort(link_, port); }
     MachineSetup &setup() { return setup_; }
 
     // Runs what `start` begins to its end; the exit status, after the message.
@@ -116,10 +105,8 @@ public:
             session_.stop();
             loop.quit();
         });
-        if (!guard.ok()) {
-            complain(QStringLiteral("cannot set up the interrupt handler"));
-            return 2;
-        }
+        if (!guard.ok())
+            return refuseWithoutSignalGuard();
         if (const QString refused = start(); !refused.isEmpty()) {
             complain(refused);
             return kExitMachineFailure;
@@ -128,8 +115,7 @@ public:
             loop.exec();
         if (guard.interrupted()) {
             link_.finishWriting(kWriteTimeoutMs); // the reset, above all
-            complain(QStringLiteral("interrupted: the machine was reset (0x18)"));
-            return ResetOnSignals::kExitInterrupted;
+            return reportInterrupted();
         }
         if (!ok) {
             complain(message);

@@ -4,6 +4,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_design.h"
 #include "cli/command_line.h"
+#include "cli/machine_port.h"
 
 #include "machine/job_steering.h"
 #include "machine/machine_lines.h"
@@ -30,12 +31,6 @@ namespace koruvan::cli {
 
 namespace {
 
-constexpr int kExitMachineFailure = 3;
-constexpr int kExitInterrupted = ResetOnSignals::kExitInterrupted;
-constexpr int kGreetingTimeoutMs = 2500;
-constexpr int kWriteTimeoutMs = 2000;
-
-constexpr CommandOption kPortOption{"--port", "DEVICE", "serial device (a path, or COM1 ... for /dev/ttyS0 ...)"};
 constexpr CommandOption kUnlockOption{"--unlock", nullptr,
                                       "send \"$X\" (unlock after a stop or an alarm) before the first line"};
 constexpr CommandOption kSilenceOption{"--silence", "S",
@@ -136,22 +131,17 @@ int converse(MachineSession &session, SerialLink &link, SequenceSteps steps)
         session.stop();
         loop.quit();
     });
-    if (!guard.ok()) {
-        complain(QStringLiteral("cannot set up the interrupt handler"));
-        return 2;
-    }
+    if (!guard.ok())
+        return refuseWithoutSignalGuard();
     steps.greet = true;
-    steps.greetingWaitMs = kGreetingTimeoutMs;
     steps.requireDevice = true;
     steps.waitForIdle = true;
     session.runSequence(steps);
     loop.exec();
     link.finishWriting(kWriteTimeoutMs); // the reset, above all
     std::fputc('\n', stderr);
-    if (guard.interrupted()) {
-        complain(QStringLiteral("interrupted: the machine was reset (0x18)"));
-        return kExitInterrupted;
-    }
+    if (guard.interrupted())
+        return reportInterrupted();
     switch (outcome) {
     case StreamOutcome::Finished:
         return 0;
@@ -206,16 +196,6 @@ void showProgress(MachineSession &session, StreamProgress &progress, const Strea
     });
 }
 
-bool openLink(SerialLink &link, const QString &port)
-{
-    if (!link.open(port)) {
-        complain(link.lastError());
-        return false;
-    }
-    link.configure();
-    return true;
-}
-
 } // namespace
 
 int runStream(const QStringList &args)
@@ -260,7 +240,7 @@ int runStream(const QStringList &args)
         lines = resumed.lines;
     }
     SerialLink link;
-    if (!openLink(link, options->port))
+    if (!openMachinePort(link, options->port))
         return 2;
     MachineSession session(link);
     session.setMode(options->waitMs ? StreamMode::FixedWait : StreamMode::Acknowledged);
@@ -297,7 +277,7 @@ int runCheck(const QStringList &args)
     if (const auto status = readProgram(options->file, lines))
         return *status;
     SerialLink link;
-    if (!openLink(link, options->port))
+    if (!openMachinePort(link, options->port))
         return 2;
     MachineSession session(link);
     session.setMode(StreamMode::Acknowledged);

@@ -2,8 +2,6 @@
 // Duplicate and mirror of a lifted selection (FUKUSEI): the selection as it was lifted stays in
 // the design as stroke, and a copy of it, shifted ten pixels to the right or flipped left to
 // right within its bounding box, becomes the selection to go on transforming.
-//
-// Library target: koruvan_editor_transforms (src/editor/selection_transforms.cmake).
 
 #include "canvas/seal_planes.h"
 

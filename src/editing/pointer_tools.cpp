@@ -302,10 +302,8 @@ PointerTools::PointerTools(SealDocument &document) : env_{document} {}
 
 bool PointerTools::startsSelectionDrag(const PointerEvent &event)
 {
-    SealDocument &doc = env_.document;
-    const QPoint p = event.pixel;
-    return doc.selectionLifted() && event.buttons == Qt::LeftButton && event.keys == Qt::NoModifier &&
-           !env_.ctrlBox() && doc.contains(p.x(), p.y()) && doc.canvas().planes.BMPARY4.at(p.x(), p.y());
+    return event.buttons == Qt::LeftButton && event.keys == Qt::NoModifier && !env_.ctrlBox() &&
+           env_.document.floatsAt(event.pixel);
 }
 
 ToolResult PointerTools::press(const PointerEvent &event)

@@ -3,8 +3,6 @@
 // the outline and rectangle selections, the lifting of the strokes inside a mask, and the click
 // selection of one connected stroke. Pure operations on a SealCanvas: no widgets, no repaint.
 //
-// Library target: koruvan_editor_planes (src/editor/editor_planes.cmake).
-//
 // Regions are 4-connected (left, right, above, below; a diagonal contact does not connect) and
 // bounded by the canvas edge. Every function here reads and writes only cells inside the canvas
 // (0 <= X < width, 0 <= Y < height, never beyond the 601 x 601 planes) and refuses a start cell

@@ -69,6 +69,11 @@ public:
 
     // --- selection state -------------------------------------------------------------------
     bool selectionLifted() const { return lifted_; }
+    // A selection is lifted and the canvas pixel is part of it: a drag from there moves it.
+    bool floatsAt(QPoint pixel) const
+    {
+        return lifted_ && contains(pixel.x(), pixel.y()) && canvas_.planes.BMPARY4.at(pixel.x(), pixel.y());
+    }
     SelectionDisplay display() const { return lifted_ ? SelectionDisplay::Lifted : SelectionDisplay::Outlining; }
 
     // --- session ---------------------------------------------------------------------------
@@ -160,8 +165,8 @@ public:
     void duplicateSelection(bool mirror);
 
     // A drag of the lifted selection with the pointer: begin keeps the place it starts from (one
-    // undo step, dropped again when the drag ends where it began), moveTo sets the move offset
-    // from there and rebuilds. Nothing happens without a lifted selection.
+    // undo step, dropped again when the drag ends where it began), dragSelectionBy sets the move
+    // offset from there and rebuilds. Nothing happens without a lifted selection.
     void beginSelectionDrag();
     void dragSelectionBy(QPoint moved);
     void endSelectionDrag();

@@ -8,8 +8,6 @@
 // Pure operations on a SealCanvas: no widgets and no repaint; the caller re-renders the canvas
 // bitmap after a rebuild or a confirm. Every pass reads and writes only cells of the canvas
 // (0 <= X < width, 0 <= Y < height); a cell outside the canvas counts as not set.
-//
-// Library target: koruvan_editor_transforms (src/editor/selection_transforms.cmake).
 
 #include "canvas/seal_planes.h"
 

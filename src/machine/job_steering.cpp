@@ -74,7 +74,7 @@ ResumedProgram resumeProgram(const QStringList &program, int firstLine)
     MachinePosition at;
     at.feed = 200; // a job's readouts start at feed 200
     std::optional<QString> spindleSpeed;
-    bool spindleOn = false;
+    int spindleStart = 0; // the M word that started the spindle (3 or 4), 0 while it stands
     double safeHeight = 1.0;
     for (int index = 0; index < program.size(); ++index) {
         const QString &line = program.at(index);
@@ -93,16 +93,16 @@ ResumedProgram resumeProgram(const QStringList &program, int firstLine)
         for (auto it = mWord.globalMatch(code); it.hasNext();) {
             const int m = it.next().captured(1).toInt();
             if (m == 3 || m == 4)
-                spindleOn = true;
+                spindleStart = m;
             else if (m == 5 || m == 2 || m == 30)
-                spindleOn = false;
+                spindleStart = 0;
         }
     }
     QStringList &lines = resumed.lines;
     if (spindleSpeed)
         lines << QStringLiteral("S") + *spindleSpeed;
-    if (spindleOn)
-        lines << QStringLiteral("M3");
+    if (spindleStart != 0)
+        lines << QStringLiteral("M%1").arg(spindleStart);
     lines << QStringLiteral("G0 Z") + formatCoordinate(safeHeight);
     lines << QStringLiteral("G0 X%1 Y%2").arg(formatCoordinate(at.x), formatCoordinate(at.y));
     if (at.z < 0)

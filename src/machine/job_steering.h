@@ -32,10 +32,10 @@ struct ResumedProgram
 };
 
 // The program from line `firstLine` (counted from 1) on, after what it needs from the lines
-// before: the spindle speed and M3 when the spindle was on, a lift to the program's safe
-// height (its highest Z, at least 1 mm), a rapid move to where that line starts, and a
-// plunge to the depth there at the feed in force (or a rapid move when that is above the
-// work).
+// before: the spindle speed, and M3 or M4 (the way it turned) when the spindle was on, a
+// lift to the program's safe height (its highest Z, at least 1 mm), a rapid move to where
+// that line starts, and a plunge to the depth there at the feed in force (or a rapid move
+// when that is above the work).
 ResumedProgram resumeProgram(const QStringList &program, int firstLine);
 
 } // namespace koruvan

@@ -539,7 +539,7 @@ void MachineSession::onIdleStatus(const MachineStatus &status)
     if (!sequence_.active || sequence_.stage != Stage::Idle)
         return;
     idleReported_ = true;
-    if (status.state.startsWith(QLatin1String("Idle")))
+    if (status.isIdle())
         sequenceStep(Stage::Idle);
 }
 

@@ -18,10 +18,6 @@ namespace koruvan {
 
 namespace {
 
-// The order page's message when the shop's material choice holds more than harmless markup.
-constexpr char kFragmentRefused[] =
-    "ショップから届いた印材の選択肢に使えない記述（%1）があるため、注文ページを作りませんでした。";
-
 QString query(const char *path, const char *key, const QString &value)
 {
     return QLatin1String(path) + QLatin1Char('?') + QLatin1String(key) + QLatin1Char('=') + ENCODEURL(value);
@@ -104,7 +100,7 @@ OrderOutcome writeOrderPage(const SealCanvas &canvas, const QString &home)
     const OrderPageBuild build = buildOrderPage(canvas);
     OrderOutcome outcome;
     if (!build.refusal.isEmpty()) {
-        outcome.message = QString::fromUtf8(kFragmentRefused).arg(build.refusal);
+        outcome.message = QString::fromUtf8(shop_texts::kFragmentRefused).arg(build.refusal);
         return outcome;
     }
     const QByteArray &page = build.page;

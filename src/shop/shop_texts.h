@@ -1,5 +1,6 @@
 #pragma once
-// Texts of the name composition, byte for byte, and the sample name of the first start.
+// Texts of the name composition and the order, byte for byte, and the sample name of the first
+// start.
 
 namespace koruvan::shop_texts {
 
@@ -54,6 +55,10 @@ inline constexpr char kSampleGivenName[] = "花子";
 // A design of a size the shop sells no blank of (%1 "丸10mm"), and the blank offered instead.
 inline constexpr char kSizeNotSold[] = "%1 の印材はありません。";
 inline constexpr char kOrderAtSize[] = "%1 で注文しますか？";
+// The order page's message when the shop's material choice holds more than harmless markup
+// (%1 what was found).
+inline constexpr char kFragmentRefused[] =
+    "ショップから届いた印材の選択肢に使えない記述（%1）があるため、注文ページを作りませんでした。";
 
 // Settings key prefix of a user's own font per typeface code ("lettering/font/t").
 inline constexpr char kFontSettingPrefix[] = "lettering/font/";

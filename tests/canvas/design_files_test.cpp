@@ -3,6 +3,7 @@
 #include "canvas/shown_outcomes.h"
 #include "support/recording_platform.h"
 #include "canvas/seal_layout.h"
+#include "canvas/size_change.h"
 #include "support/temp_home.h"
 #include "canvas/utf8.h"
 
@@ -91,7 +92,7 @@ TEST(DesignFiles, SaveAndOpenRoundTripWithUndoToTheOpenedDesign)
         recorder().openFileNames << path;
         const FileReadResult result = openDesign(opened);
         ASSERT_TRUE(result.accepted) << sizeIndex;
-        EXPECT_EQ(result.faceStyle, FaceStyle::Framed);
+        EXPECT_EQ(faceStyleOf(opened), FaceStyle::Framed);
         EXPECT_EQ(opened.sizeIndex, sizeIndex == 7 ? 7 : sizeIndex);
         expectSameDesign(*original, opened);
     }
@@ -123,7 +124,8 @@ TEST(DesignFiles, UnframedDesignOpensWithRedTextCaption)
     original->planes.BMPARYWAKU.fill(0);
     original->ARYTOIMG(original->BMP1);
     SealCanvas opened;
-    EXPECT_EQ(readDesignPicture(opened, original->BMP1).faceStyle, FaceStyle::Unframed);
+    ASSERT_TRUE(readDesignPicture(opened, original->BMP1).accepted);
+    EXPECT_EQ(faceStyleOf(opened), FaceStyle::Unframed);
 }
 
 TEST(DesignFiles, SaveNamesAndExtensions)

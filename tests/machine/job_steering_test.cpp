@@ -86,6 +86,23 @@ TEST(ResumeProgram, SetsUpWhatTheLinesBeforeHadThenGoesOn)
         EXPECT_EQ(resumed.setupLines, c.setup.size());
         EXPECT_EQ(resumed.lines, c.setup + program.mid(c.from - 1));
     }
+    // The spindle comes back turning the way the program started it, and not after it stopped.
+    const QStringList turned{"S900", "M4", "G0 X1 Y1", "G01 Z-0.25 F250", "M5", "G0 X2", "M3", "G01 Z-0.5"};
+    const struct
+    {
+        int from;
+        QStringList setup;
+    } spindleCases[] = {
+        {4, {"S900", "M4", "G0 Z1.0", "G0 X1.0 Y1.0", "G0 Z0.0", "F200"}},
+        {6, {"S900", "G0 Z1.0", "G0 X1.0 Y1.0", "G01 Z-0.25 F250"}},
+        {8, {"S900", "M3", "G0 Z1.0", "G0 X2.0 Y1.0", "G01 Z-0.25 F250"}},
+    };
+    for (const auto &c : spindleCases) {
+        SCOPED_TRACE(c.from);
+        const ResumedProgram resumed = resumeProgram(turned, c.from);
+        ASSERT_TRUE(resumed.ok()) << qPrintable(resumed.failure);
+        EXPECT_EQ(resumed.lines, c.setup + turned.mid(c.from - 1));
+    }
     EXPECT_FALSE(resumeProgram(program, 0).ok());
     EXPECT_FALSE(resumeProgram(program, 14).ok());
     EXPECT_FALSE(resumeProgram({"G0 X1", "G01 Xfoo", "G0 X2"}, 3).ok()); // a line the readouts cannot follow

@@ -129,6 +129,11 @@ TEST(ShopEndpoints, OrdersAreConfirmedRefusedOrTooLarge)
     const QByteArray huge = "sozai=kuro&txt=" + QByteArray(5 * 1024 * 1024, 'k');
     EXPECT_EQ(call(post, &huge).status, 413);
 
+    // The form comes by POST only; a GET places nothing.
+    const Answer fetched = call(post);
+    EXPECT_EQ(fetched.status, 400);
+    EXPECT_TRUE(fetched.body.contains("sent with POST")) << fetched.body.constData();
+
     // A field that would add a line to the stored record.
     const QByteArray forged = orderOf(2, "kuro").replace("machine=android", "machine=x%0Aprice%3D-999999");
     EXPECT_EQ(call(post, &forged).status, 400);

@@ -329,8 +329,8 @@ TEST(BuiltInLettering, AUsersFontPerTypefaceComesFromTheSettings)
 
 // Over every typeface and size: 渡邊 is either lettered with every character's counters open
 // in the impression, or refused with a message that names the character that closes up at
-// this size and, when there is one, a larger size of the shape at which the whole name is
-// legible.
+// this size and, when there is one, the smallest larger size of the shape at which the whole
+// name is legible (and says so when no larger size of the shape is).
 TEST_F(NameComposer, ANameIsLegibleOrTheMessageNamesTheCharacterAndASizeThatKeepsIt)
 {
     const QString name = QString::fromUtf8("渡邊");
@@ -340,9 +340,13 @@ TEST_F(NameComposer, ANameIsLegibleOrTheMessageNamesTheCharacterAndASizeThatKeep
     };
     int refused = 0;
     for (int typeface = 0; typeface < lettering::kTypefaceCount; ++typeface) {
+        bool legible[kSizeCount] = {};
+        int offered[kSizeCount]; // the size a refusal names, -1 for none
+        std::fill(std::begin(offered), std::end(offered), -1);
         for (int size = 0; size < kSizeCount; ++size) {
             const NameSealInputs in = inputs("渡邊", "", 0, size, typeface);
             const QString message = nameClosesUp(in);
+            legible[size] = message.isEmpty();
             const std::string at = std::to_string(typeface) + "/" + std::to_string(size) + ": " + message.toStdString();
             lettering::LetteringRequest request;
             request.surname = name;
@@ -373,6 +377,18 @@ TEST_F(NameComposer, ANameIsLegibleOrTheMessageNamesTheCharacterAndASizeThatKeep
                 continue;
             }
             EXPECT_TRUE(nameClosesUp(inputs("渡邊", "", 0, kept, typeface)).isEmpty()) << at;
+            offered[size] = kept;
+        }
+        // No size of the shape between a refused one and the size offered is legible; none
+        // larger at all when none is offered.
+        for (int size = 0; size < kSizeCount; ++size) {
+            if (legible[size])
+                continue;
+            for (int larger = size + 1; larger < kSizeCount && isSquareIndex(larger) == isSquareIndex(size) &&
+                                        (offered[size] < 0 || larger < offered[size]);
+                 ++larger)
+                EXPECT_FALSE(legible[larger])
+                    << typeface << "/" << size << " offers " << offered[size] << " but " << larger << " is legible";
         }
     }
     // 邊 prints as a blob on 丸12mm in most typefaces.

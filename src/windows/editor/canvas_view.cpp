@@ -98,10 +98,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
     const PointerEvent pointer = pointerEvent(event, false);
     emit pointerMoved(pointer.pixel);
     // Over a lifted selection the pointer shows that a drag moves it.
-    const QPoint p = pointer.pixel;
-    const bool overFloating = document_.selectionLifted() && document_.contains(p.x(), p.y()) &&
-                              document_.canvas().planes.BMPARY4.at(p.x(), p.y());
-    if (overFloating)
+    if (document_.floatsAt(pointer.pixel))
         setCursor(Qt::SizeAllCursor);
     else if (event->buttons() == Qt::NoButton)
         unsetCursor();

@@ -36,8 +36,6 @@ namespace koruvan {
 
 namespace {
 
-constexpr int kTrackSide = 300;
-
 QLineEdit *edit(const char *name, const QString &text)
 {
     auto *box = named(new QLineEdit(text), name);
@@ -109,7 +107,7 @@ void TForm6::buildControls()
         readout->setMinimumWidth(readout->fontMetrics().horizontalAdvance(QStringLiteral("-0000.000")) + 12);
     Edit33 = edit("Edit33", QString());
     Image1 = named(new QLabel, "Image1");
-    Image1->setFixedSize(kTrackSide, kTrackSide);
+    Image1->setFixedSize(track_.size()); // the track image is made before the controls
     Image1->setPixmap(QPixmap::fromImage(track_));
     progressBar = named(new QProgressBar, "progressBar");
     progressBar->setRange(0, 1);

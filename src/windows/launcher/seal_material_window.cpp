@@ -7,7 +7,6 @@
 #include "windows/common/qt_platform.h"
 #include "shop/shop_order.h"
 #include "shop/shop_paths.h"
-#include "shop/shop_texts.h"
 #include "windows/common/widget_helpers.h"
 #include "canvas/utf8.h"
 
@@ -105,10 +104,13 @@ void TForm3::showDesignSize()
 {
     if (!document_)
         return;
-    const int design = designSizeIndex(document_->canvas());
-    QString text = utf8(launcher_texts::kDesignSize).arg(sizeName(design));
-    if (!soldSizeCodes(entries_).contains(sizeLabel(design)))
-        text += QLatin1Char('\n') + utf8(shop_texts::kSizeNotSold).arg(sizeName(design));
+    // Sold or not as an order would judge it, by the entries the list holds.
+    OrderSize size;
+    size.design = designSizeIndex(document_->canvas());
+    size.sold = soldSizeCodes(entries_);
+    QString text = utf8(launcher_texts::kDesignSize).arg(sizeName(size.design));
+    if (!size.isSold())
+        text += QLatin1Char('\n') + size.notSoldText();
     DesignSizeLabel->setText(text);
 }
 

@@ -26,6 +26,8 @@ namespace {
 constexpr qint64 kServedReadBuffer = kLargestHeaderBlock + kLargestOrderBody + 64 * 1024;
 constexpr qint64 kOwnReadBuffer = 64 * 1024;
 constexpr int kCheckIntervalMs = 1000;
+// The answer when there is no room for a connection or for its body.
+constexpr char kBusy[] = "the shop is busy; try again in a moment";
 
 int bodiesInMemory = 0;
 int slowClosed = 0;
@@ -84,9 +86,9 @@ void ConnectionGuard::watchAnswers()
     connect(socket_, &QIODevice::readyRead, this, &ConnectionGuard::afterServerRead);
 }
 
-void ConnectionGuard::turnAway() { refuse(503, "the shop is busy; try again in a moment"); }
+void ConnectionGuard::turnAway() { refuse(503, kBusy); }
 
-void ConnectionGuard::evict() { refuse(503, "the shop is busy; try again in a moment"); }
+void ConnectionGuard::evict() { refuse(503, kBusy); }
 
 qint64 ConnectionGuard::stalledMs() const
 {
@@ -249,7 +251,7 @@ void ConnectionGuard::followBodiesInMemory()
                        (framer_.chunkedBody() || framer_.fixedBodyLength() > kSmallBody);
     if (large && !countedBody_) {
         if (bodiesInMemory >= kMostBodiesInMemory) {
-            refuse(503, "the shop is busy; try again in a moment");
+            refuse(503, kBusy);
             return;
         }
         ++bodiesInMemory;

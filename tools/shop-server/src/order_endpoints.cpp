@@ -56,29 +56,27 @@ struct OrderAnswer
     QString html;
 };
 
-OrderAnswer answerOrder(OrderBook &book, const QByteArray &body)
+OrderAnswer refusedOrder(Code code, const QString &reason)
 {
-    const QString title = QStringLiteral("注文を受け付けられませんでした");
+    return {code, errorPage(QStringLiteral("注文を受け付けられませんでした"), reason)};
+}
+
+// The answer to an order form's body; posted is false when it came by another method.
+OrderAnswer answerOrder(OrderBook &book, const QByteArray &body, bool posted = true)
+{
     if (body.size() > kLargestOrderBody)
-        return {Code::PayloadTooLarge, errorPage(title, QStringLiteral("the order is larger than 4 MB"))};
+        return refusedOrder(Code::PayloadTooLarge, QStringLiteral("the order is larger than 4 MB"));
+    if (!posted)
+        return refusedOrder(Code::BadRequest, QStringLiteral("the order form is sent with POST"));
     const PlaceResult result = book.place(body, Catalogue::builtIn());
     if (!result.stored())
-        return {result.storeFailed ? Code::InternalServerError : Code::BadRequest, errorPage(title, result.error)};
+        return refusedOrder(result.storeFailed ? Code::InternalServerError : Code::BadRequest, result.error);
     return {Code::Ok, confirmationPage(*result.order)};
 }
 
 QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &request)
 {
-    if (request.method() != QHttpServerRequest::Method::Post) {
-        if (request.body().size() > kLargestOrderBody)
-            return htmlPage(errorPage(QStringLiteral("注文を受け付けられませんでした"),
-                                      QStringLiteral("the order is larger than 4 MB")),
-                            Code::PayloadTooLarge);
-        return htmlPage(errorPage(QStringLiteral("注文を受け付けられませんでした"),
-                                  QStringLiteral("the order form is sent with POST")),
-                        Code::BadRequest);
-    }
-    const OrderAnswer answer = answerOrder(book, request.body());
+    const OrderAnswer answer = answerOrder(book, request.body(), request.method() == QHttpServerRequest::Method::Post);
     return htmlPage(answer.html, answer.code);
 }
 
@@ -86,17 +84,16 @@ QHttpServerResponse placeOrder(OrderBook &book, const QHttpServerRequest &reques
 // placed like a post the HTTP server read.
 UploadAnswer placeSpooledOrder(OrderBook &book, const QString &spoolFile, const QString &spoolError)
 {
+    const auto notStored = [](const QString &reason) {
+        return refusedOrder(Code::InternalServerError, QStringLiteral("the order could not be stored: ") + reason);
+    };
     OrderAnswer answer;
-    if (!spoolError.isEmpty()) {
-        answer = {Code::InternalServerError, errorPage(QStringLiteral("注文を受け付けられませんでした"),
-                                                       QStringLiteral("the order could not be stored: ") + spoolError)};
-    } else if (QFile file(spoolFile); !file.open(QIODevice::ReadOnly)) {
-        answer = {Code::InternalServerError,
-                  errorPage(QStringLiteral("注文を受け付けられませんでした"),
-                            QStringLiteral("the order could not be stored: ") + file.errorString())};
-    } else {
+    if (!spoolError.isEmpty())
+        answer = notStored(spoolError);
+    else if (QFile file(spoolFile); !file.open(QIODevice::ReadOnly))
+        answer = notStored(file.errorString());
+    else
         answer = answerOrder(book, file.readAll());
-    }
     return {static_cast<int>(answer.code), "text/html; charset=UTF-8", answer.html.toUtf8()};
 }
 
