@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 
 #include "nc/carve_preview.h"
+#include "nc/nc_program.h"
 #include "canvas/design_files.h"
 #include "nc/machine_transform.h"
 #include "canvas/numbers.h"
@@ -61,7 +62,7 @@ int runCarve(const QStringList &args)
     const auto canvas = loadDesign(design);
     if (!canvas)
         return 2;
-    std::optional<double> diameter =
+    const std::optional<double> diameter =
         diameterText.isEmpty() ? std::optional<double>(mmForCanvasSide(canvas->width())) : parseReal(diameterText);
     if (!diameter || !(*diameter > 0 && *diameter <= 30)) {
         commandLine.say(
@@ -73,9 +74,6 @@ int runCarve(const QStringList &args)
         commandLine.say(QStringLiteral("--angle: \"%1\" is not an angle from -360 to 360 degrees").arg(angleText));
         return 1;
     }
-    // The program of an unframed design is made at its effective diameter.
-    if (!canvas->WAKU_HANBETSU())
-        *diameter = formatReal(unframedDiameter(*diameter, canvas->height())).toDouble();
 
     QFile file(*programPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -83,7 +81,8 @@ int runCarve(const QStringList &args)
         return 2;
     }
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
-    const MachineTransform transform(canvas->width(), canvas->height(), *diameter, *angle, flip);
+    const MachineTransform transform(canvas->width(), canvas->height(), carvedDiameter(*canvas, *diameter), *angle,
+                                     flip);
     const CarveSimulation carved = simulateCarve(lines, *reading.bit, *canvas, transform);
 
     if (!output.isEmpty()) {

@@ -553,10 +553,7 @@ private:
 
     QString point(Point p) const
     {
-        const MachineTransform &t = settings_.transform;
-        const double x = (p.x - width_ * 0.5 + 0.5) * t.STPX();
-        const double y = (p.y - height_ * 0.5 + 0.5) * t.STPY();
-        const CoordinateTexts c = coordinateTexts(t.rotate(x, y));
+        const CoordinateTexts c = coordinateTexts(settings_.transform.pixel(p.x, p.y));
         return c.x + QLatin1String(nc_texts::kY) + c.y;
     }
 

@@ -3,9 +3,9 @@
 #include "nc/nc_program.h"
 #include "nc/nc_texts.h"
 #include "nc/toolpath_summary.h"
+#include "canvas/utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -31,7 +31,7 @@ QString minutesAndSeconds(double seconds)
 
 QString CarveSimulation::figures() const
 {
-    return QString::fromUtf8(nc_texts::kCarveFigures)
+    return utf8(nc_texts::kCarveFigures)
         .arg(QString::number(lostPercent(), 'f', 1), QString::number(leftPercent(), 'f', 1),
              minutesAndSeconds(seconds));
 }
@@ -48,26 +48,20 @@ CarveSimulation simulateCarve(const QStringList &program, const CarvingBit &bit,
 
     std::vector<uint8_t> cut(static_cast<size_t>(w) * h, 0);
     const double pixelMm = std::fabs(transform.STPY());
-    const double stpx = transform.STPX(), stpy = transform.STPY(), sc = transform.SC(), cc = transform.CC();
-    // Machine millimetres back to fractional canvas columns and rows.
-    auto toPixel = [&](double mx, double my) {
-        const double x = mx * cc + my * sc, y = -mx * sc + my * cc;
-        return std::array<double, 2>{x / stpx + w * 0.5 - 0.5, y / stpy + h * 0.5 - 0.5};
-    };
     auto sweep = [&](const Position &a, const Position &b) {
         const double depth = -std::min(a.z, b.z);
         const double radius = (bit.known() ? bit.surfaceRadius(depth) : pixelMm * 0.5) / pixelMm;
-        const auto p = toPixel(a.x, a.y), q = toPixel(b.x, b.y);
-        const double dx = q[0] - p[0], dy = q[1] - p[1], len2 = dx * dx + dy * dy, r2 = radius * radius;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(p[0], q[0]) - radius)));
-        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(p[0], q[0]) + radius)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(p[1], q[1]) - radius)));
-        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(p[1], q[1]) + radius)));
+        const MachinePoint p = transform.canvasPoint({a.x, a.y}), q = transform.canvasPoint({b.x, b.y});
+        const double dx = q.x - p.x, dy = q.y - p.y, len2 = dx * dx + dy * dy, r2 = radius * radius;
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min(p.x, q.x) - radius)));
+        const int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max(p.x, q.x) + radius)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min(p.y, q.y) - radius)));
+        const int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max(p.y, q.y) + radius)));
         for (int y = y0; y <= y1; ++y) {
             uint8_t *row = cut.data() + static_cast<size_t>(y) * w;
             for (int x = x0; x <= x1; ++x) {
-                const double t = len2 > 0 ? std::clamp(((x - p[0]) * dx + (y - p[1]) * dy) / len2, 0.0, 1.0) : 0.0;
-                const double ex = x - (p[0] + t * dx), ey = y - (p[1] + t * dy);
+                const double t = len2 > 0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = x - (p.x + t * dx), ey = y - (p.y + t * dy);
                 // A pixel whose centre the bit's edge passes through counts as cut.
                 if (ex * ex + ey * ey <= r2 + 1e-9)
                     row[x] = 1;

@@ -1,46 +1,38 @@
 #include "nc/carving_bit.h"
 
 #include "nc/nc_texts.h"
+#include "nc/plain_decimal.h"
 #include "canvas/numbers.h"
+#include "canvas/utf8.h"
 
 #include <QStringList>
 
 #include <cmath>
+#include <numbers>
 
 namespace koruvan {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // A plain decimal number ("0.2", "30", ".5"): no sign, no exponent, at most 12 characters.
 std::optional<double> plainNumber(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 12)
-        return std::nullopt;
-    int digits = 0, points = 0;
-    for (const QChar ch : text) {
-        if (ch.isDigit() && ch.unicode() < 128)
-            ++digits;
-        else if (ch == QLatin1Char('.'))
-            ++points;
-        else
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
+    if (text.size() > kLongestValue || !isPlainDecimal(text))
         return std::nullopt;
     return text.toDouble();
 }
 
 QString outOfRange(const QString &text, const char *range)
 {
-    return QString::fromUtf8(nc_texts::kOutOfRange)
-        .arg(QString::fromUtf8(nc_texts::kBitBox), text, QString::fromUtf8(range));
+    return utf8(nc_texts::kOutOfRange).arg(utf8(nc_texts::kBitBox), text, utf8(range));
 }
 
 } // namespace
 
-double CarvingBit::flankSlope() const { return kind == Kind::V ? std::tan(angleDegrees * 0.5 * kPi / 180.0) : 0.0; }
+double CarvingBit::flankSlope() const
+{
+    return kind == Kind::V ? std::tan(angleDegrees * 0.5 * std::numbers::pi / 180.0) : 0.0;
+}
 
 double CarvingBit::surfaceRadius(double depthMm) const
 {
@@ -72,13 +64,13 @@ QString CarvingBit::caption() const
 {
     switch (kind) {
     case Kind::Flat:
-        return QString::fromUtf8(nc_texts::kFlatBitCaption).arg(formatReal(diameterMm));
+        return utf8(nc_texts::kFlatBitCaption).arg(formatReal(diameterMm));
     case Kind::V:
-        return QString::fromUtf8(nc_texts::kVBitCaption).arg(formatReal(angleDegrees), formatReal(tipMm));
+        return utf8(nc_texts::kVBitCaption).arg(formatReal(angleDegrees), formatReal(tipMm));
     case Kind::None:
         break;
     }
-    return QString::fromUtf8(nc_texts::kNoBitItem);
+    return utf8(nc_texts::kNoBitItem);
 }
 
 BitReading readCarvingBit(const QString &text)
@@ -114,7 +106,7 @@ BitReading readCarvingBit(const QString &text)
         bit.angleDegrees = *angle;
         bit.tipMm = *tip;
     } else {
-        reading.failure = QString::fromUtf8(nc_texts::kNotABit).arg(QString::fromUtf8(nc_texts::kBitBox), text);
+        reading.failure = utf8(nc_texts::kNotABit).arg(utf8(nc_texts::kBitBox), text);
         return reading;
     }
     reading.bit = bit;

@@ -27,12 +27,19 @@ public:
     double SC() const { return sc_; }
     double CC() const { return cc_; }
 
-    // Single-axis millimetres before rotation, at the centre of a column or a row.
-    double columnMm(int column) const { return (column - width_ * 0.5 + 0.5) * stpx_; }
-    double rowMm(int row) const { return (row - height_ * 0.5 + 0.5) * stpy_; }
+    // Single-axis millimetres before rotation, at the centre of a column or a row (whole
+    // numbers are pixel centres; the bit's passes also place the bit between them).
+    double columnMm(double column) const { return (column - width_ * 0.5 + 0.5) * stpx_; }
+    double rowMm(double row) const { return (row - height_ * 0.5 + 0.5) * stpy_; }
 
     MachinePoint rotate(double x, double y) const { return {x * cc_ - y * sc_, x * sc_ + y * cc_}; }
-    MachinePoint pixel(int column, int row) const { return rotate(columnMm(column), rowMm(row)); }
+    MachinePoint pixel(double column, double row) const { return rotate(columnMm(column), rowMm(row)); }
+    // The other way: the fractional column and row a machine point lies on.
+    MachinePoint canvasPoint(MachinePoint point) const
+    {
+        const double x = point.x * cc_ + point.y * sc_, y = -point.x * sc_ + point.y * cc_;
+        return {x / stpx_ + width_ * 0.5 - 0.5, y / stpy_ + height_ * 0.5 - 0.5};
+    }
 
 private:
     int width_;

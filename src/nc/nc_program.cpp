@@ -5,6 +5,7 @@
 #include "canvas/design_files.h"
 #include "nc/machine_transform.h"
 #include "nc/nc_texts.h"
+#include "nc/plain_decimal.h"
 #include "canvas/numbers.h"
 #include "canvas/seal_sizes.h"
 #include "canvas/utf8.h"
@@ -31,7 +32,6 @@ struct ValueRule
     const char *range;
 };
 
-constexpr int kLongestValue = 12;
 // GRBL's line buffer: a longer line is refused with error:11 in the middle of a job.
 constexpr int kLongestMachineLine = 79;
 
@@ -71,24 +71,6 @@ std::optional<QString> valueText(const EngravingTexts &texts, EngravingValue val
         return texts.passDepth;
     }
     return std::nullopt;
-}
-
-// Digits with at most one decimal point, and a leading minus where negatives are allowed:
-// no exponent, no sign, no G-code word or realtime command can pass.
-bool isPlainDecimal(const QString &text, bool minusAllowed)
-{
-    qsizetype i = minusAllowed && text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    int digits = 0, points = 0;
-    for (; i < text.size(); ++i) {
-        const QChar ch = text[i];
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            ++digits;
-        else if (ch == QLatin1Char('.') && ++points == 1)
-            continue;
-        else
-            return false;
-    }
-    return digits > 0;
 }
 
 // The first value that cannot reach the program, in the order the run reads the boxes.
@@ -183,6 +165,12 @@ void TYOKOKUDATA(SealCanvas &canvas)
     }
 }
 
+double carvedDiameter(const SealCanvas &canvas, double typedMm)
+{
+    // An unframed design is carved at its effective diameter, as the panel would print it.
+    return canvas.WAKU_HANBETSU() ? typedMm : formatReal(unframedDiameter(typedMm, canvas.height())).toDouble();
+}
+
 NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
 {
     if (std::optional<NcProgram> refused = refusedValue(texts))
@@ -199,10 +187,7 @@ NcProgram generateNcProgram(SealCanvas &canvas, const EngravingTexts &texts)
     const QString mainDepth = *texts.mainDepth;
     const QString outlineDepth = *texts.outlineDepth;
     const double angle = texts.angle->trimmed().toDouble();
-    // An unframed design is carved at its effective diameter, as the panel would print it.
-    double diameter = texts.diameter.trimmed().toDouble();
-    if (!canvas.WAKU_HANBETSU())
-        diameter = formatReal(unframedDiameter(diameter, h)).toDouble();
+    const double diameter = carvedDiameter(canvas, texts.diameter.trimmed().toDouble());
 
     TYOKOKUDATA(canvas);
     QStringList &nccode = program.lines;

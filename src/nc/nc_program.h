@@ -64,6 +64,10 @@ struct NcProgram
 // one, the strokes on the face less the frame.
 void TYOKOKUDATA(SealCanvas &canvas);
 
+// The diameter the program maps the design to when `typedMm` is typed: as typed for a framed
+// design, the effective diameter (unframedDiameter) as the panel prints it for an unframed one.
+double carvedDiameter(const SealCanvas &canvas, double typedMm);
+
 // A generation run without the files: rebuilds the carving plane and returns the whole
 // program. Every value must be a plain decimal number within what a seal engraver can do
 // (depths 0 to 5 mm, feeds 1 to 10000 mm/min, spindle 0 to 30000 rpm, diameter above 0 and

@@ -220,3 +220,41 @@ TEST(NcCli, BitProgramAndItsCarve)
     EXPECT_EQ(noProgram.exitCode, 2);
     EXPECT_FALSE(QFile::exists(picture));
 }
+
+// carve maps the program back as nc made it, also for an unframed design (carved at its
+// effective diameter), turned and flipped: the bit's program keeps the face. Read back with
+// another mapping, the same program cuts into it.
+TEST(NcCli, CarveMapsAnUnframedTurnedFlippedProgramAsNcMadeIt)
+{
+    SealCanvas canvas;
+    composeEmptySeal(canvas, 1);
+    canvas.planes.BMPARYWAKU.fill(0);
+    // An L of strokes off the centre, so that a flip or a turn moves it.
+    for (int i = 70; i < 170; ++i)
+        for (int k = 0; k < 8; ++k)
+            canvas.planes.BMPARY1[80 + k][i] = canvas.planes.BMPARY1[i][160 + k] = true;
+    canvas.ARYTOIMG(canvas.BMP1);
+    const QString design = testHome() + "unframed.png";
+    ASSERT_TRUE(writeImageFile(canvas.BMP1, design, "PNG"));
+    SealCanvas reread;
+    ASSERT_TRUE(readDesignPicture(reread, canvas.BMP1).accepted);
+    ASSERT_FALSE(reread.WAKU_HANBETSU());
+
+    const QString program = testHome() + "unframed.nc";
+    const QStringList mapping{"--diameter", "12", "--angle", "30", "--flip"};
+    const CliRun nc = runCli(QStringList{design, "--bit", "flat:0.2", "-o", program} + mapping);
+    ASSERT_EQ(nc.exitCode, 0) << nc.err.constData();
+
+    const QRegularExpression faceLost(QStringLiteral("^face lost: (\\d+\\.\\d) %\n"));
+    auto lostWith = [&](const QStringList &given) {
+        const CliRun carved =
+            runCommand(QStringList{"carve", design, "--program", program, "--bit", "flat:0.2"} + given);
+        EXPECT_EQ(carved.exitCode, 0) << carved.err.constData();
+        const QRegularExpressionMatch match = faceLost.match(QString::fromUtf8(carved.out));
+        EXPECT_TRUE(match.hasMatch()) << carved.out.constData();
+        return match.captured(1).toDouble();
+    };
+    EXPECT_EQ(lostWith(mapping), 0.0);
+    EXPECT_GT(lostWith({"--diameter", "12", "--angle", "30"}), 1.0);
+    EXPECT_GT(lostWith({"--diameter", "13.5", "--angle", "30", "--flip"}), 1.0);
+}
