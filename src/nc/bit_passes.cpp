@@ -557,6 +557,9 @@ private:
         return c.x + QLatin1String(nc_texts::kY) + c.y;
     }
 
+    // The plunge to a depth sets the feed of the cut there: the main feed at the main depth
+    // only; the outline depth and the layers above the main depth take the outline feed, the
+    // gentler of the two.
     QString depthLine(double depth) const
     {
         QString text = depthText(depth);
