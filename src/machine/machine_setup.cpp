@@ -449,8 +449,10 @@ void MachineSetup::takeSettingsTable()
 
 QString MachineSetup::readSettings()
 {
-    return begin(SetupOperation::ReadSettings, {run([this] { settings_.clear(); }), request(QStringLiteral("$$")),
-                                                run([this] { takeSettingsTable(); })});
+    // Like every operation, it first hears from the machine: a board that restarts when its
+    // port is opened would lose a line sent before it has started.
+    return begin(SetupOperation::ReadSettings, {awaitStatus(), run([this] { settings_.clear(); }),
+                                                request(QStringLiteral("$$")), run([this] { takeSettingsTable(); })});
 }
 
 QString MachineSetup::writeSetting(int id, const QString &value)
@@ -474,8 +476,8 @@ QString MachineSetup::writeSetting(int id, const QString &value)
             fail(utf8(machine_texts::kSettingNotReadBack).arg(id).arg(back));
     };
     return begin(SetupOperation::WriteSetting,
-                 {request(QStringLiteral("$%1=%2").arg(id).arg(text)), run([this] { settings_.clear(); }),
-                  request(QStringLiteral("$$")), run(readBack)});
+                 {awaitStatus(), request(QStringLiteral("$%1=%2").arg(id).arg(text)),
+                  run([this] { settings_.clear(); }), request(QStringLiteral("$$")), run(readBack)});
 }
 
 } // namespace koruvan

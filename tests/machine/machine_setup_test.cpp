@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <cmath>
 #include <set>
@@ -322,6 +323,35 @@ TEST(MachineSetup, TheSettingsTableNamesEverySettingAndAChangeIsReadBack)
                                     [](const SettingRow &row) { return row.id == 110; });
     EXPECT_EQ(after->value, QStringLiteral("750.5"));
     EXPECT_FALSE(rig.sim.records().contains(QStringLiteral("# reset")));
+}
+
+// Many boards restart when their port is opened and hear nothing until they have started.
+// Whatever a set-up operation sends first, it waits for the machine to answer before it is
+// sent, so an operation begun at once after opening goes through.
+TEST(MachineSetup, AnOperationBegunWhileTheBoardRestartsWaitsForIt)
+{
+    SKIP_WITHOUT_SIM();
+    const struct
+    {
+        const char *what;
+        std::function<QString(MachineSetup &)> start;
+    } cases[] = {
+        {"settings", [](MachineSetup &setup) { return setup.readSettings(); }},
+        {"a setting", [](MachineSetup &setup) { return setup.writeSetting(110, QStringLiteral("600")); }},
+        {"a jog",
+         [](MachineSetup &setup) {
+             return setup.jog({1, 0, 0}, 500);
+         }},
+        {"the status", [](MachineSetup &setup) { return setup.queryStatus(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        ASSERT_TRUE(rig.start(
+            {QStringLiteral("--speed"), QStringLiteral("20"), QStringLiteral("--boot-ms"), QStringLiteral("1000")}));
+        const Rig::Result result = rig.run([&] { return c.start(rig.setup); }, 8000);
+        EXPECT_TRUE(result.ok) << qPrintable(result.message);
+    }
 }
 
 TEST(MachineSetup, NothingStartsWithThePortClosed)

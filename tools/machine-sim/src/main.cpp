@@ -11,6 +11,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -37,6 +39,8 @@ const char *const kUsage = "usage: machine-sim [options]\n"
                            "  --alarms           the same as --homing\n"
                            "  --pins LETTERS     input pins held active, reported as |Pn: (from PXYZDRHS)\n"
                            "  --plate Z          a touch plate whose top is at machine Z (for G38.2/G38.3)\n"
+                           "  --boot-ms N        start as a board that restarts when its port is opened: for\n"
+                           "                     N ms every byte received is lost, then the banner comes\n"
                            "  --help             show this text\n";
 
 struct Config
@@ -44,6 +48,7 @@ struct Config
     machinesim::MachineOptions machine;
     std::string logPath;
     std::string linkPath;
+    double bootSeconds = 0.0;
 };
 
 double monotonicSeconds()
@@ -122,6 +127,8 @@ Config parseArgs(int argc, char **argv)
             if (text.empty() || *end != '\0' || !std::isfinite(z))
                 usageError("bad value for --plate: '" + text + "'");
             cfg.machine.plateZ = z;
+        } else if (arg == "--boot-ms") {
+            cfg.bootSeconds = parseNumber(arg, next(), 0.0) / 1000.0;
         } else if (arg == "--pins") {
             cfg.machine.pins = next();
             if (cfg.machine.pins.find_first_not_of("PXYZDRHS") != std::string::npos)
@@ -275,6 +282,11 @@ int main(int argc, char **argv)
     // The banner goes into the device before anyone learns its name, so a
     // client that flushes after opening never sees it arrive late.
     std::string out = machine.takeOutput();
+    // A board still starting up says nothing and hears nothing; its banner comes at the end.
+    std::string bootBanner;
+    const double bootEnds = monotonicSeconds() + cfg.bootSeconds;
+    if (cfg.bootSeconds > 0.0)
+        bootBanner.swap(out);
     flushOutput(master, out);
     std::printf("%s\n", slavePath.c_str());
     std::fflush(stdout);
@@ -282,6 +294,11 @@ int main(int argc, char **argv)
     std::uint64_t reportedDrops = 0;
     char buf[4096];
     while (!g_stop) {
+        const bool booting = !bootBanner.empty() && monotonicSeconds() < bootEnds;
+        if (!bootBanner.empty() && !booting) {
+            out += bootBanner;
+            bootBanner.clear();
+        }
         machine.advance(monotonicSeconds());
         out += machine.takeOutput();
         flushOutput(master, out);
@@ -289,7 +306,10 @@ int main(int argc, char **argv)
         pollfd pfd{master, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
         timespec timeout{};
         timespec *timeoutPtr = nullptr;
-        if (const auto next = machine.nextEvent()) {
+        std::optional<double> next = machine.nextEvent();
+        if (booting)
+            next = next ? std::min(*next, bootEnds) : bootEnds;
+        if (next) {
             // A move to a far-away coordinate may end in centuries: wake up hourly instead.
             double wait = std::max(0.0, *next - monotonicSeconds());
             if (!(wait < 3600.0))
@@ -310,6 +330,8 @@ int main(int argc, char **argv)
         if (pfd.revents & POLLIN) {
             for (;;) {
                 const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0 && booting)
+                    continue;
                 if (n > 0) {
                     machine.receive(std::string_view(buf, static_cast<std::size_t>(n)), monotonicSeconds());
                     continue;
